@@ -1,0 +1,18 @@
+// Frames for which each key has been held, shared by the game and the editor.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kKeyCount = 256;
+
+// Counter i is 0 while key i is up, 1 in the frame it goes down, and grows while it is held.
+struct KeyHoldCounters {
+  std::int32_t count[kKeyCount];
+};
+
+// keysDown: 1 for every key that is down (the platform's ReadKeyboard table). Counters saturate at
+// INT32_MAX instead of overflowing, so a key held for years never reads as freshly pressed.
+void UpdateKeyHoldCounters(KeyHoldCounters& counters, const std::uint8_t keysDown[kKeyCount]);
+
+// Reads the keyboard through the platform and updates the counters: the frame loops' step.
+void UpdateKeyHoldCounters(KeyHoldCounters& counters);

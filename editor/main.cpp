@@ -1,0 +1,4 @@
+// ヌベラシューターエディタ: the stage editor program.
+#include "editor/editor.h"
+
+int main() { return editor::EditorMain(); }
