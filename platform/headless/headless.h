@@ -2,6 +2,7 @@
 // end of a run. See the replay format's contract for every rule.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Reads and checks a replay script. On a malformed line: false, and `error` names the line.
@@ -13,3 +14,23 @@ void HeadlessSetDumpWriter(DumpWriter writer);
 
 // Ends the run: writes the exit event and closes the event log. Returns exitCode.
 int HeadlessFinish(int exitCode);
+
+// ---- Direct control for unit tests that call the programs' operations without a script --------------
+// Back to a fresh state: no key or button down, pointer (0, 0), clock 0, seed 1, empty queues, empty log.
+void HeadlessReset();
+// The next GetRandom call returns this value (queued in order, before the generator is used again).
+void HeadlessQueueRandom(int value);
+// Number of queued draws not yet taken (a test can check that the code drew exactly what it expected).
+int HeadlessQueuedRandomCount();
+void HeadlessSetKey(int scanCode, bool down);
+void HeadlessSetMouse(int x, int y, int buttons);
+// The millisecond clock as GetTickMs reads it from now on (it still moves with flips and waits).
+void HeadlessSetClock(int ms);
+void HeadlessQueueText(const char* utf8);  // next InputText: confirmed with this text
+void HeadlessQueueCancel();                // next InputText: cancelled
+// The event log so far: one JSON object a line, exactly as the replay runner writes it.
+int HeadlessEventCount();
+const char* HeadlessEvent(int index);
+// The picture of the last FlipScreen (XRGB8888, 640 x 480, row by row) and the picture being drawn.
+const std::uint32_t* HeadlessShownPicture();
+const std::uint32_t* HeadlessDrawingPicture();

@@ -1,0 +1,31 @@
+// Runs nubera-replay in a fresh working folder and reads back its dumps and event log, for end-to-end tests.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+struct ReplayRun {
+  int exitCode = -1000;
+  std::string output;                 // the runner's stdout and stderr
+  std::string workDir;                // where it ran
+  std::vector<nlohmann::json> events; // the event log, when the script asked for "events events.jsonl"
+};
+
+// A fresh empty folder under the test temp folder. withAssets: the generated イメージパック folder is linked in;
+// withStageFolder: an empty エディタデータ folder is made.
+std::string MakeWorkDir(bool withAssets = true, bool withStageFolder = true);
+
+// Writes `script` to the folder and runs `nubera-replay <program> script`. Adds "events events.jsonl" itself.
+ReplayRun RunReplay(const std::string& program, const std::string& script, const std::string& workDir);
+
+// A dump or any JSON file the run wrote, relative to its folder.
+nlohmann::json ReadJsonFile(const std::string& workDir, const std::string& name);
+
+// The events of one type, in order.
+std::vector<nlohmann::json> EventsOfType(const ReplayRun& run, const std::string& type);
+
+// File helpers for fixtures.
+std::vector<unsigned char> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
