@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/platform.h"
 
 void UpdateKeyHoldCounters(KeyHoldCounters& counters, const std::uint8_t keysDown[kKeyCount]) {
   for (int i = 0; i < kKeyCount; ++i) {
@@ -15,10 +14,4 @@ void UpdateKeyHoldCounters(KeyHoldCounters& counters, const std::uint8_t keysDow
       c = 0;
     }
   }
-}
-
-void UpdateKeyHoldCounters(KeyHoldCounters& counters) {
-  std::uint8_t keys[kKeyCount] = {};
-  ReadKeyboard(keys);
-  UpdateKeyHoldCounters(counters, keys);
 }
