@@ -1,0 +1,98 @@
+// The ball pool: free-slot search and the per-frame motion of one ball with its wall bounces.
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::int32_t kRightWallX = 415;
+constexpr std::int32_t kLeftWallX = 25;
+constexpr std::int32_t kTopWallY = 26;
+constexpr std::int32_t kBottomY = 480;
+constexpr int kBallCell = 7;
+
+void PlayBounce() { PlaySound(g_assets.bounceSound, 1, 1); }
+
+std::int32_t ClampSpeed(std::int32_t speed) {
+  if (speed < kStageSpeedMin) return kStageSpeedMin;
+  if (speed > kStageSpeedMax) return kStageSpeedMax;
+  return speed;
+}
+
+}  // namespace
+
+void ResetBallPool() {
+  for (Ball& ball : g_play.balls.slot) {
+    ball.active = 0;
+    ball.y = kBottomY;
+  }
+}
+
+std::int32_t FindFreeBall() {
+  for (int i = 0; i < kBallSlots; ++i) {
+    if (g_play.balls.slot[i].active == 0) return i;
+  }
+  return kNoFreeBall;
+}
+
+// Each step reads the codes as the step before left them: a ball turned at the right wall is carried
+// back in the same frame, one turned at the left wall or the top waits for the next frame.
+void MoveBall(int slot, std::int32_t speed) {
+  if (slot < 0 || slot >= kBallSlots) return;
+  Ball& ball = g_play.balls.slot[slot];
+  // A free slot must keep its y below the field, or the tiles and the paddle would see it.
+  if (ball.active != 1) return;
+  const std::int32_t s = ClampSpeed(speed);
+
+  if (ball.h == 0) {
+    ball.x += s;
+    if (ball.x >= kRightWallX) {
+      ball.h = 2 + GetRandom(1);
+      PlayBounce();
+    }
+  }
+  if (ball.h == 1) {
+    ball.x += s + 1;
+    if (ball.x >= kRightWallX) {
+      ball.h = 2 + GetRandom(1);
+      PlayBounce();
+    }
+  }
+  if (ball.h == 2) {
+    ball.x -= s;
+    if (ball.x <= kLeftWallX) {
+      ball.h = GetRandom(1);
+      PlayBounce();
+    }
+  }
+  if (ball.h == 3) {
+    ball.x -= s + 1;
+    if (ball.x <= kLeftWallX) {
+      ball.h = GetRandom(1);
+      PlayBounce();
+    }
+  }
+
+  if (ball.v == 0) {
+    ball.y += s;
+  } else if (ball.v == 1) {
+    ball.y += s + 1;
+  } else if (ball.v == 2) {
+    ball.y -= s;
+  }
+  if (ball.y <= kTopWallY) {
+    ball.v = GetRandom(1);
+    PlayBounce();
+  }
+  if (ball.v == 3) ball.y -= s + 1;
+  // A ball turned above may be turned once more here: the later draw decides.
+  if (ball.y <= kTopWallY) {
+    ball.v = GetRandom(1);
+    PlayBounce();
+  }
+  if (ball.y >= kBottomY) ball.active = 0;
+
+  DrawImage(ball.x, ball.y, g_assets.paddleSheet[kBallCell], 1);
+}
+
+}  // namespace game

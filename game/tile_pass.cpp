@@ -1,0 +1,214 @@
+// The tile pass: every cell of the play grid drawn and applied to every ball, in row order, then the clear test.
+#include <limits>
+
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+// Inclusive ranges of ball x and y relative to the cell's top-left corner.
+struct Window {
+  std::int32_t left, right, top, bottom;
+};
+
+constexpr Window kTouchBox = {-15, 24, -15, 24};
+// Solid and plain faces differ by a pixel in several bounds; each set is kept as it plays.
+constexpr Window kSolidLeft = {-15, -11, -15, 25};
+constexpr Window kSolidRight = {24, 28, -15, 25};
+constexpr Window kSolidBottom = {-14, 24, 24, 28};
+constexpr Window kSolidTop = {-14, 24, -19, -15};
+constexpr Window kPlainBottom = {-14, 23, 24, 28};
+constexpr Window kPlainTop = {-14, 23, -19, -15};
+constexpr Window kPlainLeft = {-15, -11, -15, 24};
+constexpr Window kPlainRight = {24, 28, -15, 26};
+
+constexpr std::int32_t kPlainPoints = 53;
+constexpr std::int32_t kTargetPoints = 34;
+constexpr std::int32_t kSpawnerTouchesPerBall = 5;  // the sixth touch releases
+
+bool Inside(const Ball& ball, const Window& w, std::int32_t x0, std::int32_t y0) {
+  return ball.x >= x0 + w.left && ball.x <= x0 + w.right && ball.y >= y0 + w.top && ball.y <= y0 + w.bottom;
+}
+
+void AddPoints(std::int32_t points) {
+  const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+  g_play.score = g_play.score > max - points ? max : g_play.score + points;
+}
+
+void PlayBreak() { PlaySound(g_assets.breakSound, 1, 1); }
+void PlayBounce() { PlaySound(g_assets.bounceSound, 1, 1); }
+
+// What a bomb leaves standing: empty cells, split, spawner, solid and turn tiles, other bombs.
+bool SurvivesBomb(TileCode code) {
+  return code == kTileEmpty || code == kTileSplit || code == kTileSpawner ||
+         (code >= kTileSolidFirst && code <= kTileTurnRight) || code == kTileBomb;
+}
+
+void Detonate() {
+  for (TileCode& code : g_play.grid.cell) {
+    if (!SurvivesBomb(code)) code = kTileEmpty;
+  }
+}
+
+// The released ball starts where the touching ball is, in a random direction.
+void Release(std::int32_t slot, const Ball& from) {
+  Ball& ball = g_play.balls.slot[slot];
+  ball.active = 1;
+  ball.x = from.x;
+  ball.y = from.y;
+  ball.h = GetRandom(3);
+  ball.v = GetRandom(3);
+}
+
+// Hidden, solid and hard blocks. Every face hit rewrites the cell from the code at the start of the
+// visit, so any number of hits steps a hard block once.
+void BounceOffSolid(Ball& ball, TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+  TileCode after = code;
+  if (code == kTileHidden) after = kTileSolidFirst;
+  if (code >= kTileHardFirst && code <= kTileHardFirst + 3) after = code + 1;
+  if (Inside(ball, kSolidLeft, x0, y0)) {
+    PlayBounce();
+    ball.h = 2 + GetRandom(1);
+    cell = after;
+  }
+  if (Inside(ball, kSolidRight, x0, y0)) {
+    PlayBounce();
+    ball.h = GetRandom(1);
+    cell = after;
+  }
+  if (Inside(ball, kSolidBottom, x0, y0)) {
+    PlayBounce();
+    ball.v = GetRandom(1);
+    cell = after;
+  }
+  if (Inside(ball, kSolidTop, x0, y0)) {
+    PlayBounce();
+    ball.v = 2 + GetRandom(1);
+    cell = after;
+  }
+}
+
+void BreakPlain(TileCode& cell) {
+  PlayBreak();
+  AddPoints(kPlainPoints);
+  cell = kTileEmpty;
+  g_play.lastBreakMs = GetTickMs();
+}
+
+// Each face hit scores on its own; a later face's code replaces an earlier one.
+void HitPlain(Ball& ball, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+  if (Inside(ball, kPlainBottom, x0, y0)) {
+    BreakPlain(cell);
+    ball.v = 1;
+  }
+  if (Inside(ball, kPlainTop, x0, y0)) {
+    BreakPlain(cell);
+    ball.v = 3;
+  }
+  if (Inside(ball, kPlainLeft, x0, y0)) {
+    BreakPlain(cell);
+    ball.h = 2;
+  }
+  if (Inside(ball, kPlainRight, x0, y0)) {
+    BreakPlain(cell);
+    ball.h = 0;
+  }
+}
+
+// Applies the family of `code` (the cell's code when the visit began) to every ball in turn.
+void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+  const TileFamily family = FamilyOf(code);
+  for (int i = 0; i < kBallSlots; ++i) {
+    Ball& ball = g_play.balls.slot[i];
+    if (ball.active != 1) continue;
+    switch (family) {
+      case TileFamily::kEmpty:
+        return;
+      case TileFamily::kTargetTile:
+        if (Inside(ball, kTouchBox, x0, y0)) {
+          PlayBreak();
+          AddPoints(kTargetPoints);
+          cell = kTileEmpty;
+          g_play.lastBreakMs = GetTickMs();
+        }
+        break;
+      case TileFamily::kBombTile:
+        if (Inside(ball, kTouchBox, x0, y0)) {
+          PlayBreak();
+          cell = kTileEmpty;
+          Detonate();
+          g_play.lastBreakMs = GetTickMs();
+        }
+        break;
+      case TileFamily::kTurnTile:
+        if (Inside(ball, kTouchBox, x0, y0)) {
+          if (code == kTileTurnUp) ball.v = 3;
+          if (code == kTileTurnDown) ball.v = 1;
+          if (code == kTileTurnLeft) ball.h = 3;
+          if (code == kTileTurnRight) ball.h = 1;
+        }
+        break;
+      case TileFamily::kSplitTile:
+        if (Inside(ball, kTouchBox, x0, y0)) {
+          PlayBreak();
+          cell = kTileEmpty;
+          const std::int32_t slot = FindFreeBall();
+          if (slot != kNoFreeBall) {
+            Release(slot, ball);
+            return;
+          }
+        }
+        break;
+      case TileFamily::kSpawnerTile:
+        if (Inside(ball, kTouchBox, x0, y0)) {
+          if (g_play.spawnerCount < kSpawnerTouchesPerBall) {
+            g_play.spawnerCount += 1;
+          } else {
+            const std::int32_t slot = FindFreeBall();
+            if (slot != kNoFreeBall) {
+              PlayBreak();
+              Release(slot, ball);
+              g_play.spawnerCount = 0;
+              return;
+            }
+          }
+        }
+        break;
+      case TileFamily::kSolidBlock:
+      case TileFamily::kHiddenBlock:
+      case TileFamily::kHardBlock:
+        BounceOffSolid(ball, code, cell, x0, y0);
+        break;
+      case TileFamily::kPlainBlock:
+        HitPlain(ball, cell, x0, y0);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void RunTilePass() {
+  for (int row = 0; row < kGridRows; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      TileCode& cell = g_play.grid.cell[GridIndex(column, row)];
+      const TileCode code = cell;
+      if (code != kTileEmpty) {
+        const std::int32_t x0 = kCellPixels * column;
+        const std::int32_t y0 = kCellPixels * row;
+        const int sheetCell = GameSheetCell(code);
+        if (sheetCell >= 0) DrawImage(x0, y0, g_assets.tileSheet[sheetCell], 1);
+        VisitCell(code, cell, x0, y0);
+      }
+      // Read again: the visit may have broken or stepped the cell.
+      if (CountsAsCleared(cell)) {
+        g_play.clearCount += 1;
+        if (g_play.clearCount >= kGridCells) RunClearStep();
+      }
+    }
+  }
+  g_play.clearCount = 0;
+}
+
+}  // namespace game
