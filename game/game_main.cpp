@@ -1,0 +1,125 @@
+// The game program's start-up, its frame loop and the switch that runs the current scene each frame.
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+inline constexpr int kWindowIconResource = 101;
+inline constexpr int kSoundBuffers = 3;  // up to three plays of one sound at once
+
+constexpr const char* kStageBackgroundFiles[] = {
+    "イメージパック\\senntou01.png", "イメージパック\\senntou02.png", "イメージパック\\senntou03.png",
+    "イメージパック\\senntou04.png", "イメージパック\\senntou05.png", "イメージパック\\senntou06.png",
+    "イメージパック\\senntou07.png",
+};
+static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] ==
+              sizeof g_assets.stageBackground / sizeof g_assets.stageBackground[0]);
+
+// Every asset is loaded here, before the loop, in a fixed order; a missing file leaves an invalid handle
+// that draws or plays nothing.
+void LoadAssets() {
+  g_assets.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
+  g_assets.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
+  g_assets.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
+  for (int i = 0; i < 7; ++i) g_assets.stageBackground[i] = LoadImage(kStageBackgroundFiles[i], 0);
+  g_assets.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
+
+  LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
+  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
+                 g_assets.tileSheet, 0);
+  LoadImageSheet("イメージパック\\zibunn.png", 8, 1, 8, 100, 25, g_assets.paddleSheet, 0);
+  LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
+
+  g_assets.startupSound = LoadSound("イメージパック\\kidou.wav", kSoundBuffers, -1);
+  g_assets.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", kSoundBuffers, -1);
+  g_assets.stageStartSound = LoadSound("イメージパック\\koukaonn02.wav", kSoundBuffers, -1);
+  g_assets.breakSound = LoadSound("イメージパック\\koukaonn04.wav", kSoundBuffers, -1);
+  g_assets.clearSound = LoadSound("イメージパック\\koukaonn05.wav", kSoundBuffers, -1);
+  g_assets.titleConfirmSound = LoadSound("イメージパック\\koukaonn06.wav", kSoundBuffers, -1);
+
+  g_assets.selectMusic = LoadMusic("イメージパック\\onngaku01.mid");
+}
+
+// The six select balls start at random places with random motion codes; the draw order is part of the
+// game's random sequence.
+void PlaceSelectBalls() {
+  for (BouncingPicture& ball : g_shell.selectBalls) {
+    ball.x = GetRandom(545);
+    ball.y = GetRandom(385);
+    ball.h = GetRandom(3);
+    ball.v = GetRandom(3);
+  }
+}
+
+void RunScene() {
+  switch (g_shell.scene) {
+    case kSceneTitle:
+      RunTitleScene();
+      break;
+    case kSceneSelect:
+      RunStageSelectScene();
+      break;
+    case -1:
+    case -2:
+    case -3:
+    case -4:
+    case -5:
+    case kSceneLastStage:
+    case kSceneEditorStage:
+      RunCurrentPlayScene();
+      break;
+    case kSceneStaffRoll:
+      RunStaffRoll();
+      break;
+    case kSceneNameEntry:
+      LoadEditorStage();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int GameMain() {
+  ResetGameState();
+
+  ChangeWindowMode(1);
+  SetLogOutput(0);
+  if (PlatformInit() != 0) return -1;
+  if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
+  SetArchiveExtension("pack");
+  SetFontThickness(9);
+  SetWindowTitle("ヌベラシューター");
+  SetWindowIcon(kWindowIconResource);
+
+  g_assets.white = MakeColor(255, 255, 255);
+  g_assets.red = MakeColor(255, 0, 0);
+  g_assets.blue = MakeColor(0, 0, 255);
+
+  ReadSaveFile();
+  FillStaffRoll();
+  LoadAssets();
+
+  PlayMusicFile("zettai.mid", 0);
+  PlaySound(g_assets.startupSound, 1, 1);
+  PlaceSelectBalls();
+
+  while (ProcessMessage() == 0) {
+    if (ClearScreen() != 0) break;
+    UpdateKeyHoldCounters(g_shell.keys);
+    // Escape ends the game whenever it is down, also when still held as a dialog closes.
+    if (g_shell.keys.count[Key::kEscape] != 0) break;
+    SetMouseCursorVisible(0);
+    if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
+    RunScene();
+    FlipScreen();
+    if (g_shell.saveRequest != 0) WriteSaveFile();
+  }
+
+  PlatformEnd();
+  return 0;
+}
+
+}  // namespace game

@@ -1,0 +1,192 @@
+// The title, the stage select (the hub of the game) and the editor-stage name entry, and the stage starts.
+#include <cstring>
+
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+inline constexpr std::int32_t kTitleBoundX = 425, kTitleBoundY = 265;
+inline constexpr std::int32_t kSelectBoundX = 545, kSelectBoundY = 385;
+inline constexpr int kSelectBallFirstCell = 2;  // ball sheet cells 2..7 are the select balls of stages 1..6
+inline constexpr int kNameEntryX = 110, kNameEntryY = 305;
+inline constexpr int kNameEntryMaxBytes = 40;
+inline constexpr char kStageExtension[] = ".dat";
+inline constexpr int kStageExtensionBytes = 4;
+
+// One step of a bouncing picture along one axis; a picture that reaches a bound turns back at a random
+// speed of 1 or 2 pixels.
+void MoveAxis(std::int32_t& coordinate, std::int32_t& code, std::int32_t bound) {
+  switch (code) {
+    case 0:
+    case 1:
+      coordinate += code == 0 ? 1 : 2;
+      if (coordinate >= bound) code = 2 + GetRandom(1);
+      break;
+    case 2:
+    case 3:
+      coordinate -= code == 2 ? 1 : 2;
+      if (coordinate <= 0) code = GetRandom(1);
+      break;
+    default:
+      break;
+  }
+}
+
+void MovePicture(BouncingPicture& picture, std::int32_t boundX, std::int32_t boundY) {
+  MoveAxis(picture.x, picture.h, boundX);
+  MoveAxis(picture.y, picture.v, boundY);
+}
+
+void ChangeScene(std::int32_t scene) {
+  g_shell.scene = scene;
+  g_shell.fade = 0;
+}
+
+struct SelectText {
+  int x, y;
+  const char* text;
+};
+constexpr SelectText kSelectTexts[] = {
+    {100, 50, "プレイしたいステージに合ったアルファベットを押してね！"},
+    {110, 70, "※ステージのボールが出現してないとプレイできないよ！"},
+    {50, 100, "ステージ１はＡを押してね！"},
+    {50, 120, "ステージ２はＢを押してね！"},
+    {50, 140, "ステージ３はＣを押してね！"},
+    {50, 160, "ステージ４はＤを押してね！"},
+    {50, 180, "ステージ５はＥを押してね！"},
+    {50, 200, "ステージラストはＦを押してね！"},
+    {50, 220, "エディタステージはＧを押してね！"},
+    {50, 240, "※エディタステージは最初から遊べます"},
+    {50, 260, "ヌベラエディタでステージを作成してから遊んでね！"},
+    {460, 340, "F3でセーブします。"},
+    {460, 400, "F1でマウスモード"},
+    {460, 420, "F2でキーボードモード"},
+};
+
+// Stage keys in the order they are tested: A for stage 1 up to F for the last stage.
+constexpr int kStageKeys[kBuiltInStages] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF};
+
+bool Pressed(int scanCode) { return g_shell.keys.count[scanCode] == 1; }
+
+// Stages the select honours: the save file may hold anything, and there are only six stages.
+int UnlockedStages() {
+  const std::int32_t unlocked = g_save.stagesUnlocked;
+  if (unlocked < 0) return 0;
+  return unlocked > kBuiltInStages ? kBuiltInStages : unlocked;
+}
+
+void ResetStageCounters() {
+  g_play.score = 0;
+  g_play.clearCount = 0;
+  g_play.clearSoundPlayed = 0;
+}
+
+void FailEditorStageLoad() {
+  ShowMessageBox("エラー",
+                 "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。",
+                 MessageIcon::kError);
+  ChangeScene(kSceneSelect);
+  g_shell.musicFlag = 0;
+}
+
+// The play field's tables hold four speeds and seven paddles: a file naming others is played with the
+// nearest one instead of reaching past them.
+std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value < low ? low : (value > high ? high : value);
+}
+
+}  // namespace
+
+void RunTitleScene() {
+  FadeInStep();
+  DrawImage(0, 0, g_assets.titleBackground, 0);
+  DrawImage(g_shell.title.x, g_shell.title.y, g_assets.titlePicture, 1);
+  MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
+  if (Pressed(Key::kReturn)) {
+    ChangeScene(kSceneSelect);
+    StopSound(g_assets.startupSound);
+    PlaySound(g_assets.titleConfirmSound, 0, 1);
+  }
+}
+
+void RunStageSelectScene() {
+  FadeInStep();
+  if (g_shell.musicFlag == 0) {
+    PlayMusic(g_assets.selectMusic, 3);
+    g_shell.musicFlag = 1;
+  }
+  DrawImage(0, 0, g_assets.selectBackground, 0);
+  for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
+  if (g_save.controlMode == 0) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
+  if (g_save.controlMode == 1) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
+
+  if (Pressed(Key::kF1)) g_save.controlMode = 0;
+  if (Pressed(Key::kF2)) g_save.controlMode = 1;
+  if (Pressed(Key::kF3)) g_shell.saveRequest = 1;
+
+  const int unlocked = UnlockedStages();
+  for (int i = 0; i < unlocked; ++i) {
+    BouncingPicture& ball = g_shell.selectBalls[i];
+    DrawImage(ball.x, ball.y, g_assets.ballSheet[i + kSelectBallFirstCell], 1);
+    MovePicture(ball, kSelectBoundX, kSelectBoundY);
+  }
+
+  for (int n = 1; n <= kBuiltInStages; ++n) {
+    if (Pressed(kStageKeys[n - 1]) && unlocked >= n) StartStage(n);
+  }
+  if (Pressed(Key::kG)) StartEditorStage();
+}
+
+void StartStage(int n) {
+  if (n < 1 || n > kBuiltInStages) return;
+  ChangeScene(-n);
+  PlaySound(g_assets.stageStartSound, 0, 1);
+  // The music flag stays set: whatever brings the player back to the select clears it.
+  StopMusic(g_assets.selectMusic);
+  ResetStageCounters();
+  ChooseStageMap(n);
+  ResetBallPool();
+}
+
+void StartEditorStage() {
+  ChangeScene(kSceneNameEntry);
+  PlaySound(g_assets.stageStartSound, 0, 1);
+  StopMusic(g_assets.selectMusic);
+  ResetBallPool();
+  ResetStageCounters();
+}
+
+void LoadEditorStage() {
+  // The entry background stays on screen while the player types.
+  DrawImage(0, 0, g_assets.entryBackground, 0);
+  FlipScreen();
+
+  // A cancelled entry leaves the buffer as it was, so the previous name with its ".dat" is tried with one
+  // more ".dat" (the first cancel of the run tries ".dat"); the buffer never grows past what the entry
+  // itself may hold, and a name that can no longer take its extension counts as a file that cannot be opened.
+  InputText(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1);
+  g_shell.nameBuffer[kInputTextBufferSize - 1] = '\0';
+  const std::size_t nameBytes = std::strlen(g_shell.nameBuffer);
+  if (nameBytes + kStageExtensionBytes >= static_cast<std::size_t>(kInputTextBufferSize)) {
+    FailEditorStageLoad();
+    return;
+  }
+  // A name naming another folder is refused like a missing file: the game reads only its stage folder.
+  const bool pathMade = !StageNameHasSeparator(g_shell.nameBuffer) &&
+                        MakeStagePath(g_shell.nameBuffer, g_shell.stagePath, sizeof g_shell.stagePath);
+  std::memcpy(g_shell.nameBuffer + nameBytes, kStageExtension, kStageExtensionBytes + 1);
+  if (!pathMade || !ReadStageFile(g_shell.stagePath, g_shell.stageFile)) {
+    FailEditorStageLoad();
+    return;
+  }
+  g_shell.stageFile.ballSpeed = Clamp(g_shell.stageFile.ballSpeed, kStageSpeedMin, kStageSpeedMax);
+  g_shell.stageFile.paddleIndex = Clamp(g_shell.stageFile.paddleIndex, kStagePaddleMin, kStagePaddleMax);
+
+  ShowMessageBox("開く", "正常にデータが開きました。", MessageIcon::kInformation);
+  ChangeScene(kSceneEditorStage);
+  CopyStageFileToGrid(g_shell.stageFile, g_play.grid);
+}
+
+}  // namespace game
