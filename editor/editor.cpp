@@ -1,0 +1,181 @@
+// The editor's start-up, its frame loop and everything the mouse does outside the toolbar.
+#include "editor/editor.h"
+
+namespace editor {
+
+EditorState g_editor;
+EditorFile g_file;
+UndoHistory g_history;
+
+namespace {
+
+void SetAllCellsEmpty(EditorStageFile& stage) {
+  for (TileCode& cell : stage.cells) cell = kTileEmpty;
+}
+
+// Draws a code's picture; codes without a sheet cell (read from a file) draw nothing.
+void DrawCode(int x, int y, TileCode code) {
+  const int cell = EditorSheetCell(code);
+  if (cell < 0 || cell >= kTileSheetCells) return;
+  DrawImage(x, y, g_editor.pictures.tiles[cell], 1);
+}
+
+int PaletteX(int i) { return kPaletteLeft + kCellPixels * (i % kPaletteColumns); }
+int PaletteY(int i) { return kPaletteTop + kCellPixels * (i / kPaletteColumns); }
+
+void DrawPalette() {
+  for (int i = 0; i < kPaletteCount; ++i) DrawCode(PaletteX(i), PaletteY(i), kPaletteCodes[i]);
+}
+
+void DrawPaddlePicture() {
+  const std::int32_t index = g_editor.stage.paddleIndex;
+  if (index < kStagePaddleMin || index > kStagePaddleMax) return;
+  DrawImage(kPaddlePictureX, kPaddlePictureY, g_editor.pictures.paddles[index], 1);
+}
+
+void RunPaddleChoices() {
+  for (int i = 0; i < kPaddleChoices; ++i) {
+    if (!PointerHits(kPaddleChoiceRects[i])) continue;
+    CloseCarriedStroke();
+    g_editor.stage.paddleIndex = kStagePaddleMin + i;
+    CommitStageChange();
+  }
+}
+
+void RunSpeedChoices() {
+  for (int i = 0; i < kSpeedChoices; ++i) {
+    if (!PointerHits(kSpeedChoiceRects[i])) continue;
+    CloseCarriedStroke();
+    g_editor.stage.ballSpeed = kStageSpeedMin + i;
+    CommitStageChange();
+  }
+  const std::int32_t speed = g_editor.stage.ballSpeed;
+  if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) {
+    DrawText(545, 315, kSpeedLabels[speed - kStageSpeedMin], g_editor.white, 0);
+  }
+}
+
+void RunPaletteChoices() {
+  for (int i = 0; i < kPaletteCount; ++i) {
+    const Rect cell = {PaletteX(i), PaletteY(i), PaletteX(i) + kCellPixels - 1, PaletteY(i) + kCellPixels - 1};
+    if (PointerHits(cell)) g_editor.selectedCode = kPaletteCodes[i];
+  }
+}
+
+bool IsEditableCell(int column, int row) {
+  return column >= kEditableColumnFirst && column <= kEditableColumnLast && row >= kEditableRowFirst &&
+         row <= kEditableRowLast;
+}
+
+// Column by column, as the record lies; each cell is edited before it is drawn, so paint shows at once.
+void RunGridPass() {
+  for (int column = 0; column < kGridColumns; ++column) {
+    for (int row = 0; row < kGridRows; ++row) {
+      const int x = kCellPixels * column;
+      const int y = kCellPixels * row;
+      TileCode& cell = g_editor.stage.cells[StageFileIndex(column, row)];
+      if (IsEditableCell(column, row) && PointerHits({x, y, x + kCellPixels - 1, y + kCellPixels - 1})) {
+        cell = g_editor.mode == EditMode::kAdd ? g_editor.selectedCode : kTileEmpty;
+      }
+      DrawCode(x, y, cell);
+    }
+  }
+}
+
+void DrawSelection() {
+  DrawText(455, 250, "選択中：", g_editor.white, 0);
+  DrawCode(525, 245, g_editor.selectedCode);
+}
+
+void DrawModeText() {
+  const char* text = g_editor.mode == EditMode::kAdd ? "現在のモード：追加" : "現在のモード：消す";
+  DrawText(455, 45, text, g_editor.white, 0);
+}
+
+void RunModeButtons() {
+  if (PointerHits(kAddButton)) g_editor.mode = EditMode::kAdd;
+  if (PointerHits(kEraseButton)) g_editor.mode = EditMode::kErase;
+}
+
+}  // namespace
+
+bool PointerHits(const Rect& r) {
+  const EditorState& e = g_editor;
+  return e.buttonDown && e.pointerX >= r.left && e.pointerX <= r.right && e.pointerY >= r.top &&
+         e.pointerY <= r.bottom;
+}
+
+void ResetEditorState() {
+  EditorState& e = g_editor;
+  SetAllCellsEmpty(e.stage);
+  e.stage.ballSpeed = kStageSpeedMin;
+  e.stage.paddleIndex = kStagePaddleMin;
+  e.selectedCode = 0;
+  e.mode = EditMode::kAdd;
+  for (std::int32_t& c : e.keys.count) c = 0;
+  e.pointerX = 0;
+  e.pointerY = 0;
+  e.buttonDown = false;
+  e.white = 0;
+  e.red = 0;
+  e.pictures.background = kInvalidHandle;
+  for (int& h : e.pictures.tiles) h = kInvalidHandle;
+  for (int& h : e.pictures.paddles) h = kInvalidHandle;
+  g_file.fileName[0] = '\0';
+  g_file.filePath[0] = '\0';
+  g_file.hasPath = false;
+  g_file.pathUsable = false;
+  ResetUndoHistory();
+}
+
+bool RunEditorFrame() {
+  EditorState& e = g_editor;
+  if (ClearScreen() != 0) return false;
+  UpdateKeyHoldCounters(e.keys);
+  if (e.keys.count[Key::kEscape] != 0) return false;
+  DrawImage(0, 0, e.pictures.background, 0);
+  GetMousePosition(&e.pointerX, &e.pointerY);
+  e.buttonDown = (GetMouseButtons() & 1) != 0;
+  BeginHistoryFrame();
+  DrawPalette();
+  DrawPaddlePicture();
+  RunPaddleChoices();
+  RunSpeedChoices();
+  RunPaletteChoices();
+  RunGridPass();
+  DrawSelection();
+  DrawModeText();
+  RunModeButtons();
+  RunToolbar();
+  FlipScreen();
+  return true;
+}
+
+int EditorMain() {
+  ResetEditorState();
+  EditorState& e = g_editor;
+  ChangeWindowMode(1);
+  SetLogOutput(0);
+  if (PlatformInit() != 0) return -1;
+  if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
+  SetArchiveExtension("pack");
+  SetWindowTitle("ヌベラシューターエディタ");
+  SetWindowIcon(101);
+  e.stage.ballSpeed = kStageSpeedMin;
+  e.white = MakeColor(255, 255, 255);
+  e.red = MakeColor(255, 0, 0);
+  e.pictures.background = LoadImage("イメージパック\\edhaikei01.png", 0);
+  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
+                 e.pictures.tiles, 0);
+  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, e.pictures.paddles,
+                 0);
+  SetAllCellsEmpty(e.stage);
+  ResetUndoHistory();
+  while (ProcessMessage() == 0) {
+    if (!RunEditorFrame()) break;
+  }
+  PlatformEnd();
+  return 0;
+}
+
+}  // namespace editor
