@@ -1,0 +1,66 @@
+// The game's replay dump: its program-wide state after a frame as one JSON object, one key a line.
+#include <cstdio>
+
+#include "game/game.h"
+
+namespace game {
+namespace {
+
+void WriteMotion(std::FILE* out, const BouncingPicture& p) {
+  std::fprintf(out, "{\"x\":%d,\"y\":%d,\"h\":%d,\"v\":%d}", p.x, p.y, p.h, p.v);
+}
+
+}  // namespace
+
+void WriteGameDump(std::FILE* out, int frame) {
+  std::fprintf(out, "{\"frame\":%d,\n", frame);
+  std::fprintf(out, "\"scene\":%d,\n", g_shell.scene);
+  std::fprintf(out, "\"fade\":%d,\n", g_shell.fade);
+  std::fprintf(out, "\"score\":%d,\n", g_play.score);
+  std::fprintf(out, "\"shots\":%d,\n", g_save.shotsLeft);
+  std::fprintf(out, "\"unlocked\":%d,\n", g_save.stagesUnlocked);
+  std::fprintf(out, "\"high\":%d,\n", g_save.highScore);
+  std::fprintf(out, "\"controlMode\":%d,\n", g_save.controlMode);
+  std::fprintf(out, "\"paddleX\":%d,\n", g_play.paddleX);
+  std::fprintf(out, "\"clearCount\":%d,\n", g_play.clearCount);
+  std::fprintf(out, "\"clearSoundPlayed\":%d,\n", g_play.clearSoundPlayed);
+  std::fprintf(out, "\"spawnerCount\":%d,\n", g_play.spawnerCount);
+  std::fprintf(out, "\"lastBreak\":%d,\n", g_play.lastBreakMs);
+  std::fprintf(out, "\"musicFlag\":%d,\n", g_shell.musicFlag);
+  std::fprintf(out, "\"saveRequest\":%d,\n", g_shell.saveRequest);
+
+  std::fprintf(out, "\"balls\":[");
+  bool first = true;
+  for (int i = 0; i < kBallSlots; ++i) {
+    const Ball& b = g_play.balls.slot[i];
+    if (b.active == 0) continue;
+    std::fprintf(out, "%s{\"slot\":%d,\"x\":%d,\"y\":%d,\"h\":%d,\"v\":%d}", first ? "" : ",", i, b.x, b.y, b.h, b.v);
+    first = false;
+  }
+  std::fprintf(out, "],\n");
+
+  // One grid row a line, so a changed cell shows up as one changed line.
+  std::fprintf(out, "\"grid\":[\n");
+  for (int row = 0; row < kGridRows; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      const bool last = row == kGridRows - 1 && column == kGridColumns - 1;
+      std::fprintf(out, "%d%s", g_play.grid.cell[GridIndex(column, row)], last ? "" : ",");
+    }
+    std::fprintf(out, "\n");
+  }
+  std::fprintf(out, "],\n");
+
+  std::fprintf(out, "\"title\":");
+  WriteMotion(out, g_shell.title);
+  std::fprintf(out, ",\n\"selectBalls\":[");
+  for (int i = 0; i < kBuiltInStages; ++i) {
+    if (i > 0) std::fprintf(out, ",");
+    WriteMotion(out, g_shell.selectBalls[i]);
+  }
+  std::fprintf(out, "],\n\"rollY\":[");
+  for (int i = 0; i < kRollLines; ++i) std::fprintf(out, "%s%d", i > 0 ? "," : "", g_shell.rollY[i]);
+  std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}}\n", g_shell.stageFile.ballSpeed,
+               g_shell.stageFile.paddleIndex);
+}
+
+}  // namespace game

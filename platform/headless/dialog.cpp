@@ -1,0 +1,54 @@
+// Line input and message boxes of the headless backend: answered at once from the script, and logged.
+#include <cstdio>
+#include <cstring>
+
+#include "common/text_encoding.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/shared/shared.h"
+
+using namespace headless_detail;
+
+namespace {
+
+// Room for any script text (lines are at most 4096 bytes) before it is cut to the input's limit.
+char g_typed[4097];
+
+// Cuts a UTF-8 text so that it and its terminating zero fit `size` bytes, at a character boundary.
+void FitBuffer(char* text, int size) {
+  int kept = 0;
+  int i = 0;
+  while (text[i] != '\0') {
+    const int len = Utf8CharLength(text + i);
+    if (i + len > size - 1) break;
+    i += len;
+    kept = i;
+  }
+  text[kept] = '\0';
+}
+
+}  // namespace
+
+int InputText(int, int, int maxBytes, char* buffer, int bufferSize, int cancelable) {
+  const bool haveAnswer = g_run.nextAnswer < g_script.answers.size();
+  const Answer* answer = haveAnswer ? &g_script.answers[g_run.nextAnswer] : nullptr;
+  if (haveAnswer) ++g_run.nextAnswer;
+  if (answer == nullptr || answer->cancel) {
+    if (cancelable == 0) RunnerError("the script cancels a line input that cannot be cancelled");
+    LogInputEvent(maxBytes, false, "");
+    return 0;
+  }
+  std::snprintf(g_typed, sizeof g_typed, "%s", answer->text.c_str());
+  TruncateToShiftJisBytes(g_typed, maxBytes < 0 ? 0 : maxBytes);
+  if (buffer != nullptr && bufferSize > 0) {
+    FitBuffer(g_typed, bufferSize);
+    std::memcpy(buffer, g_typed, std::strlen(g_typed) + 1);
+  }
+  PrepareGlyphs(g_typed);
+  LogInputEvent(maxBytes, true, g_typed);
+  return 1;
+}
+
+int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
+  LogMessageBoxEvent(caption, text, icon);
+  return 0;
+}

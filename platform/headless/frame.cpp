@@ -1,0 +1,220 @@
+// Start-up, end, frame boundaries, the shown picture and the clock of the headless backend.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/asset_file.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/shared/shared.h"
+
+namespace headless_detail {
+
+Script g_script;
+Run g_run;
+
+namespace {
+
+std::uint32_t g_shown[kScreenWidth * kScreenHeight];
+
+// The shown picture as PNG, bytes in R, G, B order so no alpha channel can come from the unused byte.
+bool WritePng(const char* path) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24);
+  if (surface == nullptr) return false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::uint8_t* row = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint32_t p = g_shown[y * kScreenWidth + x];
+      row[3 * x] = static_cast<std::uint8_t>(p >> 16);
+      row[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(p);
+    }
+  }
+  const bool ok = IMG_SavePNG(surface, path) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+void WriteDump(const FrameOutput& out, int frame) {
+  std::FILE* f = std::fopen(out.path.c_str(), "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "nubera-replay: cannot write the dump %s\n", out.path.c_str());
+    return;
+  }
+  if (g_run.dumpWriter != nullptr) {
+    g_run.dumpWriter(f, frame);
+  } else {
+    std::fprintf(f, "{\"frame\":%d}\n", frame);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+void ResetAll() {
+  CloseEventFile();
+  ClearEventMemory();
+  g_script.seed = 1;
+  g_script.clockMs = 0;
+  g_script.rands.clear();
+  g_script.inputs.clear();
+  g_script.answers.clear();
+  g_script.shots.clear();
+  g_script.dumps.clear();
+  g_script.eventsPath.clear();
+  g_script.closeFrame = -1;
+  const DumpWriter writer = g_run.dumpWriter;
+  g_run = Run{};
+  g_run.dumpWriter = writer;
+  std::memset(g_shown, 0, sizeof g_shown);
+  SeedRandom(1);
+}
+
+void ApplyDueInput() {
+  while (g_run.nextInput < g_script.inputs.size() && g_script.inputs[g_run.nextInput].frame <= g_run.frame) {
+    const InputChange& c = g_script.inputs[g_run.nextInput];
+    switch (c.kind) {
+      case InputKind::kKey:
+        g_run.keys[c.a] = static_cast<std::uint8_t>(c.b);
+        break;
+      case InputKind::kMouse:
+        g_run.mouseX = c.a;
+        g_run.mouseY = c.b;
+        break;
+      case InputKind::kButton:
+        g_run.mouseButtons = c.a;
+        break;
+    }
+    ++g_run.nextInput;
+  }
+}
+
+void WriteFrameOutputs(int frame) {
+  for (FrameOutput& shot : g_script.shots) {
+    if (shot.frame != frame) continue;
+    shot.written = WritePng(shot.path.c_str());
+    if (!shot.written) std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
+  }
+  for (FrameOutput& dump : g_script.dumps) {
+    if (dump.frame != frame) continue;
+    WriteDump(dump, frame);
+    dump.written = true;
+  }
+}
+
+void RunnerError(const char* message) {
+  std::fprintf(stderr, "nubera-replay: %s\n", message);
+  std::fflush(stderr);
+  std::exit(HeadlessFinish(kRunnerErrorExitCode));
+}
+
+void AddWaitMs(std::int64_t add) {
+  // Bounded far below overflow: one wait is at most a day, and a run cannot make 2^40 of them.
+  if (add < 0) return;
+  if (add > 86400000) add = 86400000;
+  g_run.waitMs += add;
+}
+
+}  // namespace headless_detail
+
+using namespace headless_detail;
+
+int ChangeWindowMode(int) { return 0; }
+int SetLogOutput(int) { return 0; }
+
+int PlatformInit() {
+  char error[256];
+  if (!SharedInit(error, static_cast<int>(sizeof error))) {
+    std::fprintf(stderr, "nubera: %s\n", error);
+    return -1;
+  }
+  SeedRandom(g_script.seed);
+  return 0;
+}
+
+int PlatformEnd() {
+  ReleaseSounds();
+  SharedEnd();
+  CloseAllAssetArchives();
+  return 0;
+}
+
+int SetDrawTarget(int target) { return target == kDrawTargetBackBuffer ? 0 : -1; }
+
+int SetArchiveExtension(const char* extension) {
+  if (extension == nullptr) return -1;
+  SetAssetArchiveExtension(extension);
+  return 0;
+}
+
+int SetWindowTitle(const char*) { return 0; }
+int SetWindowIcon(int) { return 0; }
+
+void ExitProgram(int code) {
+  HeadlessFinish(code);
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+int ProcessMessage() {
+  if (g_run.closed) return 1;
+  // The first call ends start-up (frame 0), every later one the frame being run.
+  const int ended = g_run.frame;
+  WriteFrameOutputs(ended);
+  if (g_script.closeFrame >= 0 && ended >= g_script.closeFrame) {
+    g_run.closed = true;
+    return 1;
+  }
+  if (ended >= kFrameCap && g_script.closeFrame < 0) {
+    std::fprintf(stderr, "nubera-replay: no close line and the program still runs after frame %d\n", kFrameCap);
+    std::fflush(stderr);
+    std::exit(HeadlessFinish(kFrameCapExitCode));
+  }
+  g_run.loopStarted = true;
+  g_run.frame = ended + 1;
+  ApplyDueInput();
+  return 0;
+}
+
+int ProcessMessageInWait() {
+  AddWaitMs(1);
+  return g_run.closed ? 1 : 0;
+}
+
+int FlipScreen() {
+  const std::uint32_t* canvas = CanvasPixels();
+  if (canvas != nullptr) std::memcpy(g_shown, canvas, sizeof g_shown);
+  ++g_run.flips;
+  return 0;
+}
+
+int GetTickMs() {
+  // floor(flips * 1000 / 60): flips stay below 2^40 in any run, so the product cannot overflow.
+  const std::int64_t ms = g_run.baseMs + g_run.flips * 1000 / 60 + g_run.waitMs;
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
+}
+
+void HeadlessSetDumpWriter(DumpWriter writer) { g_run.dumpWriter = writer; }
+
+int HeadlessFinish(int exitCode) {
+  if (g_run.finished) return exitCode;
+  g_run.finished = true;
+  LogExitEvent(exitCode);
+  CloseEventFile();
+  for (const FrameOutput& shot : g_script.shots) {
+    if (!shot.written)
+      std::fprintf(stderr, "nubera-replay: screenshot %s not written: the run ended in frame %d\n",
+                   shot.path.c_str(), g_run.frame);
+  }
+  for (const FrameOutput& dump : g_script.dumps) {
+    if (!dump.written)
+      std::fprintf(stderr, "nubera-replay: dump %s not written: the run ended in frame %d\n", dump.path.c_str(),
+                   g_run.frame);
+  }
+  return exitCode;
+}
+
+const std::uint32_t* HeadlessShownPicture() { return g_shown; }
+const std::uint32_t* HeadlessDrawingPicture() { return CanvasPixels(); }

@@ -1,0 +1,103 @@
+// What the files of the headless backend share: the parsed script, the run's state and the event writers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace headless_detail {
+
+// A run without a close line ends after this frame, with this exit code.
+inline constexpr int kFrameCap = 100000;
+inline constexpr int kFrameCapExitCode = 3;
+// Exit code of every failure of the runner itself (script, rand queue).
+inline constexpr int kRunnerErrorExitCode = 2;
+
+enum class InputKind { kKey, kMouse, kButton };
+
+// One `key`, `mouse` or `button` line: takes effect when frame `frame` begins.
+struct InputChange {
+  int frame;
+  InputKind kind;
+  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused
+};
+
+struct Answer {
+  bool cancel;
+  std::string text;
+};
+
+// A `shot` or `dump` line.
+struct FrameOutput {
+  int frame;
+  std::string path;
+  bool written;
+};
+
+// Everything the script asked for, complete before the program starts. The containers are filled before
+// the frame loop and only read by index while it runs.
+struct Script {
+  std::uint64_t seed;
+  std::int64_t clockMs;
+  std::vector<std::int64_t> rands;
+  std::vector<InputChange> inputs;  // sorted by frame, script order kept within a frame
+  std::vector<Answer> answers;
+  std::vector<FrameOutput> shots;
+  std::vector<FrameOutput> dumps;
+  std::string eventsPath;
+  int closeFrame;  // -1: none
+};
+
+struct Run {
+  int frame;              // 0 during start-up, then the frame being run
+  bool loopStarted;       // the first ProcessMessage has been called
+  bool closed;            // the window has been closed (close F reached)
+  bool finished;          // the exit event has been written
+  std::size_t nextInput;  // first entry of Script::inputs not yet applied
+  std::size_t nextRand;
+  std::size_t nextAnswer;
+  std::uint8_t keys[256];
+  int mouseX, mouseY, mouseButtons;
+  std::int64_t baseMs;  // `clock`, or the value HeadlessSetClock gave
+  std::int64_t flips;   // flips since baseMs was set
+  std::int64_t waitMs;  // waits since baseMs was set
+  DumpWriter dumpWriter;
+  std::FILE* eventFile;
+};
+
+extern Script g_script;
+extern Run g_run;
+
+// Back to the state of a fresh process; drops the script and closes the event file.
+void ResetAll();
+// Applies every input change due by the current frame.
+void ApplyDueInput();
+// Writes the shots and dumps asked for after `frame`.
+void WriteFrameOutputs(int frame);
+// Stops the run because of a fault of the script: message on stderr, exit event, exit code 2.
+[[noreturn]] void RunnerError(const char* message);
+
+// ---- Event log (events.cpp): each writer appends one line to the file and to the in-memory log ---------
+bool OpenEventFile(const char* path);  // false when it cannot be created
+bool EventFileOpen();
+void CloseEventFile();
+void ClearEventMemory();
+void LogNamedEvent(const char* type, const char* name, int mode, bool withMode);
+void LogMessageBoxEvent(const char* caption, const char* text, MessageIcon icon);
+void LogInputEvent(int maxBytes, bool confirmed, const char* text);
+void LogExitEvent(int code);
+
+// ---- Sounds (sound.cpp) -----------------------------------------------------------------------------
+void ReleaseSounds();
+// Length in milliseconds of a WAV or standard MIDI file held in memory; -1 when it is not one.
+std::int64_t WavLengthMs(const std::uint8_t* data, std::size_t size);
+std::int64_t MidiLengthMs(const std::uint8_t* data, std::size_t size);
+
+// Appends `add` milliseconds of waiting to the clock.
+void AddWaitMs(std::int64_t add);
+
+}  // namespace headless_detail

@@ -1,0 +1,383 @@
+// Reads a replay script: every line checked and turned into the run's queues before the program starts.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/headless/headless_internal.h"
+
+namespace headless_detail {
+namespace {
+
+// Longer lines are refused rather than cut, so a script never means something other than it says.
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::int64_t kMaxFrame = 2147483647;
+
+struct KeyName {
+  const char* name;
+  int scanCode;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"ESCAPE", Key::kEscape}, {"RETURN", Key::kReturn}, {"SPACE", Key::kSpace},
+    {"LSHIFT", Key::kLeftShift}, {"RSHIFT", Key::kRightShift}, {"LCTRL", Key::kLeftCtrl},
+    {"RCTRL", Key::kRightCtrl}, {"LALT", Key::kLeftAlt}, {"RALT", Key::kRightAlt},
+    {"BACKSPACE", Key::kBackspace}, {"TAB", Key::kTab}, {"LEFT", Key::kLeft}, {"RIGHT", Key::kRight},
+    {"UP", Key::kUp}, {"DOWN", Key::kDown}, {"F1", Key::kF1}, {"F2", Key::kF2}, {"F3", Key::kF3},
+    {"F4", Key::kF4}, {"F5", Key::kF5}, {"F6", Key::kF6}, {"F7", Key::kF7}, {"F8", Key::kF8},
+    {"F9", Key::kF9}, {"F10", Key::kF10}, {"F11", Key::kF11}, {"F12", Key::kF12},
+};
+
+// Scan codes of the letters A..Z in alphabetical order.
+constexpr int kLetterCodes[26] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF, Key::kG,
+                                  Key::kH, Key::kI, Key::kJ, Key::kK, Key::kL, Key::kM, Key::kN,
+                                  Key::kO, Key::kP, Key::kQ, Key::kR, Key::kS, Key::kT, Key::kU,
+                                  Key::kV, Key::kW, Key::kX, Key::kY, Key::kZ};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+// One line split into words; a quoted word keeps its decoded text and remembers that it was quoted.
+struct Word {
+  std::string text;
+  bool quoted;
+};
+
+// Splits a line into words. '#' outside quotes starts a comment. False with a reason on a bad quote.
+bool SplitWords(std::string_view line, std::vector<Word>& words, const char*& reason) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (IsSpace(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    Word word{std::string(), false};
+    if (line[i] == '"') {
+      word.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char c = line[i];
+        if (c == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (c == '\\') {
+          if (i + 1 >= line.size() || (line[i + 1] != '\\' && line[i + 1] != '"')) {
+            reason = "only \\\\ and \\\" may follow a backslash inside quotes";
+            return false;
+          }
+          word.text.push_back(line[i + 1]);
+          i += 2;
+          continue;
+        }
+        word.text.push_back(c);
+        ++i;
+      }
+      if (!closed) {
+        reason = "unterminated quote";
+        return false;
+      }
+      if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        reason = "text after a closing quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        if (line[i] == '"') {
+          reason = "quote inside a word";
+          return false;
+        }
+        word.text.push_back(line[i]);
+        ++i;
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+// A decimal integer within lo..hi; an optional leading '-', nothing else.
+bool ParseInt(const Word& word, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+  if (word.quoted || word.text.empty()) return false;
+  const std::string& s = word.text;
+  std::size_t i = 0;
+  bool negative = false;
+  if (s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 19) return false;
+  std::uint64_t magnitude = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  // 19 digits stay below 2^63 + 10^18; anything past the 64-bit signed range is out of lo..hi anyway.
+  if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value < lo || value > hi) return false;
+  out = value;
+  return true;
+}
+
+bool ParseSeed(const Word& word, std::uint64_t& out) {
+  if (word.quoted || word.text.empty() || word.text.size() > 20) return false;
+  std::uint64_t value = 0;
+  for (char c : word.text) {
+    if (c < '0' || c > '9') return false;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
+// A key name of the script, or a scan code. A single digit names the digit key, so scan codes below 10
+// are written with a leading zero ("01" is Escape).
+int ParseKeyName(const Word& word) {
+  if (word.quoted || word.text.empty()) return -1;
+  const std::string& s = word.text;
+  if (s.size() == 1) {
+    if (s[0] >= 'A' && s[0] <= 'Z') return kLetterCodes[s[0] - 'A'];
+    if (s[0] == '0') return Key::k0;
+    if (s[0] >= '1' && s[0] <= '9') return Key::k1 + (s[0] - '1');
+  }
+  for (const KeyName& k : kKeyNames) {
+    if (s == k.name) return k.scanCode;
+  }
+  std::int64_t code = 0;
+  if (s.size() >= 2 && s[0] != '-' && ParseInt(word, 0, 255, code)) return static_cast<int>(code);
+  return -1;
+}
+
+bool ValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+struct Parser {
+  Script& script;
+  int atFrame;
+  bool seedSeen, clockSeen, eventsSeen, closeSeen;
+  const char* reason;
+};
+
+bool ParseFrame(const Word& word, int& out) {
+  std::int64_t v = 0;
+  if (!ParseInt(word, 0, kMaxFrame, v)) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Fills the script from one line's words; false with parser.reason set.
+bool ParseCommand(Parser& p, const std::vector<Word>& w) {
+  const std::string& cmd = w[0].text;
+  const std::size_t n = w.size();
+  if (w[0].quoted) {
+    p.reason = "unknown command";
+    return false;
+  }
+  if (cmd == "seed") {
+    if (n != 2 || !ParseSeed(w[1], p.script.seed)) return p.reason = "expected: seed N (0 or more)", false;
+    if (p.seedSeen) return p.reason = "seed given twice", false;
+    p.seedSeen = true;
+    return true;
+  }
+  if (cmd == "clock") {
+    std::int64_t v = 0;
+    if (n != 2 || !ParseInt(w[1], INT32_MIN, UINT32_MAX, v)) return p.reason = "expected: clock MS", false;
+    if (p.clockSeen) return p.reason = "clock given twice", false;
+    p.clockSeen = true;
+    p.script.clockMs = v;
+    return true;
+  }
+  if (cmd == "rand") {
+    if (n < 2) return p.reason = "expected: rand V V ...", false;
+    for (std::size_t i = 1; i < n; ++i) {
+      std::int64_t v = 0;
+      if (!ParseInt(w[i], INT32_MIN, INT32_MAX, v)) return p.reason = "rand values are integers", false;
+      p.script.rands.push_back(v);
+    }
+    return true;
+  }
+  if (cmd == "at") {
+    if (n != 2 || !ParseFrame(w[1], p.atFrame)) return p.reason = "expected: at F (0 or more)", false;
+    return true;
+  }
+  if (cmd == "key") {
+    const int code = n == 3 ? ParseKeyName(w[1]) : -1;
+    if (code < 0) return p.reason = "expected: key NAME down|up with a known key name", false;
+    if (w[2].quoted || (w[2].text != "down" && w[2].text != "up"))
+      return p.reason = "expected: key NAME down|up", false;
+    p.script.inputs.push_back({p.atFrame, InputKind::kKey, code, w[2].text == "down" ? 1 : 0});
+    return true;
+  }
+  if (cmd == "mouse") {
+    std::int64_t x = 0, y = 0;
+    if (n != 3 || !ParseInt(w[1], -100000, 100000, x) || !ParseInt(w[2], -100000, 100000, y))
+      return p.reason = "expected: mouse X Y", false;
+    p.script.inputs.push_back({p.atFrame, InputKind::kMouse, static_cast<int>(x), static_cast<int>(y)});
+    return true;
+  }
+  if (cmd == "button") {
+    if (n != 2 || w[1].quoted || (w[1].text != "down" && w[1].text != "up"))
+      return p.reason = "expected: button down|up", false;
+    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[1].text == "down" ? 1 : 0, 0});
+    return true;
+  }
+  if (cmd == "text") {
+    if (n != 2 || !w[1].quoted) return p.reason = "expected: text \"...\"", false;
+    if (!ValidUtf8(w[1].text)) return p.reason = "text is not valid UTF-8", false;
+    p.script.answers.push_back({false, w[1].text});
+    return true;
+  }
+  if (cmd == "cancel") {
+    if (n != 1) return p.reason = "expected: cancel", false;
+    p.script.answers.push_back({true, std::string()});
+    return true;
+  }
+  if (cmd == "shot" || cmd == "dump") {
+    int frame = 0;
+    if (n != 3 || !ParseFrame(w[1], frame) || w[2].text.empty())
+      return p.reason = cmd == "shot" ? "expected: shot F FILE.png" : "expected: dump F FILE.json", false;
+    (cmd == "shot" ? p.script.shots : p.script.dumps).push_back({frame, w[2].text, false});
+    return true;
+  }
+  if (cmd == "events") {
+    if (n != 2 || w[1].text.empty()) return p.reason = "expected: events FILE.jsonl", false;
+    if (p.eventsSeen) return p.reason = "events given twice", false;
+    p.eventsSeen = true;
+    p.script.eventsPath = w[1].text;
+    return true;
+  }
+  if (cmd == "close") {
+    int frame = 0;
+    if (n != 2 || !ParseFrame(w[1], frame)) return p.reason = "expected: close F", false;
+    if (p.closeSeen) return p.reason = "close given twice", false;
+    p.closeSeen = true;
+    p.script.closeFrame = frame;
+    return true;
+  }
+  p.reason = "unknown command";
+  return false;
+}
+
+// The offending line, shortened for the message if needed.
+void FormatError(char* error, int errorSize, const char* path, int lineNumber, const char* reason,
+                 std::string_view line) {
+  if (error == nullptr || errorSize <= 0) return;
+  const int shown = static_cast<int>(std::min<std::size_t>(line.size(), 200));
+  std::snprintf(error, static_cast<std::size_t>(errorSize), "%s:%d: %s: %.*s", path, lineNumber, reason, shown,
+                line.data());
+}
+
+}  // namespace
+}  // namespace headless_detail
+
+bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
+  using namespace headless_detail;
+  if (error != nullptr && errorSize > 0) error[0] = '\0';
+  ResetAll();
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) {
+    if (error != nullptr && errorSize > 0)
+      std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot open the script: %s", path,
+                    std::strerror(errno));
+    return false;
+  }
+  Parser parser{g_script, 1, false, false, false, false, nullptr};
+  std::string line;
+  int lineNumber = 0;
+  bool ok = true;
+  bool atEnd = false;
+  while (ok && !atEnd) {
+    line.clear();
+    int c = 0;
+    bool tooLong = false;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+      if (line.size() < kMaxLineBytes + 1) line.push_back(static_cast<char>(c));
+      else tooLong = true;
+    }
+    if (c == EOF) {
+      atEnd = true;
+      if (line.empty()) break;
+    }
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > kMaxLineBytes) {
+      FormatError(error, errorSize, path, lineNumber, "line longer than 4096 bytes", line);
+      ok = false;
+      break;
+    }
+    if (line.find('\0') != std::string::npos) {
+      FormatError(error, errorSize, path, lineNumber, "zero byte in line", line);
+      ok = false;
+      break;
+    }
+    std::vector<Word> words;
+    const char* reason = nullptr;
+    if (!SplitWords(line, words, reason)) {
+      FormatError(error, errorSize, path, lineNumber, reason, line);
+      ok = false;
+      break;
+    }
+    if (words.empty()) continue;
+    if (!ParseCommand(parser, words)) {
+      FormatError(error, errorSize, path, lineNumber, parser.reason, line);
+      ok = false;
+    }
+  }
+  std::fclose(in);
+  if (!ok) {
+    ResetAll();
+    return false;
+  }
+  std::stable_sort(g_script.inputs.begin(), g_script.inputs.end(),
+                   [](const InputChange& a, const InputChange& b) { return a.frame < b.frame; });
+  g_run.baseMs = g_script.clockMs;
+  if (!g_script.eventsPath.empty()) {
+    if (!OpenEventFile(g_script.eventsPath.c_str())) {
+      if (error != nullptr && errorSize > 0)
+        std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot create the event log %s: %s", path,
+                      g_script.eventsPath.c_str(), std::strerror(errno));
+      ResetAll();
+      return false;
+    }
+  }
+  ApplyDueInput();
+  return true;
+}
