@@ -1,75 +1,270 @@
-// Asset files read from the plain folder. (The archive lookup is layered on top of this.)
+// Asset files: from the archive that covers the path (<folder>.<extension>) when there is one, else from disk.
+//
+// On Linux the root "/" stands where a drive would: levels are tried from the first folder under it down to
+// the file's own folder, the file's name never. Both '\' and '/' separate. Matching a path against the
+// remembered archive ignores the case of a to z only; files on disk are opened with their real names.
 #include "common/asset_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-struct AssetFile {
-  std::FILE* fp;
-  std::int64_t size;
-  bool atEnd;
+#include "common/archive.h"
+#include "common/text_encoding.h"
+
+namespace {
+
+constexpr int kMaxArchives = 512;
+constexpr int kMaxComponents = 128;
+
+struct OpenArchive {
+  bool inUse;
+  int useCount;
+  std::string hostPath;  // the archive file as opened
+  ArchiveView view;
 };
 
-static char g_extension[64] = "";
+OpenArchive g_archives[kMaxArchives];
+char g_extension[64] = "";
+// The folder whose archive was found last, as folded components: a path under it goes straight there.
+std::string g_rememberedFolder[kMaxComponents];
+int g_rememberedCount = 0;
+int g_rememberedArchive = -1;
+
+// A normalised path: components from the root, as typed and folded for matching.
+struct NormalPath {
+  std::string parts[kMaxComponents];
+  int count = 0;
+};
+
+std::string Fold(const std::string& s) {
+  std::string f = s;
+  // Only single bytes a to z; the bytes of a multi-byte UTF-8 character are all 0x80 or more.
+  for (char& c : f) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return f;
+}
+
+bool AddComponents(NormalPath& p, const char* text) {
+  const char* s = text;
+  while (*s != '\0') {
+    while (*s == '/' || *s == '\\') ++s;
+    const char* e = s;
+    while (*e != '\0' && *e != '/' && *e != '\\') ++e;
+    const std::string part(s, static_cast<std::size_t>(e - s));
+    s = e;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (p.count > 0) --p.count;
+      continue;
+    }
+    if (p.count >= kMaxComponents) return false;
+    p.parts[p.count++] = part;
+  }
+  return true;
+}
+
+bool Normalise(const char* path, NormalPath& p) {
+  p.count = 0;
+  if (path[0] != '/' && path[0] != '\\') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr || !AddComponents(p, cwd)) return false;
+  }
+  return AddComponents(p, path);
+}
+
+std::string HostPath(const NormalPath& p, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "/" + p.parts[i];
+  return s.empty() ? "/" : s;
+}
+
+void CloseArchiveSlot(OpenArchive& a) {
+  if (a.view.file != nullptr) std::fclose(a.view.file);
+  a.view.file = nullptr;
+  a.view.block.clear();
+  a.view.block.shrink_to_fit();
+  a.hostPath.clear();
+  a.inUse = false;
+  a.useCount = 0;
+}
+
+// An open archive of this file, opening it when needed; -1 when it is not an archive.
+int OpenArchiveFile(const std::string& hostPath) {
+  for (int i = 0; i < kMaxArchives; ++i) {
+    if (g_archives[i].inUse && g_archives[i].hostPath == hostPath) return i;
+  }
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int slot = -1;
+  for (int i = 0; i < kMaxArchives && slot < 0; ++i) {
+    if (!g_archives[i].inUse) slot = i;
+  }
+  if (slot < 0) {
+    // Full: close every archive without open files to make room.
+    for (int i = 0; i < kMaxArchives; ++i) {
+      if (g_archives[i].useCount == 0 && i != g_rememberedArchive) {
+        CloseArchiveSlot(g_archives[i]);
+        if (slot < 0) slot = i;
+      }
+    }
+    if (slot < 0) return -1;
+  }
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (f == nullptr) return -1;
+  OpenArchive& a = g_archives[slot];
+  a.view = ArchiveView{};
+  if (!OpenArchiveView(f, a.view)) {
+    std::fclose(f);
+    a.view = ArchiveView{};
+    return -1;
+  }
+  a.inUse = true;
+  a.useCount = 0;
+  a.hostPath = hostPath;
+  return slot;
+}
+
+// Which archive covers the path, and from which component its inner path starts. -1: none.
+int FindArchive(const NormalPath& p, int& innerStart) {
+  if (g_rememberedArchive >= 0 && g_archives[g_rememberedArchive].inUse && p.count > g_rememberedCount) {
+    bool under = true;
+    for (int i = 0; i < g_rememberedCount && under; ++i) under = Fold(p.parts[i]) == g_rememberedFolder[i];
+    if (under) {
+      innerStart = g_rememberedCount;
+      return g_rememberedArchive;
+    }
+  }
+  if (g_extension[0] == '\0') return -1;
+  for (int level = 1; level < p.count; ++level) {
+    const int a = OpenArchiveFile(HostPath(p, level) + "." + g_extension);
+    if (a >= 0) {
+      g_rememberedArchive = a;
+      g_rememberedCount = level;
+      for (int i = 0; i < level; ++i) g_rememberedFolder[i] = Fold(p.parts[i]);
+      innerStart = level;
+      return a;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+struct AssetFile {
+  std::FILE* plain;       // a plain file, or nullptr
+  int archive;            // else the archive slot
+  ArchiveFileInfo info;
+  std::vector<std::uint8_t> unpacked;  // a packed file, unpacked at open
+  std::int64_t size;
+  std::int64_t position;
+  bool atEnd;
+};
 
 void SetAssetArchiveExtension(const char* extension) {
   std::snprintf(g_extension, sizeof g_extension, "%s", extension);
 }
 
-static std::string ToHostPath(const char* path) {
-  std::string s(path);
-  for (char& c : s) {
-    if (c == '\\') c = '/';
-  }
-  return s;
-}
-
 AssetFile* OpenAssetFile(const char* path) {
-  std::FILE* fp = std::fopen(ToHostPath(path).c_str(), "rb");
-  if (fp == nullptr) return nullptr;
-  if (std::fseek(fp, 0, SEEK_END) != 0) {
-    std::fclose(fp);
+  NormalPath p;
+  if (!Normalise(path, p) || p.count == 0) return nullptr;
+  int innerStart = 0;
+  const int a = FindArchive(p, innerStart);
+  if (a < 0) {
+    const std::string host = HostPath(p, p.count);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (f == nullptr) return nullptr;
+    return new AssetFile{f, -1, {}, {}, static_cast<std::int64_t>(st.st_size), 0, false};
+  }
+
+  // The inner path, in the archive's Shift-JIS names.
+  const int count = p.count - innerStart;
+  std::string sjis[kMaxComponents];
+  const char* names[kMaxComponents];
+  std::size_t lengths[kMaxComponents];
+  for (int i = 0; i < count; ++i) {
+    char buffer[1024];
+    const int n = Utf8ToShiftJis(p.parts[innerStart + i].c_str(), buffer, sizeof buffer);
+    if (n < 0) return nullptr;
+    sjis[i].assign(buffer, static_cast<std::size_t>(n));
+    names[i] = sjis[i].data();
+    lengths[i] = sjis[i].size();
+  }
+  ArchiveFileInfo info;
+  // Covered by an archive that does not hold the file: the folder on disk is not tried.
+  if (!FindArchiveFile(g_archives[a].view, names, lengths, count, info)) return nullptr;
+  auto* file = new AssetFile{nullptr, a, info, {}, static_cast<std::int64_t>(info.dataSize), 0, false};
+  if (info.packedSize != kArchiveNone && !ReadArchiveFile(g_archives[a].view, info, file->unpacked)) {
+    delete file;
     return nullptr;
   }
-  const long size = std::ftell(fp);
-  std::fseek(fp, 0, SEEK_SET);
-  if (size < 0) {
-    std::fclose(fp);
-    return nullptr;
-  }
-  return new AssetFile{fp, size, false};
+  ++g_archives[a].useCount;
+  return file;
 }
 
 std::size_t ReadAssetFile(AssetFile* file, void* buffer, std::size_t n) {
-  const std::size_t got = std::fread(buffer, 1, n, file->fp);
-  if (got < n) file->atEnd = true;
-  return got;
+  const std::int64_t left = file->size - file->position;
+  std::size_t take = n;
+  if (static_cast<std::int64_t>(take) > left) {
+    take = static_cast<std::size_t>(left);
+    file->atEnd = true;
+  }
+  if (take == 0) return 0;
+  bool ok = true;
+  if (file->plain != nullptr) {
+    ok = std::fseek(file->plain, static_cast<long>(file->position), SEEK_SET) == 0 &&
+         std::fread(buffer, 1, take, file->plain) == take;
+  } else if (file->info.packedSize != kArchiveNone) {
+    std::memcpy(buffer, file->unpacked.data() + file->position, take);
+  } else {
+    ok = ReadArchiveBytes(g_archives[file->archive].view,
+                          file->info.dataPosition + static_cast<std::uint64_t>(file->position),
+                          static_cast<std::uint8_t*>(buffer), take);
+  }
+  if (!ok) {
+    file->atEnd = true;
+    return 0;
+  }
+  file->position += static_cast<std::int64_t>(take);
+  return take;
 }
 
 std::int64_t SeekAssetFile(AssetFile* file, std::int64_t offset, int whence) {
   std::int64_t base = 0;
-  if (whence == SEEK_CUR) base = TellAssetFile(file);
+  if (whence == SEEK_CUR) base = file->position;
   if (whence == SEEK_END) base = file->size;
   std::int64_t target = base + offset;
   if (target < 0) target = 0;
   if (target > file->size) target = file->size;
-  std::fseek(file->fp, static_cast<long>(target), SEEK_SET);
+  file->position = target;
   file->atEnd = false;
   return target;
 }
 
-std::int64_t TellAssetFile(AssetFile* file) { return std::ftell(file->fp); }
+std::int64_t TellAssetFile(AssetFile* file) { return file->position; }
 std::int64_t AssetFileSize(AssetFile* file) { return file->size; }
 bool AssetFileAtEnd(AssetFile* file) { return file->atEnd; }
 
 void CloseAssetFile(AssetFile* file) {
   if (file == nullptr) return;
-  std::fclose(file->fp);
+  if (file->plain != nullptr) std::fclose(file->plain);
+  if (file->archive >= 0 && g_archives[file->archive].useCount > 0) --g_archives[file->archive].useCount;
   delete file;
 }
 
-void CloseAllAssetArchives() {}
+void CloseAllAssetArchives() {
+  for (OpenArchive& a : g_archives) {
+    if (a.inUse) CloseArchiveSlot(a);
+  }
+  g_rememberedArchive = -1;
+  g_rememberedCount = 0;
+}
 
 bool ReadWholeAsset(const char* path, std::vector<std::uint8_t>& out) {
   AssetFile* file = OpenAssetFile(path);
