@@ -1,0 +1,320 @@
+// The canvas, the pictures and the draw brightness: ClearScreen, MakeColor, LoadImage, LoadImageSheet,
+// DrawImage, SetDrawBrightness, FillCanvasRect.
+//
+// Pictures are decoded once, at load time, into 0x00RRGGBB pixels plus an alpha plane. Every handle (a whole
+// picture or one cell of a sheet) keeps, per row, the spans of pixels a transparent draw touches: fully
+// opaque spans (copied with memcpy at full brightness) and partially transparent spans (blended). Nothing is
+// allocated while drawing.
+#include <SDL.h>
+#include <SDL_image.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/asset_file.h"
+#include "platform/platform.h"
+#include "platform/shared/shared.h"
+#include "platform/shared/shared_internal.h"
+
+namespace {
+
+constexpr int kMaxPictures = 1024;
+constexpr int kMaxHandles = 8192;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;   // 0x00RRGGBB, row by row
+  std::vector<std::uint8_t> alpha;  // row by row
+};
+
+struct Span {
+  std::uint16_t x;    // from the cell's left edge
+  std::uint16_t len;  // pixels
+  std::uint16_t blend;  // 0: every pixel fully opaque; 1: every pixel partially transparent
+};
+
+struct Handle {
+  int picture = -1;
+  int left = 0;  // the cell within the picture
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rowStart;  // height + 1 indexes into spans
+  std::vector<Span> spans;
+};
+
+alignas(64) std::uint32_t g_canvas[kScreenWidth * kScreenHeight];
+
+Picture g_pictures[kMaxPictures];
+int g_pictureCount = 0;
+Handle g_handles[kMaxHandles];
+int g_handleCount = 0;
+
+bool g_brightnessFull = true;
+std::uint8_t g_mulR[256];
+std::uint8_t g_mulG[256];
+std::uint8_t g_mulB[256];
+
+struct BrightnessTablesInit {
+  BrightnessTablesInit() { SetDrawBrightness(255, 255, 255); }
+};
+BrightnessTablesInit g_brightnessTablesInit;
+
+inline std::uint32_t Scale(std::uint32_t p) {
+  return (static_cast<std::uint32_t>(g_mulR[(p >> 16) & 0xFF]) << 16) |
+         (static_cast<std::uint32_t>(g_mulG[(p >> 8) & 0xFF]) << 8) | g_mulB[p & 0xFF];
+}
+
+// dst[0..n) = src[0..n) under the draw brightness. SSE2 does four pixels at a time with the same rounding
+// as the tables: round(v * b / 255) per channel.
+void ScaleRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  // g_mul?[255] is the channel's brightness itself; lanes in memory order B, G, R, X.
+  const __m128i mul = _mm_set_epi16(0, g_mulR[255], g_mulG[255], g_mulB[255], 0, g_mulR[255], g_mulG[255],
+                                    g_mulB[255]);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(128);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), mul), bias);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), mul), bias);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = Scale(src[i]);
+}
+
+int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Decodes an asset into a new picture; its index, or -1.
+int DecodePicture(const char* path) {
+  if (path == nullptr || g_pictureCount >= kMaxPictures) return -1;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeAsset(path, bytes) || bytes.empty()) return -1;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (rw == nullptr) return -1;
+  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+  if (decoded == nullptr) return -1;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (argb == nullptr) return -1;
+  if (argb->w <= 0 || argb->h <= 0 || argb->w > 65535 || argb->h > 65535) {
+    SDL_FreeSurface(argb);
+    return -1;
+  }
+  Picture& pic = g_pictures[g_pictureCount];
+  pic.width = argb->w;
+  pic.height = argb->h;
+  const std::size_t n = static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height);
+  pic.rgb.assign(n, 0);
+  pic.alpha.assign(n, 0);
+  SDL_LockSurface(argb);
+  for (int y = 0; y < pic.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                             static_cast<std::size_t>(y) * argb->pitch);
+    for (int x = 0; x < pic.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * pic.width + x;
+      pic.rgb[i] = row[x] & 0x00FFFFFFu;
+      pic.alpha[i] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  return g_pictureCount++;
+}
+
+// Makes handle `h` the cell (left, top, width, height) of picture `p` and precomputes its spans.
+void MakeHandle(int h, int p, int left, int top, int width, int height) {
+  Handle& hd = g_handles[h];
+  const Picture& pic = g_pictures[p];
+  hd.picture = p;
+  hd.left = left;
+  hd.top = top;
+  hd.width = width;
+  hd.height = height;
+  hd.rowStart.assign(static_cast<std::size_t>(height) + 1, 0);
+  hd.spans.clear();
+  for (int y = 0; y < height; ++y) {
+    hd.rowStart[y] = static_cast<std::uint32_t>(hd.spans.size());
+    const std::size_t base = static_cast<std::size_t>(top + y) * pic.width + left;
+    int x = 0;
+    while (x < width) {
+      auto kind = [&](int xx) {
+        const std::uint8_t a = pic.alpha[base + xx];
+        if (a == 0 || pic.rgb[base + xx] == 0) return 0;  // skipped
+        return a == 255 ? 1 : 2;                          // opaque, blended
+      };
+      const int k = kind(x);
+      int end = x + 1;
+      while (end < width && kind(end) == k) ++end;
+      if (k != 0) {
+        hd.spans.push_back(Span{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
+                                static_cast<std::uint16_t>(k == 2 ? 1 : 0)});
+      }
+      x = end;
+    }
+  }
+  hd.rowStart[height] = static_cast<std::uint32_t>(hd.spans.size());
+  hd.spans.shrink_to_fit();
+}
+
+}  // namespace
+
+namespace shared_detail {
+
+std::uint32_t* Canvas() { return g_canvas; }
+
+bool BrightnessIsFull() { return g_brightnessFull; }
+
+std::uint32_t ApplyBrightness(std::uint32_t rgb) { return g_brightnessFull ? (rgb & 0x00FFFFFFu) : Scale(rgb); }
+
+void InitPictures() {
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+void ReleasePictures() {
+  for (int i = 0; i < g_pictureCount; ++i) g_pictures[i] = Picture{};
+  for (int i = 0; i < g_handleCount; ++i) g_handles[i] = Handle{};
+  g_pictureCount = 0;
+  g_handleCount = 0;
+  SetDrawBrightness(255, 255, 255);
+  IMG_Quit();
+}
+
+}  // namespace shared_detail
+
+std::uint32_t* CanvasPixels() { return g_canvas; }
+
+int ClearScreen() {
+  std::memset(g_canvas, 0, sizeof g_canvas);
+  return 0;
+}
+
+Color MakeColor(int r, int g, int b) {
+  return (static_cast<Color>(ClampByte(r)) << 16) | (static_cast<Color>(ClampByte(g)) << 8) |
+         static_cast<Color>(ClampByte(b));
+}
+
+int SetDrawBrightness(int r, int g, int b) {
+  r = ClampByte(r);
+  g = ClampByte(g);
+  b = ClampByte(b);
+  for (int v = 0; v < 256; ++v) {
+    g_mulR[v] = static_cast<std::uint8_t>((v * r + 127) / 255);
+    g_mulG[v] = static_cast<std::uint8_t>((v * g + 127) / 255);
+    g_mulB[v] = static_cast<std::uint8_t>((v * b + 127) / 255);
+  }
+  g_brightnessFull = r == 255 && g == 255 && b == 255;
+  return 0;
+}
+
+int LoadImage(const char* path, int /*flags*/) {
+  if (g_handleCount >= kMaxHandles) return kInvalidHandle;
+  const int p = DecodePicture(path);
+  if (p < 0) return kInvalidHandle;
+  const int h = g_handleCount++;
+  MakeHandle(h, p, 0, 0, g_pictures[p].width, g_pictures[p].height);
+  return h;
+}
+
+int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
+                   int* handles, int /*flags*/) {
+  if (handles == nullptr || cells <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
+  if (static_cast<long long>(columns) * rows < cells) return -1;
+  if (g_handleCount + cells > kMaxHandles) return -1;
+  const int p = DecodePicture(path);
+  if (p < 0) return -1;
+  const Picture& pic = g_pictures[p];
+  if (static_cast<long long>(columns) * cellWidth > pic.width ||
+      static_cast<long long>(rows) * cellHeight > pic.height) {
+    g_pictures[p] = Picture{};  // the last one decoded: give its slot back
+    --g_pictureCount;
+    return -1;
+  }
+  for (int k = 0; k < cells; ++k) {
+    const int h = g_handleCount++;
+    MakeHandle(h, p, (k % columns) * cellWidth, (k / columns) * cellHeight, cellWidth, cellHeight);
+    handles[k] = h;
+  }
+  return 0;
+}
+
+int DrawImage(int x, int y, int handle, int transparent) {
+  if (handle < 0 || handle >= g_handleCount || g_handles[handle].picture < 0) return -1;
+  const Handle& hd = g_handles[handle];
+  const Picture& pic = g_pictures[hd.picture];
+  // The visible part of the cell, in cell coordinates: [cx0, cx1) x [cy0, cy1).
+  if (x >= kScreenWidth || y >= kScreenHeight || x <= -hd.width || y <= -hd.height) return 0;
+  const int cx0 = std::max(0, -x);
+  const int cy0 = std::max(0, -y);
+  const int cx1 = std::min(hd.width, kScreenWidth - x);
+  const int cy1 = std::min(hd.height, kScreenHeight - y);
+  const bool full = g_brightnessFull;
+
+  if (transparent == 0) {
+    const int n = cx1 - cx0;
+    for (int cy = cy0; cy < cy1; ++cy) {
+      const std::uint32_t* src = &pic.rgb[static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left + cx0];
+      std::uint32_t* dst = &g_canvas[(y + cy) * kScreenWidth + x + cx0];
+      if (full) {
+        std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+      } else {
+        ScaleRow(dst, src, n);
+      }
+    }
+    return 0;
+  }
+
+  const Span* spans = hd.spans.data();
+  for (int cy = cy0; cy < cy1; ++cy) {
+    const std::size_t srcRow = static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left;
+    const std::uint32_t* srcRgb = &pic.rgb[srcRow];
+    const std::uint8_t* srcAlpha = &pic.alpha[srcRow];
+    std::uint32_t* canvasRow = &g_canvas[(y + cy) * kScreenWidth];  // cell column i is canvasRow[x + i]
+    const std::uint32_t end = hd.rowStart[cy + 1];
+    for (std::uint32_t s = hd.rowStart[cy]; s < end; ++s) {
+      int a = spans[s].x;
+      int b = a + spans[s].len;
+      if (a < cx0) a = cx0;
+      if (b > cx1) b = cx1;
+      if (a >= b) continue;
+      std::uint32_t* dst = canvasRow + x + a;
+      const std::uint32_t* src = srcRgb + a;
+      const std::uint8_t* alpha = srcAlpha + a;
+      const int n = b - a;
+      if (spans[s].blend == 0) {
+        if (full) {
+          std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        } else {
+          ScaleRow(dst, src, n);
+        }
+      } else if (full) {
+        for (int i = 0; i < n; ++i) dst[i] = shared_detail::BlendPixel(dst[i], src[i], alpha[i]);
+      } else {
+        for (int i = 0; i < n; ++i) dst[i] = shared_detail::BlendPixel(dst[i], Scale(src[i]), alpha[i]);
+      }
+    }
+  }
+  return 0;
+}
+
+void FillCanvasRect(int x, int y, int w, int h, std::uint32_t color) {
+  const int x0 = std::max(0, x);
+  const int y0 = std::max(0, y);
+  const int x1 = static_cast<int>(std::min<long long>(kScreenWidth, static_cast<long long>(x) + std::max(0, w)));
+  const int y1 = static_cast<int>(std::min<long long>(kScreenHeight, static_cast<long long>(y) + std::max(0, h)));
+  if (x0 >= x1 || y0 >= y1) return;
+  color &= 0x00FFFFFFu;
+  for (int yy = y0; yy < y1; ++yy) {
+    std::uint32_t* row = &g_canvas[yy * kScreenWidth];
+    std::fill(row + x0, row + x1, color);
+  }
+}

@@ -1,0 +1,362 @@
+// Text: the IPA gothic font located through fontconfig, 16 pixels high, and a glyph cache of 8-bit
+// coverage bitmaps. SharedInit rasterizes every character the programs can show (ASCII, half-width katakana
+// and the Shift-JIS double-byte rows up to the end of JIS level 1 kanji) in the normal weight; the first
+// SetFontThickness that selects the bold weight rasterizes the same set in bold. Drawing only reads the
+// cache: a character missing from it (a rare typed kanji) is rasterized on first use.
+//
+// Glyphs are rasterized with FreeType, the engine beneath SDL2_ttf, called directly: SDL2_ttf's per-glyph
+// surfaces and shaping cost about 80 microseconds a glyph (350 ms for the start-up set), FreeType about 7.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "platform/platform.h"
+#include "platform/shared/shared.h"
+#include "platform/shared/shared_internal.h"
+
+namespace {
+
+constexpr int kFontPixels = 16;
+constexpr int kWeights = 2;  // 0 normal, 1 bold
+constexpr std::size_t kGlyphCapacity = 8192;
+constexpr std::size_t kArenaCapacity = 4u << 20;
+constexpr int kWideCapacity = 64;  // characters outside the Basic Multilingual Plane
+
+struct Glyph {
+  std::int16_t ox = 0;  // top-left of the bitmap from the pen position (line top)
+  std::int16_t oy = 0;
+  std::uint16_t w = 0;
+  std::uint16_t h = 0;
+  std::int16_t advance = 0;
+  std::uint32_t offset = 0;  // into the weight's arena
+};
+
+struct GlyphSet {
+  std::vector<Glyph> glyphs;
+  std::vector<std::uint8_t> arena;
+  bool prepared = false;  // the start-up set is rasterized
+  std::uint32_t wideCodes[kWideCapacity] = {};
+  int wideIndex[kWideCapacity] = {};
+  int wideCount = 0;
+};
+
+FT_Library g_library = nullptr;
+FT_Face g_face = nullptr;
+int g_baseline = 14;           // pixels from the line top
+int g_lineHeight = kFontPixels;
+FT_Pos g_boldStrength = 64;    // 26.6: how much the bold weight thickens the outlines
+int g_weight = 0;              // the weight DrawText uses
+GlyphSet g_sets[kWeights];
+// Index + 1 into g_sets[w].glyphs of every BMP character rasterized; 0: not yet.
+std::uint16_t g_bmpIndex[kWeights][65536];
+
+// Decodes one UTF-8 character; advances p. Stray bytes decode as themselves.
+std::uint32_t NextCodePoint(const char*& p) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const int n = Utf8CharLength(p);
+  std::uint32_t cp = s[0];
+  if (n == 2) cp = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+  if (n == 3) cp = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+  if (n == 4) cp = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+  p += n;
+  return cp;
+}
+
+// Rasterizes cp in `weight` into its set; the glyph index, or -1 (no room, no font).
+int Rasterize(int weight, std::uint32_t cp) {
+  GlyphSet& set = g_sets[weight];
+  if (g_face == nullptr || set.glyphs.size() >= 0xFFFE) return -1;
+  if (cp >= 0x10000 && set.wideCount >= kWideCapacity) return -1;
+  Glyph g;
+  FT_GlyphSlot slot = g_face->glyph;
+  if (FT_Load_Char(g_face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+    g.advance = static_cast<std::int16_t>((slot->advance.x + 32) >> 6);
+    if (weight == 1 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // Emboldening grows the outline to the right and upward; move it half of that down so the glyph
+      // stays centred on its line.
+      FT_Outline_EmboldenXY(&slot->outline, g_boldStrength, g_boldStrength);
+      FT_Outline_Translate(&slot->outline, 0, -g_boldStrength / 2);
+    }
+    if (cp > 0x20 && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+        slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const FT_Bitmap& bm = slot->bitmap;
+      // Trim the rows and columns without coverage.
+      int x0 = static_cast<int>(bm.width), y0 = static_cast<int>(bm.rows), x1 = -1, y1 = -1;
+      for (int y = 0; y < static_cast<int>(bm.rows); ++y) {
+        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < static_cast<int>(bm.width); ++x) {
+          if (row[x] != 0) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+          }
+        }
+      }
+      if (x1 >= 0) {
+        g.w = static_cast<std::uint16_t>(x1 - x0 + 1);
+        g.h = static_cast<std::uint16_t>(y1 - y0 + 1);
+        g.ox = static_cast<std::int16_t>(slot->bitmap_left + x0);
+        g.oy = static_cast<std::int16_t>(g_baseline - slot->bitmap_top + y0);
+        g.offset = static_cast<std::uint32_t>(set.arena.size());
+        for (int y = y0; y <= y1; ++y) {
+          const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+          set.arena.insert(set.arena.end(), row + x0, row + x1 + 1);
+        }
+      }
+    }
+  }
+  const int index = static_cast<int>(set.glyphs.size());
+  set.glyphs.push_back(g);
+  if (cp < 0x10000) {
+    g_bmpIndex[weight][cp] = static_cast<std::uint16_t>(index + 1);
+  } else {
+    set.wideCodes[set.wideCount] = cp;
+    set.wideIndex[set.wideCount] = index;
+    ++set.wideCount;
+  }
+  return index;
+}
+
+int FindGlyph(int weight, std::uint32_t cp) {
+  if (cp < 0x10000) return static_cast<int>(g_bmpIndex[weight][cp]) - 1;
+  const GlyphSet& set = g_sets[weight];
+  for (int i = 0; i < set.wideCount; ++i) {
+    if (set.wideCodes[i] == cp) return set.wideIndex[i];
+  }
+  return -1;
+}
+
+const Glyph* GetGlyph(int weight, std::uint32_t cp) {
+  int i = FindGlyph(weight, cp);
+  if (i < 0) i = Rasterize(weight, cp);
+  return i < 0 ? nullptr : &g_sets[weight].glyphs[static_cast<std::size_t>(i)];
+}
+
+void EnsureGlyph(int weight, std::uint32_t cp) {
+  if (FindGlyph(weight, cp) < 0) Rasterize(weight, cp);
+}
+
+// The start-up set of `weight`.
+void PrepareWeight(int weight) {
+  GlyphSet& set = g_sets[weight];
+  if (set.prepared || g_face == nullptr) return;
+  set.prepared = true;
+  for (std::uint32_t cp = 0x20; cp <= 0x7E; ++cp) EnsureGlyph(weight, cp);
+  for (std::uint32_t cp = 0xFF61; cp <= 0xFF9F; ++cp) EnsureGlyph(weight, cp);  // half-width katakana
+  for (std::uint32_t cp = 0x3000; cp <= 0x30FF; ++cp) EnsureGlyph(weight, cp);  // CJK punctuation, kana
+  for (std::uint32_t cp = 0xFF01; cp <= 0xFF60; ++cp) EnsureGlyph(weight, cp);  // fullwidth forms
+  for (std::uint32_t cp = 0xFFE0; cp <= 0xFFE6; ++cp) EnsureGlyph(weight, cp);
+  // Every Shift-JIS double-byte character up to the last JIS level 1 kanji (0x9872): symbols, fullwidth
+  // alphanumerics, kana, Greek, Cyrillic, box drawing, the NEC row 13 and the level 1 kanji.
+  for (int lead = 0x81; lead <= 0x98; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      if (((lead << 8) | trail) > 0x9872) break;
+      const char sjis[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char utf8[8];
+      if (ShiftJisToUtf8(sjis, 2, utf8, sizeof utf8) <= 0) continue;
+      const char* p = utf8;
+      EnsureGlyph(weight, NextCodePoint(p));
+    }
+  }
+}
+
+// Draws the coverage of glyph g with its pen at (penX, penY) in `rgb` (already under the brightness).
+void BlendGlyph(const GlyphSet& set, const Glyph& g, int penX, int penY, std::uint32_t rgb) {
+  const int gx = penX + g.ox;
+  const int gy = penY + g.oy;
+  if (g.w == 0 || gx >= kScreenWidth || gy >= kScreenHeight || gx + g.w <= 0 || gy + g.h <= 0) return;
+  const int x0 = std::max(0, -gx);
+  const int y0 = std::max(0, -gy);
+  const int x1 = std::min<int>(g.w, kScreenWidth - gx);
+  const int y1 = std::min<int>(g.h, kScreenHeight - gy);
+  std::uint32_t* canvas = shared_detail::Canvas();
+  const std::uint8_t* bitmap = set.arena.data() + g.offset;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* cov = bitmap + y * g.w + x0;
+    std::uint32_t* dst = canvas + (gy + y) * kScreenWidth + gx + x0;
+    for (int i = 0; i < x1 - x0; ++i) {
+      const std::uint32_t a = cov[i];
+      if (a == 0) continue;
+      dst[i] = a == 255 ? rgb : shared_detail::BlendPixel(dst[i], rgb, a);
+    }
+  }
+}
+
+// Draws a text line by line (pen at the line's top-left) at offset (dx, dy) in `rgb`.
+void DrawRun(int x, int y, const char* text, std::uint32_t rgb, int weight) {
+  const GlyphSet& set = g_sets[weight];
+  int penX = x;
+  int penY = y;
+  for (const char* p = text; *p != '\0';) {
+    const std::uint32_t cp = NextCodePoint(p);
+    if (cp == '\n') {
+      penX = x;
+      penY += g_lineHeight;
+      continue;
+    }
+    if (cp < 0x20) continue;
+    const Glyph* g = GetGlyph(weight, cp);
+    if (g == nullptr) continue;
+    BlendGlyph(set, *g, penX, penY, rgb);
+    penX += g->advance;
+  }
+}
+
+void DrawWithEdge(int x, int y, const char* text, std::uint32_t rgb, std::uint32_t edge, bool withEdge,
+                  int weight) {
+  if (g_face == nullptr || text == nullptr) return;
+  if (withEdge) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx != 0 || dy != 0) DrawRun(x + dx, y + dy, text, edge, weight);
+      }
+    }
+  }
+  DrawRun(x, y, text, rgb, weight);
+}
+
+bool FindFontFile(char* path, int pathSize) {
+  if (FcInit() == FcFalse) return false;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic"));
+  if (pattern == nullptr) {
+    FcFini();
+    return false;
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) {
+    FcFini();
+    return false;
+  }
+  bool found = false;
+  // fontconfig falls back to any font: accept the match only when it is IPA gothic.
+  FcChar8* family = nullptr;
+  bool isIpa = false;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    if (std::strcmp(reinterpret_cast<const char*>(family), "IPAGothic") == 0) isIpa = true;
+  }
+  FcChar8* file = nullptr;
+  if (isIpa && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    std::snprintf(path, static_cast<std::size_t>(pathSize), "%s", reinterpret_cast<const char*>(file));
+    found = true;
+  }
+  FcPatternDestroy(match);
+  FcFini();  // fontconfig is needed only for this look-up: release its configuration and caches
+  return found;
+}
+
+}  // namespace
+
+namespace shared_detail {
+
+bool InitText(char* error, int errorSize) {
+  auto fail = [&](const char* reason) {
+    if (error != nullptr && errorSize > 0) std::snprintf(error, static_cast<std::size_t>(errorSize), "%s", reason);
+    ReleaseText();
+    return false;
+  };
+  if (g_face != nullptr) return true;
+  char path[1024];
+  if (!FindFontFile(path, sizeof path)) return fail("font not found: install fonts-ipafont-gothic");
+  if (FT_Init_FreeType(&g_library) != 0) {
+    g_library = nullptr;
+    return fail("font engine failed to start (FreeType)");
+  }
+  if (FT_New_Face(g_library, path, 0, &g_face) != 0) {
+    g_face = nullptr;
+    return fail("font cannot be opened: reinstall fonts-ipafont-gothic");
+  }
+  if (FT_Set_Pixel_Sizes(g_face, 0, kFontPixels) != 0) return fail("font cannot be sized to 16 pixels");
+  const FT_Size_Metrics& m = g_face->size->metrics;
+  // The line box is 16 pixels: the baseline sits at the font's ascent within it.
+  g_baseline = static_cast<int>((FT_MulFix(g_face->ascender, m.y_scale) + 32) >> 6);
+  g_lineHeight = kFontPixels;
+  g_boldStrength = FT_MulFix(g_face->units_per_EM, m.y_scale) / 16;  // 1 pixel at 16 pixels
+  for (GlyphSet& set : g_sets) {
+    set.glyphs.reserve(kGlyphCapacity);
+    set.arena.reserve(kArenaCapacity);
+  }
+  PrepareWeight(g_weight);
+  return true;
+}
+
+void ReleaseText() {
+  if (g_face != nullptr) FT_Done_Face(g_face);
+  g_face = nullptr;
+  if (g_library != nullptr) FT_Done_FreeType(g_library);
+  g_library = nullptr;
+  for (GlyphSet& set : g_sets) {
+    std::vector<Glyph>().swap(set.glyphs);
+    std::vector<std::uint8_t>().swap(set.arena);
+    set.prepared = false;
+    set.wideCount = 0;
+  }
+  std::memset(g_bmpIndex, 0, sizeof g_bmpIndex);
+  g_weight = 0;
+}
+
+}  // namespace shared_detail
+
+int SetFontThickness(int thickness) {
+  g_weight = thickness >= 7 ? 1 : 0;
+  PrepareWeight(g_weight);
+  return 0;
+}
+
+int DrawText(int x, int y, const char* text, Color color, Color edgeColor) {
+  DrawWithEdge(x, y, text, shared_detail::ApplyBrightness(color), shared_detail::ApplyBrightness(edgeColor),
+               edgeColor != 0, g_weight);
+  return 0;
+}
+
+int DrawTextFormat(int x, int y, Color color, const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return DrawText(x, y, buffer, color, 0);
+}
+
+void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color) {
+  DrawWithEdge(x, y, utf8, color & 0x00FFFFFFu, 0, false, g_weight);
+}
+
+int CanvasTextWidth(const char* utf8) {
+  if (g_face == nullptr || utf8 == nullptr) return 0;
+  int width = 0;
+  int line = 0;
+  for (const char* p = utf8; *p != '\0';) {
+    const std::uint32_t cp = NextCodePoint(p);
+    if (cp == '\n') {
+      line = 0;
+      continue;
+    }
+    if (cp < 0x20) continue;
+    const Glyph* g = GetGlyph(g_weight, cp);
+    if (g != nullptr) line += g->advance;
+    width = std::max(width, line);
+  }
+  return width;
+}
+
+void PrepareGlyphs(const char* utf8) {
+  if (g_face == nullptr || utf8 == nullptr) return;
+  for (const char* p = utf8; *p != '\0';) {
+    const std::uint32_t cp = NextCodePoint(p);
+    if (cp >= 0x20) EnsureGlyph(g_weight, cp);
+  }
+}
