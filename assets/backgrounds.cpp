@@ -1,0 +1,272 @@
+// The full-screen backgrounds of the game: title, stage select, name entry and the seven play fields.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "assets/pictures.h"
+
+namespace art {
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+// A light paper panel with an ink edge and a lit rim, for areas that carry the programs' texts.
+void PaperPanel(Canvas& c, int x, int y, int w, int h, const Ramp& accent) {
+  c.FillRect(x + 3, y + 3, w, h, Mix(kInk, kNight[2], 0.5));  // drop shadow to the bottom right
+  c.FrameRect(x, y, w, h, kInk);
+  c.FillRect(x + 1, y + 1, w - 2, h - 2, kCream[3]);
+  c.FrameRect(x + 1, y + 1, w - 2, h - 2, accent[2]);
+  c.HLine(x + 2, x + w - 3, y + 2, kCream[4]);
+  c.VLine(x + 2, y + 2, y + h - 3, kCream[4]);
+  c.HLine(x + 2, x + w - 3, y + h - 3, kCream[1]);
+  c.VLine(x + w - 3, y + 2, y + h - 3, kCream[1]);
+}
+
+// Deterministic scatter: a pseudo-random but fixed value for (x, y, salt).
+unsigned Hash(int x, int y, int salt) {
+  unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + static_cast<unsigned>(salt) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+void Stars(Canvas& c, int x, int y, int w, int h, int salt, int perMille, Rgba star, Rgba bright) {
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) {
+      const unsigned v = Hash(i, j, salt) % 1000;
+      if (v < static_cast<unsigned>(perMille)) c.Set(i, j, v == 0 ? bright : star);
+    }
+}
+
+struct Theme {
+  const Ramp* wall;     // walls and header
+  const Ramp* field;    // tint of the dark field
+  int motif;            // 0 stars, 1 bubbles, 2 dunes, 3 crystals, 4 embers, 5 aurora, 6 blueprint
+  const char* caption;  // shown in the header of the information column
+};
+
+const Theme kThemes[7] = {
+    {&kGreen, &kGreen, 0, "ステージ１"},  {&kSky, &kBlue, 1, "ステージ２"},   {&kOrange, &kBrown, 2, "ステージ３"},
+    {&kPurple, &kPurple, 3, "ステージ４"}, {&kRed, &kRed, 4, "ステージ５"}, {&kYellow, &kPurple, 5, "ラスト"},
+    {&kTeal, &kTeal, 6, "エディタ"},
+};
+
+void Field(Canvas& c, const Theme& t, int stage) {
+  const int x0 = 25, y0 = 25, x1 = 425, y1 = 480;
+  const Rgba top = Mix(kNight[0], (*t.field)[0], 0.55), bottom = Mix(kNight[1], (*t.field)[1], 0.35);
+  c.DitherGradient(x0, y0, x1 - x0, y1 - y0, top, bottom);
+  const Rgba faint = Mix(bottom, (*t.field)[2], 0.25), glow = Mix(bottom, (*t.field)[3], 0.45);
+  switch (t.motif) {
+    case 0:  // a quiet night with far hills
+      Stars(c, x0, y0, x1 - x0, 300, stage, 4, faint, glow);
+      for (int x = x0; x < x1; ++x) {
+        const int h = 390 + static_cast<int>(18 * std::sin(x / 37.0) + 9 * std::sin(x / 13.0 + 1));
+        for (int y = h; y < y1; ++y) c.Set(x, y, Mix(top, (*t.field)[0], 0.6));
+      }
+      break;
+    case 1:  // deep water with rising bubbles and light shafts
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const double shaft = std::sin((x + y * 0.35) / 23.0);
+          if (shaft > 0.92 && y < 300 && Bayer(x, y) < (300 - y) / 600.0) c.Set(x, y, faint);
+        }
+      for (int k = 0; k < 26; ++k) {
+        const int bx = x0 + 10 + static_cast<int>(Hash(k, 1, stage) % 380), by = y0 + 20 + static_cast<int>(Hash(k, 2, stage) % 420);
+        const double r = 1.5 + Hash(k, 3, stage) % 4;
+        c.Ring(bx, by, r - 1, r, glow);
+        c.Set(bx - 1, by - 1, glow);
+      }
+      break;
+    case 2:  // desert night: dunes and a large moon
+      Stars(c, x0, y0, x1 - x0, 250, stage, 3, faint, glow);
+      c.FillDisc(330, 110, 34, Mix(bottom, (*t.field)[2], 0.35));
+      c.FillDisc(320, 104, 34, top);
+      for (int x = x0; x < x1; ++x) {
+        const int h1 = 360 + static_cast<int>(26 * std::sin(x / 61.0));
+        const int h2 = 410 + static_cast<int>(18 * std::sin(x / 41.0 + 2));
+        for (int y = h1; y < y1; ++y) c.Set(x, y, Mix(bottom, (*t.field)[1], 0.3));
+        for (int y = h2; y < y1; ++y) c.Set(x, y, Mix(bottom, (*t.field)[1], 0.5));
+      }
+      break;
+    case 3:  // twilight crystals along the floor
+      Stars(c, x0, y0, x1 - x0, 455, stage, 3, faint, glow);
+      for (int k = 0; k < 9; ++k) {
+        const int cx = x0 + 20 + k * 46 + static_cast<int>(Hash(k, 4, stage) % 16), h = 40 + static_cast<int>(Hash(k, 5, stage) % 60);
+        for (int y = 0; y < h; ++y) {
+          const int half = std::max(1, (h - y) * 9 / h);
+          for (int x = -half; x <= half; ++x) c.Set(cx + x, y1 - 1 - y, x < 0 ? faint : Mix(bottom, (*t.field)[1], 0.4));
+        }
+      }
+      break;
+    case 4:  // embers rising from a glowing floor
+      for (int y = 380; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          if (Bayer(x, y) < (y - 380) / 260.0) c.Set(x, y, Mix(bottom, (*t.field)[1], 0.6));
+      for (int k = 0; k < 60; ++k) {
+        const int ex = x0 + static_cast<int>(Hash(k, 6, stage) % 400), ey = y0 + static_cast<int>(Hash(k, 7, stage) % 455);
+        c.Set(ex, ey, glow);
+        if (k % 3 == 0) c.Set(ex, ey + 1, faint);
+      }
+      break;
+    case 5:  // the last stage: a starfield under an aurora
+      Stars(c, x0, y0, x1 - x0, y1 - y0, stage, 6, faint, Mix(bottom, kYellow[3], 0.5));
+      for (int x = x0; x < x1; ++x) {
+        const int mid = 120 + static_cast<int>(30 * std::sin(x / 50.0) + 12 * std::sin(x / 17.0));
+        for (int y = mid - 30; y < mid + 30; ++y)
+          if (Bayer(x, y) < 0.35 * (1.0 - std::abs(y - mid) / 30.0)) c.Set(x, y, Mix(bottom, kTeal[2], 0.35));
+      }
+      break;
+    case 6:  // the editor stage: a blueprint grid
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          if ((x % 25 == 0) || (y % 25 == 0)) c.Set(x, y, ((x + y) % 2 == 0) ? faint : c.Get(x, y));
+          if ((x % 100 == 0) || (y % 100 == 0)) c.Set(x, y, faint);
+        }
+      break;
+  }
+  // Faint cell corners so the grid the tiles sit on can be sensed.
+  for (int y = y0 + 25; y < 475; y += 25)
+    for (int x = x0 + 25; x < x1; x += 25) c.Set(x - 1, y - 1, faint);
+  // The field's inner edge falls into shadow under the top and left walls.
+  for (int i = 0; i < 4; ++i) {
+    const Rgba s = Mix(c.Get(x0 + 10, y0 + 10), kInk, 0.5 - i * 0.12);
+    c.HLine(x0, x1 - 1, y0 + i, s);
+    c.VLine(x0 + i, y0, y1 - 1, s);
+  }
+}
+
+void Walls(Canvas& c, const Ramp& r) {
+  // Bricks of one tile each; the wall's face toward the field is in shade.
+  auto brick = [&](int x, int y, int w, int h) { c.BevelBox(x, y, w, h, r, true, 2); c.Set(x + 3, y + 3, kPaper); };
+  for (int y = 25; y < kH; y += 25) brick(0, y, 25, 25);
+  for (int y = 25; y < kH; y += 25) brick(425, y, 25, 25);
+  for (int x = 0; x < 450; x += 25) brick(x, 0, 25, 25);
+  // Corner studs.
+  c.BevelBox(0, 0, 25, 25, kSteel, true, 2);
+  c.BevelBox(425, 0, 25, 25, kSteel, true, 2);
+}
+
+void InfoColumn(Canvas& c, const Theme& t) {
+  const int x0 = 450;
+  c.FillRect(x0, 0, kW - x0, kH, kCream[2]);
+  // Soft diagonal weave in the paper.
+  for (int y = 0; y < kH; ++y)
+    for (int x = x0; x < kW; ++x)
+      if ((x + y) % 6 == 0 && ((x - y) & 7) == 0) c.Set(x, y, kCream[1]);
+  c.VLine(x0, 0, kH - 1, kInk);
+  c.VLine(x0 + 1, 0, kH - 1, kCream[4]);
+  // Header with the stage's name.
+  c.BevelBox(x0 + 6, 6, kW - x0 - 12, 38, *t.wall, true, 2);
+  Canvas cap = Lettering(t.caption, 22, kCream, 1, 1);
+  c.Blit(cap, x0 + (kW - x0 - cap.Width()) / 2, 6 + (38 - cap.Height()) / 2 + 1);
+  // Cards under the groups of HUD lines, light enough for blue text.
+  struct Card { int y, h; };
+  static const Card cards[] = {{56, 24}, {96, 44}, {156, 44}, {216, 44}, {276, 44}, {336, 24}, {376, 44}};
+  for (auto& k : cards) {
+    c.FrameRect(x0 + 5, k.y - 1, 178, k.h + 2, kCream[0]);
+    c.FillRect(x0 + 6, k.y, 176, k.h, kCream[4]);
+    c.HLine(x0 + 6, x0 + 181, k.y + k.h - 1, kCream[2]);
+    c.FillRect(x0 + 6, k.y, 3, k.h, (*t.wall)[2]);
+  }
+  // Footer: a paddle and a ball.
+  DrawPaddle(c, x0 + 60, 452, 70, 13);
+  DrawSmallBall(c, x0 + 120, 432);
+}
+
+}  // namespace
+
+Canvas MakeStageBackground(int stage) {
+  const Theme& t = kThemes[std::clamp(stage, 1, 7) - 1];
+  Canvas c(kW, kH, kInk);
+  Field(c, t, stage);
+  Walls(c, *t.wall);
+  InfoColumn(c, t);
+  return c;
+}
+
+namespace {
+
+// The sky shared by the title and the select screen.
+void TwilightSky(Canvas& c, int salt) {
+  c.DitherGradient(0, 0, kW, 300, kNight[1], kPurple[1]);
+  c.DitherGradient(0, 300, kW, 180, kPurple[1], kPink[1]);
+  Stars(c, 0, 0, kW, 260, salt, 5, kNight[4], kCream[4]);
+}
+
+// A skyline of stacked tiles along the bottom, as if the play field went on forever.
+void TileSkyline(Canvas& c, int baseY, int salt) {
+  static const int codes[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 24, 13, 30, 33};
+  for (int col = 0; col < kW / 25 + 1; ++col) {
+    const int h = 1 + static_cast<int>(Hash(col, 9, salt) % 4);
+    for (int k = 0; k < h; ++k) {
+      const int code = codes[Hash(col, k, salt) % (sizeof codes / sizeof codes[0])];
+      c.Blit(MakeTile(code), col * 25, baseY - (k + 1) * 25);
+    }
+    for (int y = baseY; y < kH; y += 25) c.Blit(MakeTile(13 + (col + y / 25) % 2 * 3), col * 25, y);
+  }
+}
+
+}  // namespace
+
+Canvas MakeTitleBackground() {
+  Canvas c(kW, kH, kInk);
+  TwilightSky(c, 1);
+  // A big soft moon on the right and two drifting balls.
+  c.FillDisc(520, 120, 56, Mix(kPurple[1], kCream[3], 0.25));
+  c.FillDisc(520, 120, 50, Mix(kPurple[1], kCream[3], 0.45));
+  c.FillDisc(506, 104, 14, Mix(kPurple[1], kCream[3], 0.55));
+  TileSkyline(c, 430, 2);
+  DrawPaddle(c, 270, 350, 100, 13);
+  DrawSmallBall(c, 312, 322);
+  DrawSmallBall(c, 352, 280);
+  // The only instruction on the title: which key starts.
+  Canvas hint = Lettering("リターンキーでスタート！", 24, kCream, 1, 2);
+  c.FillRect(0, 440, kW, 40, kInk);
+  c.HLine(0, kW - 1, 440, kPurple[2]);
+  c.Blit(hint, (kW - hint.Width()) / 2, 443);
+  return c;
+}
+
+Canvas MakeSelectBackground() {
+  Canvas c(kW, kH, kInk);
+  // Calm sky-blue diagonal stripes.
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) c.Set(x, y, ((x + y) / 20) % 2 ? kSky[3] : Mix(kSky[3], kSky[4], 0.5));
+  // Polka balls behind the panels.
+  for (int k = 0; k < 40; ++k) {
+    const int bx = static_cast<int>(Hash(k, 11, 3) % 640), by = static_cast<int>(Hash(k, 12, 3) % 480);
+    c.FillDisc(bx, by, 6 + Hash(k, 13, 3) % 10, Mix(kSky[3], kCream[4], 0.45));
+  }
+  // Panels behind the red texts, light so red reads well.
+  PaperPanel(c, 38, 40, 434, 246, kRed);
+  PaperPanel(c, 450, 330, 184, 146, kRed);
+  // Header lines of the first panel.
+  c.HLine(44, 465, 92, kCream[1]);
+  // A title badge in the free corner.
+  Canvas head = Lettering("ステージセレクト", 28, kYellow, 2, 2);
+  c.Blit(head, 470 + (170 - head.Width()) / 2 - 10, 300 - head.Height() - 6);
+  Canvas logo = Lettering("ヌベラシューター", 18, kSky, 1, 1);
+  c.Blit(logo, 12, 8);
+  return c;
+}
+
+Canvas MakeEntryBackground() {
+  Canvas c(kW, kH, kInk);
+  c.DitherGradient(0, 0, kW, kH, kNight[1], kTeal[0]);
+  // A blueprint grid: the editor's world.
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (x % 25 == 0 || y % 25 == 0) c.Set(x, y, Mix(c.Get(x, y), kTeal[2], 0.25));
+  Canvas head = Lettering("エディタステージ", 40, kTeal, 2, 3);
+  c.Blit(head, (kW - head.Width()) / 2, 90);
+  // The dialog around the line input at (110, 305).
+  PaperPanel(c, 80, 230, 480, 130, kTeal);
+  DrawText(c, 110, 250, "ステージ名を入力してください", 16, kInk);
+  DrawText(c, 110, 270, "（エディタで保存した名前、.datは不要）", 12, kTeal[0]);
+  // The input field itself: dark, so the typed text in white stands out; 40 bytes of 8 pixels.
+  c.SunkenBox(104, 300, 334, 26, kNight);
+  c.FillRect(106, 302, 330, 22, kNight[1]);
+  DrawText(c, 110, 334, "リターンで決定", 12, kTeal[0]);
+  return c;
+}
+
+}  // namespace art

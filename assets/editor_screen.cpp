@@ -1,0 +1,121 @@
+// The editor's background: the grid with its fixed border, the toolbar, and the panel of choices.
+#include <algorithm>
+#include <string>
+
+#include "assets/pictures.h"
+
+namespace art {
+namespace {
+
+constexpr int kW = 640, kH = 480, kCell = 25;
+
+bool BorderCell(int col, int row) { return col == 0 || col >= 17 || row == 0 || row == 18; }
+
+// A raised button with a centred label; the whole rectangle (bounds included) is the button.
+void Button(Canvas& c, int x0, int y0, int x1, int y1, const std::string& label, const Ramp& r, int size = 16) {
+  c.BevelBox(x0, y0, x1 - x0 + 1, y1 - y0 + 1, r, true, 2);
+  const int w = TextWidth(label, size);
+  const int tx = x0 + (x1 - x0 + 1 - w) / 2, ty = y0 + (y1 - y0 + 1 - size) / 2;
+  DrawText(c, tx + 1, ty + 1, label, size, r[4]);
+  DrawText(c, tx, ty, label, size, kInk);
+}
+
+// A dark well for the editor's white texts.
+void Well(Canvas& c, int x, int y, int w, int h) { c.SunkenBox(x, y, w, h, kNight); c.FillRect(x + 2, y + 2, w - 4, h - 4, kNight[1]); }
+
+void Caption(Canvas& c, int x, int y, const std::string& text) {
+  DrawText(c, x + 1, y + 1, text, 12, kInk);
+  DrawText(c, x, y, text, 12, kCream[4]);
+}
+
+}  // namespace
+
+Canvas MakeEditorBackground() {
+  Canvas c(kW, kH, kInk);
+  // The grid: editable cells as a quiet dark checker, border cells as hatched steel that cannot be painted.
+  for (int row = 0; row < 19; ++row)
+    for (int col = 0; col < 19; ++col) {
+      const int x = col * kCell, y = row * kCell;
+      if (BorderCell(col, row)) {
+        c.FillRect(x, y, kCell, kCell, kSteel[1]);
+        for (int j = 0; j < kCell; ++j)
+          for (int i = 0; i < kCell; ++i)
+            if ((i + j) % 6 < 2) c.Set(x + i, y + j, kSteel[0]);
+        c.FrameRect(x, y, kCell, kCell, kNight[0]);
+      } else {
+        const bool even = (col + row) % 2 == 0;
+        c.FillRect(x, y, kCell, kCell, even ? kNight[2] : Mix(kNight[2], kNight[3], 0.45));
+        c.HLine(x, x + kCell - 1, y, kNight[1]);
+        c.VLine(x, y, y + kCell - 1, kNight[1]);
+        c.Set(x + 12, y + 12, kNight[4]);
+      }
+    }
+  // A bright line marks where the paintable area ends.
+  c.FrameRect(kCell - 1, kCell - 1, 16 * kCell + 2, 17 * kCell + 2, kTeal[3]);
+
+  // Right panel.
+  c.FillRect(475, 0, kW - 475, kH, kNight[3]);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 475; x < kW; ++x)
+      if ((x + y) % 4 == 0) c.Set(x, y, Mix(kNight[3], kNight[2], 0.5));
+  c.VLine(475, 0, kH - 1, kInk);
+  c.VLine(476, 0, kH - 1, kNight[4]);
+
+  // Toolbar along the top edge.
+  Button(c, 0, 0, 52, 26, "新規", kCream);
+  Button(c, 76, 0, 128, 26, "保存", kCream);
+  Button(c, 149, 0, 200, 26, "開く", kCream);
+  Button(c, 250, 0, 325, 26, "クリア", kOrange);
+
+  // Mode: the two buttons, with the mode text well under them.
+  Well(c, 450, 4, 186, 62);
+  Button(c, 468, 14, 526, 37, "追加", kGreen);
+  Button(c, 555, 14, 613, 37, "消す", kRed);
+
+  // Palette frame: 6 x 6 cells from (475, 75); the last two cells hold no code.
+  c.FrameRect(472, 72, 156, 156, kInk);
+  c.FrameRect(473, 73, 154, 154, kTeal[3]);
+  c.FrameRect(474, 74, 152, 152, kInk);
+  for (int r = 0; r < 6; ++r)
+    for (int k = 0; k < 6; ++k) {
+      const int x = 475 + k * kCell, y = 75 + r * kCell;
+      c.FillRect(x, y, kCell, kCell, (r + k) % 2 ? kNight[1] : kNight[2]);
+    }
+  for (int k = 4; k < 6; ++k) {
+    const int x = 475 + k * kCell, y = 75 + 5 * kCell;
+    c.FillRect(x, y, kCell, kCell, kNight[0]);
+    c.Line(x + 4, y + 4, x + 20, y + 20, kNight[3]);
+  }
+
+  // Selected code: label at (455, 250), tile at (525, 245).
+  Well(c, 450, 240, 186, 36);
+  c.FrameRect(523, 243, 29, 29, kTeal[3]);
+
+  // The choices reach over the grid's right border columns; they sit on a panel of their own there.
+  c.FillRect(424, 284, 52, 148, kNight[3]);
+  c.HLine(424, 475, 284, kNight[4]);
+  c.HLine(424, 475, 431, kInk);
+  c.VLine(424, 284, 431, kInk);
+
+  // Speed: caption, four buttons, and a well for the label drawn at (545, 315).
+  Caption(c, 430, 292, "速さ");
+  static const int speedX[4][2] = {{428, 450}, {457, 479}, {486, 508}, {515, 537}};
+  for (int i = 0; i < 4; ++i) Button(c, speedX[i][0], 309, speedX[i][1], 330, std::to_string(i + 1), kSky);
+  Well(c, 541, 309, 95, 24);
+
+  // Paddle: caption, seven buttons each with a paddle mark as wide as that paddle, and the preview area.
+  Caption(c, 430, 354, "パドル");
+  static const int padX[7][2] = {{428, 450}, {456, 478}, {485, 507}, {512, 535}, {541, 562}, {569, 591}, {596, 618}};
+  for (int i = 0; i < 7; ++i) {
+    Button(c, padX[i][0], 371, padX[i][1], 393, std::to_string(i), kYellow, 12);
+    const int w = std::max(3, kPaddleReach[i] * 18 / 100);
+    const int cx = (padX[i][0] + padX[i][1]) / 2;
+    c.FillRect(cx - w / 2, 388, w, 2, kBlue[1]);
+  }
+  Well(c, 436, 396, 108, 33);
+  // File name: label at (455, 436) and the name at (455, 456).
+  Well(c, 450, 432, 186, 46);
+  return c;
+}
+
+}  // namespace art
