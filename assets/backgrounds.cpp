@@ -134,15 +134,48 @@ void Field(Canvas& c, const Theme& t, int stage) {
   }
 }
 
-void Walls(Canvas& c, const Ramp& r) {
-  // Bricks of one tile each; the wall's face toward the field is in shade.
-  auto brick = [&](int x, int y, int w, int h) { c.BevelBox(x, y, w, h, r, true, 2); c.Set(x + 3, y + 3, kPaper); };
-  for (int y = 25; y < kH; y += 25) brick(0, y, 25, 25);
-  for (int y = 25; y < kH; y += 25) brick(425, y, 25, 25);
-  for (int x = 0; x < 450; x += 25) brick(x, 0, 25, 25);
+// Small masonry, unlike any tile, so that the walls never read as blocks to break.
+void Masonry(Canvas& c, int x0, int y0, int w, int h, const Ramp& r, int salt) {
+  constexpr int bw = 16, bh = 8;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const int row = y / bh, by = y % bh;
+      const int shifted = x + (row % 2) * (bw / 2), bx = shifted % bw;
+      Rgba col;
+      if (bx == 0 || by == 0) col = Mix(r[0], kInk, 0.45);
+      else if (by == 1 || bx == 1) col = r[3];
+      else if (by == bh - 1 || bx == bw - 1) col = r[1];
+      else col = (Hash(shifted / bw, row, salt) % 3 == 0) ? Mix(r[2], r[1], 0.35) : r[2];
+      c.Set(x, y, col);
+    }
+}
+
+void Walls(Canvas& c, const Ramp& theme, int stage) {
+  Ramp wall{};
+  for (int i = 0; i < 5; ++i) wall.c[i] = Mix(kStone[i], theme[i], 0.3);
+  Masonry(c, 0, 0, 25, kH, wall, stage);
+  Masonry(c, 425, 0, 25, kH, wall, stage + 10);
+  Masonry(c, 25, 0, 400, 25, wall, stage + 20);
+  // A trim in the stage colour runs along the edge that faces the field.
+  c.VLine(22, 22, kH - 1, theme[3]);
+  c.VLine(23, 22, kH - 1, theme[1]);
+  c.VLine(24, 22, kH - 1, kInk);
+  c.HLine(22, 427, 22, theme[3]);
+  c.HLine(23, 426, 23, theme[1]);
+  c.HLine(24, 425, 24, kInk);
+  c.VLine(425, 24, kH - 1, kInk);
+  c.VLine(426, 23, kH - 1, theme[4]);
+  c.VLine(427, 22, kH - 1, theme[2]);
   // Corner studs.
-  c.BevelBox(0, 0, 25, 25, kSteel, true, 2);
-  c.BevelBox(425, 0, 25, 25, kSteel, true, 2);
+  for (int cx : {12, 437}) {
+    Canvas stud(25, 25);
+    stud.ShadedBall(12.5, 12.5, 8.5, theme, false);
+    stud.Outline(kInk);
+    c.Blit(stud, cx - 12, 0);
+  }
+  // Along the outer edges, a thin ink line frames the play area against the window edge.
+  c.VLine(0, 0, kH - 1, Mix(wall[0], kInk, 0.6));
+  c.HLine(0, 449, 0, Mix(wall[0], kInk, 0.6));
 }
 
 void InfoColumn(Canvas& c, const Theme& t) {
@@ -156,7 +189,7 @@ void InfoColumn(Canvas& c, const Theme& t) {
   c.VLine(x0 + 1, 0, kH - 1, kCream[4]);
   // Header with the stage's name.
   c.BevelBox(x0 + 6, 6, kW - x0 - 12, 38, *t.wall, true, 2);
-  Canvas cap = Lettering(t.caption, 22, kCream, 1, 1);
+  Canvas cap = Lettering(t.caption, 22, kCream, 1, 1, 1);
   c.Blit(cap, x0 + (kW - x0 - cap.Width()) / 2, 6 + (38 - cap.Height()) / 2 + 1);
   // Cards under the groups of HUD lines, light enough for blue text.
   struct Card { int y, h; };
@@ -178,7 +211,7 @@ Canvas MakeStageBackground(int stage) {
   const Theme& t = kThemes[std::clamp(stage, 1, 7) - 1];
   Canvas c(kW, kH, kInk);
   Field(c, t, stage);
-  Walls(c, *t.wall);
+  Walls(c, *t.wall, stage);
   InfoColumn(c, t);
   return c;
 }
@@ -219,7 +252,7 @@ Canvas MakeTitleBackground() {
   DrawSmallBall(c, 312, 322);
   DrawSmallBall(c, 352, 280);
   // The only instruction on the title: which key starts.
-  Canvas hint = Lettering("リターンキーでスタート！", 24, kCream, 1, 2);
+  Canvas hint = Lettering("リターンキーでスタート！", 24, kCream, 1, 2, 1);
   c.FillRect(0, 440, kW, 40, kInk);
   c.HLine(0, kW - 1, 440, kPurple[2]);
   c.Blit(hint, (kW - hint.Width()) / 2, 443);
@@ -230,22 +263,31 @@ Canvas MakeSelectBackground() {
   Canvas c(kW, kH, kInk);
   // Calm sky-blue diagonal stripes.
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) c.Set(x, y, ((x + y) / 20) % 2 ? kSky[3] : Mix(kSky[3], kSky[4], 0.5));
-  // Polka balls behind the panels.
-  for (int k = 0; k < 40; ++k) {
+    for (int x = 0; x < kW; ++x) c.Set(x, y, ((x + y) / 24) % 2 ? kSky[3] : Mix(kSky[3], kSky[4], 0.45));
+  // Soft bubbles drifting behind the panels.
+  for (int k = 0; k < 34; ++k) {
     const int bx = static_cast<int>(Hash(k, 11, 3) % 640), by = static_cast<int>(Hash(k, 12, 3) % 480);
-    c.FillDisc(bx, by, 6 + Hash(k, 13, 3) % 10, Mix(kSky[3], kCream[4], 0.45));
+    const double r = 5 + Hash(k, 13, 3) % 12;
+    c.FillDisc(bx, by, r, Mix(kSky[3], kCream[4], 0.4));
+    c.FillDisc(bx - r / 3, by - r / 3, r / 3, Mix(kSky[3], kCream[4], 0.7));
   }
-  // Panels behind the red texts, light so red reads well.
-  PaperPanel(c, 38, 40, 434, 246, kRed);
-  PaperPanel(c, 450, 330, 184, 146, kRed);
-  // Header lines of the first panel.
-  c.HLine(44, 465, 92, kCream[1]);
-  // A title badge in the free corner.
-  Canvas head = Lettering("ステージセレクト", 28, kYellow, 2, 2);
-  c.Blit(head, 470 + (170 - head.Width()) / 2 - 10, 300 - head.Height() - 6);
-  Canvas logo = Lettering("ヌベラシューター", 18, kSky, 1, 1);
-  c.Blit(logo, 12, 8);
+  // A floor of tiles along the bottom.
+  for (int x = 0; x < kW; x += 25) c.Blit(MakeTile(13 + (x / 25) % 2 * 3), x, 455);
+  // Panels behind the red texts, light so red reads well: the list of stages (its first two lines are
+  // longer) and the key help at the bottom right.
+  PaperPanel(c, 36, 40, 510, 246, kRed);
+  c.HLine(44, 538, 92, kCream[1]);
+  c.HLine(44, 538, 93, kCream[4]);
+  PaperPanel(c, 450, 330, 186, 150, kRed);
+  c.HLine(456, 626, 386, kCream[1]);
+  c.HLine(456, 626, 387, kCream[4]);
+  // The screen's name, in the free space on the lower left.
+  Canvas head = Lettering("ステージセレクト", 34, kYellow, 2, 3, 2);
+  c.Blit(head, 40, 330);
+  Canvas sub = Lettering("ボールの出ているステージで遊べるよ", 14, kCream, 1, 1, 0);
+  c.Blit(sub, 44, 330 + head.Height() + 6);
+  Canvas logo = Lettering("ヌベラシューター", 18, kSky, 1, 1, 1);
+  c.Blit(logo, 10, 8);
   return c;
 }
 
@@ -256,7 +298,7 @@ Canvas MakeEntryBackground() {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       if (x % 25 == 0 || y % 25 == 0) c.Set(x, y, Mix(c.Get(x, y), kTeal[2], 0.25));
-  Canvas head = Lettering("エディタステージ", 40, kTeal, 2, 3);
+  Canvas head = Lettering("エディタステージ", 40, kTeal, 2, 3, 2);
   c.Blit(head, (kW - head.Width()) / 2, 90);
   // The dialog around the line input at (110, 305).
   PaperPanel(c, 80, 230, 480, 130, kTeal);

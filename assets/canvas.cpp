@@ -109,7 +109,7 @@ void Canvas::SunkenBox(int x, int y, int w, int h, const Ramp& ramp) {
   VLine(x + w - 2, y + 2, y + h - 2, ramp[4]);
 }
 
-void Canvas::ShadedBall(double cx, double cy, double radius, const Ramp& ramp) {
+void Canvas::ShadedBall(double cx, double cy, double radius, const Ramp& ramp, bool dither) {
   const int x0 = static_cast<int>(std::floor(cx - radius)), x1 = static_cast<int>(std::ceil(cx + radius));
   const int y0 = static_cast<int>(std::floor(cy - radius)), y1 = static_cast<int>(std::ceil(cy + radius));
   for (int y = y0; y <= y1; ++y)
@@ -122,11 +122,11 @@ void Canvas::ShadedBall(double cx, double cy, double radius, const Ramp& ramp) {
       const double rim = std::max(0.0, nx * 0.6 + ny * 0.7) * 0.25;
       const double level = std::clamp(0.15 + lambert * 0.95 + rim, 0.0, 1.0) * 3.0;
       int shade = static_cast<int>(level);
-      if (level - shade > Bayer(x, y)) ++shade;
+      if (level - shade > (dither ? Bayer(x, y) : 0.5)) ++shade;
       Rgba c = ramp[shade];
       const double spec = std::pow(std::max(0.0, nx * kLightX + ny * kLightY + nz * kLightZ), 24.0);
       if (spec > 0.55) c = kPaper;
-      else if (spec > 0.25 && Bayer(x, y) < 0.5) c = ramp[4];
+      else if (spec > 0.25 && (!dither || Bayer(x, y) < 0.5)) c = ramp[4];
       Set(x, y, c);
     }
 }
@@ -255,42 +255,68 @@ int TextWidth(const std::string& utf8, int pixelSize) {
   return w;
 }
 
-Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int outline, int shadow) {
-  Canvas glyphs = RenderText(utf8, pixelSize, kPaper, false);
-  glyphs.HardenAlpha(110);
-  const int pad = outline + shadow + 1;
-  Canvas out(glyphs.Width() + 2 * pad, glyphs.Height() + 2 * pad);
+void Dilate(Canvas& c, Rgba colour) {
+  std::vector<std::pair<int, int>> marks;
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      if (c.Get(x, y).a) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = c.Get(x + dx, y + dy).a != 0;
+      if (near) marks.emplace_back(x, y);
+    }
+  for (auto [x, y] : marks) c.Set(x, y, colour);
+}
+
+Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int outline, int shadow, int bold, int rim,
+                 Rgba rimColour) {
+  Canvas raw = RenderText(utf8, pixelSize, kPaper, false);
+  raw.HardenAlpha(110);
+  const int grow = bold + outline + (rim > 0 ? rim + 1 : 0);
+  const int pad = grow + shadow + 1;
+  Canvas glyphs(raw.Width() + 2 * pad, raw.Height() + 2 * pad);
+  glyphs.Blit(raw, pad, pad);
+  for (int i = 0; i < bold; ++i) Dilate(glyphs, kPaper);
   // Find the inked rows so that the light ramp spans the letters, not the font's line box.
   int top = glyphs.Height(), bottom = 0;
   for (int y = 0; y < glyphs.Height(); ++y)
     for (int x = 0; x < glyphs.Width(); ++x)
       if (glyphs.Get(x, y).a) { top = std::min(top, y); bottom = std::max(bottom, y); }
   const double span = std::max(1, bottom - top);
-  Canvas fill(glyphs.Width(), glyphs.Height());
+  Canvas body(glyphs.Width(), glyphs.Height());
   for (int y = 0; y < glyphs.Height(); ++y)
     for (int x = 0; x < glyphs.Width(); ++x) {
       if (!glyphs.Get(x, y).a) continue;
       const double t = (y - top) / span;  // 0 at the top (lit) .. 1 at the bottom
-      const double level = 4.2 - t * 3.0;
+      const double level = 4.3 - t * 3.2;
       int shade = static_cast<int>(level);
       if (level - shade > Bayer(x, y)) ++shade;
-      // Inner bevel: pixels with empty space above-left catch the light.
       Rgba c = ramp[shade];
-      if (!glyphs.Get(x - 1, y - 1).a || !glyphs.Get(x, y - 1).a) c = ramp[4];
-      else if (!glyphs.Get(x + 1, y + 1).a || !glyphs.Get(x, y + 1).a) c = ramp[0];
-      fill.Set(x, y, c);
+      // Inner bevel: edges facing the top left catch the light, edges facing the bottom right fall in shade.
+      if (!glyphs.Get(x - 1, y - 1).a || !glyphs.Get(x, y - 1).a || !glyphs.Get(x - 1, y).a) c = ramp[4];
+      else if (!glyphs.Get(x + 1, y + 1).a || !glyphs.Get(x, y + 1).a || !glyphs.Get(x + 1, y).a) c = ramp[0];
+      body.Set(x, y, c);
     }
-  // Shadow first, then the outline grown around the letters, then the letters.
-  Canvas body(out.Width(), out.Height());
-  body.Blit(fill, pad - shadow / 2, pad - shadow / 2);
-  for (int i = 0; i < outline; ++i) body.Outline(kInk);
+  for (int i = 0; i < outline; ++i) Dilate(body, kInk);
+  if (rim > 0) {
+    for (int i = 0; i < rim; ++i) Dilate(body, rimColour);
+    Dilate(body, kInk);
+  }
+  // The shadow: the whole shape again, shifted towards the bottom right, in ink.
+  Canvas out(body.Width(), body.Height());
   for (int j = 0; j < body.Height(); ++j)
     for (int i = 0; i < body.Width(); ++i) {
       if (!body.Get(i, j).a) continue;
       for (int s = 1; s <= shadow; ++s) out.Set(i + s, j + s, kInk);
     }
   out.Blit(body, 0, 0);
-  return out;
+  // Trim the empty margin so callers can centre the lettering by its size.
+  int x0 = out.Width(), y0 = out.Height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x)
+      if (out.Get(x, y).a) { x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y); }
+  if (x1 < 0) return out;
+  return out.Crop(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 }  // namespace art

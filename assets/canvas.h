@@ -37,7 +37,7 @@ class Canvas {
   // A sunken box for wells and input fields.
   void SunkenBox(int x, int y, int w, int h, const Ramp& ramp);
   // A sphere lit from the top left, dithered to the ramp's shades.
-  void ShadedBall(double cx, double cy, double radius, const Ramp& ramp);
+  void ShadedBall(double cx, double cy, double radius, const Ramp& ramp, bool dither = true);
   // Vertical gradient between two colours, dithered so it stays in clean pixels.
   void DitherGradient(int x, int y, int w, int h, Rgba top, Rgba bottom);
   // Rings every opaque shape with a one-pixel ink line on its transparent side (4-neighbours).
@@ -66,9 +66,13 @@ Canvas RenderText(const std::string& utf8, int pixelSize, Rgba colour, bool cris
 int DrawText(Canvas& target, int x, int y, const std::string& utf8, int pixelSize, Rgba colour, bool crisp = false);
 // Width of text in pixels at that size.
 int TextWidth(const std::string& utf8, int pixelSize);
-// Big lettering: lit fill from ramp (light on top), an ink outline of the given thickness and a drop
-// shadow towards the bottom right.
-Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int outline, int shadow);
+// Big lettering: strokes thickened by `bold` pixels, a fill lit from above from the ramp, an ink outline of
+// `outline` pixels, an optional rim of `rim` pixels in rimColour with a final ink line, and a drop shadow of
+// `shadow` pixels towards the bottom right.
+Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int outline, int shadow, int bold = 0,
+                 int rim = 0, Rgba rimColour = kPaper);
+// Grows every opaque shape by one pixel in all eight directions, in the given colour.
+void Dilate(Canvas& c, Rgba colour);
 // Opens the gothic face once; false when no face can be found.
 bool InitText();
 void QuitText();

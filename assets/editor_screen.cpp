@@ -107,10 +107,20 @@ Canvas MakeEditorBackground() {
   Caption(c, 430, 354, "パドル");
   static const int padX[7][2] = {{428, 450}, {456, 478}, {485, 507}, {512, 535}, {541, 562}, {569, 591}, {596, 618}};
   for (int i = 0; i < 7; ++i) {
-    Button(c, padX[i][0], 371, padX[i][1], 393, std::to_string(i), kYellow, 12);
-    const int w = std::max(3, kPaddleReach[i] * 18 / 100);
-    const int cx = (padX[i][0] + padX[i][1]) / 2;
-    c.FillRect(cx - w / 2, 388, w, 2, kBlue[1]);
+    const int x0 = padX[i][0], x1 = padX[i][1], bw = x1 - x0 + 1;
+    c.BevelBox(x0, 371, bw, 23, kYellow, true, 2);
+    const std::string label = std::to_string(i);
+    const int tx = x0 + (bw - TextWidth(label, 12)) / 2;
+    DrawText(c, tx + 1, 374, label, 12, kYellow[4]);
+    DrawText(c, tx, 373, label, 12, kInk);
+    // A little paddle as wide, relative to the others, as the real one.
+    const int w = std::max(6, kPaddleReach[i] * 19 / 100);
+    const int mx = x0 + (bw - w) / 2;
+    c.FrameRect(mx, 386, w, 4, kInk);
+    c.HLine(mx + 1, mx + w - 2, 387, kSky[4]);
+    c.HLine(mx + 1, mx + w - 2, 388, kSky[2]);
+    c.Set(mx + 1, 387, kOrange[3]); c.Set(mx + 1, 388, kOrange[2]);
+    c.Set(mx + w - 2, 387, kOrange[3]); c.Set(mx + w - 2, 388, kOrange[2]);
   }
   Well(c, 436, 396, 108, 33);
   // File name: label at (455, 436) and the name at (455, 456).

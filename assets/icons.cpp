@@ -64,36 +64,39 @@ Col Background(double x, double y, Col top, Col bottom, double edge) {
   return c;
 }
 
-Col GamePixel(double x, double y, double edge) {
+Col GamePixel(double x, double y, double edge, double inner, bool small) {
   Col c = Background(x, y, C(46, 54, 102), C(18, 22, 50), edge);
   if (c.a == 0) return c;
   // Three tiles across the top.
   const Col tiles[3][3] = {{C(222, 62, 62), C(255, 190, 170), C(96, 20, 40)},
                            {C(242, 206, 50), C(255, 250, 200), C(114, 86, 18)},
                            {C(72, 174, 76), C(206, 244, 176), C(20, 70, 42)}};
-  for (int i = 0; i < 3; ++i) c = Block(c, x, y, 0.26 + i * 0.24, 0.25, 0.1, tiles[i][0], tiles[i][1], tiles[i][2], edge);
+  // Small icons drop the detail that would turn to mud and make the shapes bigger.
+  const double th = small ? 0.12 : 0.1, ty0 = small ? 0.24 : 0.25;
+  for (int i = 0; i < 3; ++i)
+    c = Block(c, x, y, (small ? 0.235 : 0.26) + i * (small ? 0.265 : 0.24), ty0, th, tiles[i][0], tiles[i][1], tiles[i][2], inner);
   // The ball, with a short trail from the paddle.
-  for (int k = 1; k <= 3; ++k) {
+  for (int k = 1; k <= (small ? 0 : 3); ++k) {
     const double tx = 0.54 - k * 0.045, ty = 0.56 + k * 0.055;
     const double d = std::hypot(x - tx, y - ty);
     if (d < 0.05 - k * 0.01) c = Lerp(c, C(150, 220, 250), 0.5 - k * 0.12);
   }
-  c = Ball(c, x, y, 0.56, 0.52, 0.12, kPaper, C(212, 220, 234), C(118, 128, 150), edge);
+  c = Ball(c, x, y, 0.56, small ? 0.54 : 0.52, small ? 0.15 : 0.12, kPaper, C(212, 220, 234), C(118, 128, 150), inner);
   // The paddle: sky-blue body, orange end caps.
-  const double pd = RoundBox(x, y, 0.5, 0.8, 0.3, 0.065, 0.065);
+  const double pd = RoundBox(x, y, 0.5, 0.8, 0.32, small ? 0.08 : 0.065, small ? 0.08 : 0.065);
   if (pd <= 0) {
-    if (pd > -edge) c = kInk;
+    if (pd > -inner) c = kInk;
     else {
       const bool cap = std::abs(x - 0.5) > 0.2;
       const Col lit = cap ? C(252, 186, 90) : C(150, 220, 250), base = cap ? C(238, 138, 46) : C(80, 184, 236),
                 dark = cap ? C(188, 86, 30) : C(40, 128, 186);
-      c = y < 0.78 ? lit : (y < 0.83 ? base : dark);
+      c = y < 0.775 ? lit : (y < 0.83 ? base : dark);
     }
   }
   return c;
 }
 
-Col EditorPixel(double x, double y, double edge) {
+Col EditorPixel(double x, double y, double edge, double inner, bool small) {
   Col c = Background(x, y, C(40, 166, 162), C(14, 66, 74), edge);
   if (c.a == 0) return c;
   // A 3 x 3 grid of cells: some painted with tiles, some empty.
@@ -107,19 +110,20 @@ Col EditorPixel(double x, double y, double edge) {
     for (int col = 0; col < 3; ++col) {
       const double cx = 0.24 + col * 0.23, cy = 0.24 + row * 0.23;
       const int p = painted[row][col];
-      if (p) c = Block(c, x, y, cx, cy, 0.1, fills[p][0], fills[p][1], fills[p][2], edge);
-      else if (RoundBox(x, y, cx, cy, 0.1, 0.1, 0.02) <= 0 && RoundBox(x, y, cx, cy, 0.1, 0.1, 0.02) > -edge)
+      if (p) c = Block(c, x, y, cx, cy, small ? 0.11 : 0.1, fills[p][0], fills[p][1], fills[p][2], inner);
+      else if (!small && RoundBox(x, y, cx, cy, 0.1, 0.1, 0.02) <= 0 && RoundBox(x, y, cx, cy, 0.1, 0.1, 0.02) > -edge)
         c = Lerp(c, C(190, 244, 230), 0.55);
     }
   // A pencil laid diagonally from the lower right towards the grid.
   const double ux = (x - y) * 0.7071, uy = (x + y) * 0.7071;  // rotate by 45 degrees
   const double along = uy - 1.05, across = ux;                 // along the pencil axis
-  if (std::abs(across) < 0.075 && along > -0.33 && along < 0.23) {
+  const double half = small ? 0.09 : 0.075;
+  if (std::abs(across) < half && along > -0.33 && along < 0.23) {
     Col p;
-    if (std::abs(across) > 0.075 - edge) p = kInk;
+    if (std::abs(across) > half - inner) p = kInk;
     else if (along < -0.22) {
       // The sharpened tip: wood narrowing to graphite.
-      const double w = 0.075 * (along + 0.33) / 0.11;
+      const double w = half * (along + 0.33) / 0.11;
       if (std::abs(across) > w) return c;
       p = along < -0.29 ? kInk : C(234, 206, 162);
     } else if (along > 0.15) p = C(246, 146, 198);   // eraser
@@ -134,12 +138,14 @@ template <typename F>
 void Render(std::uint32_t* argb, int size, F pixel) {
   constexpr int kSub = 4;  // 4 x 4 samples per pixel keep small sizes clean
   const double edge = std::max(1.0 / size, 0.018);
+  const bool small = size <= 24;
+  const double inner = small ? 0.6 / size : edge;  // inner outlines would swallow a tiny icon
   for (int py = 0; py < size; ++py)
     for (int px = 0; px < size; ++px) {
       double r = 0, g = 0, b = 0, a = 0;
       for (int sy = 0; sy < kSub; ++sy)
         for (int sx = 0; sx < kSub; ++sx) {
-          const Col c = pixel((px + (sx + 0.5) / kSub) / size, (py + (sy + 0.5) / kSub) / size, edge);
+          const Col c = pixel((px + (sx + 0.5) / kSub) / size, (py + (sy + 0.5) / kSub) / size, edge, inner, small);
           r += c.r * c.a; g += c.g * c.a; b += c.b * c.a; a += c.a;
         }
       auto to8 = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };

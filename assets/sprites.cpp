@@ -34,8 +34,9 @@ void Crown(Canvas& c, int x, int y, int w, int h) {
 
 void DrawSmallBall(Canvas& c, int x, int y) {
   Canvas b(kBallSize, kBallSize);
-  b.ShadedBall(7.5, 7.5, 6.5, kPearl);
+  b.ShadedBall(7.5, 7.5, 6.6, kPearl, false);
   b.Outline(kInk);
+  b.Set(4, 4, kPaper); b.Set(5, 4, kPaper); b.Set(4, 5, kPaper);
   c.Blit(b, x, y);
 }
 
@@ -161,17 +162,36 @@ Canvas MakeTitlePicture() {
   for (int i = 0; i < 6; ++i) c.Blit(MakeTile(row[i]), 33 + i * 25, 138);
   DrawSmallBall(c, 122, 168);
   DrawPaddle(c, 76, 184, 64, 13);
-  Canvas top = Lettering("ヌベラ", 60, kYellow, 2, 3);
-  c.Blit(top, (W - top.Width()) / 2, 14);
-  Canvas bottom = Lettering("シューター", 40, kOrange, 2, 2);
-  c.Blit(bottom, (W - bottom.Width()) / 2, 84);
+  Canvas top = Lettering("ヌベラ", 62, kYellow, 2, 3, 2);
+  c.Blit(top, (W - top.Width()) / 2, 12);
+  // A ribbon across the emblem carries the second word.
+  Canvas ribbon(W, 48);
+  const int ry = 6, rh = 34;
+  for (int y = ry; y < ry + rh; ++y)
+    for (int x = 14; x < W - 14; ++x) {
+      const double t = static_cast<double>(y - ry) / (rh - 1);
+      ribbon.Set(x, y, kRed[t < 0.12 ? 4 : (t < 0.5 ? 3 : (t < 0.88 ? 2 : 1))]);
+    }
+  // Folded tails, one step lower and in shade.
+  for (int side = 0; side < 2; ++side)
+    for (int y = ry + 8; y < ry + rh + 8; ++y)
+      for (int i = 0; i < 16; ++i) {
+        const int x = side == 0 ? i : W - 1 - i;
+        const int notch = std::abs(y - (ry + 8 + rh / 2)) / 2;
+        if (i < 8 - notch + 0) continue;
+        if (!ribbon.Get(x, y).a) ribbon.Set(x, y, kRed[1]);
+      }
+  ribbon.Outline(kInk);
+  c.Blit(ribbon, 0, 84);
+  Canvas bottom = Lettering("シューター", 32, kCream, 1, 1, 1);
+  c.Blit(bottom, (W - bottom.Width()) / 2, 84 + ry + (rh - bottom.Height()) / 2 + 1);
   return c;
 }
 
 Canvas MakeEndPictures() {
   Canvas c(640, 400);
   // Clear: golden lettering with sparkles.
-  Canvas clear = Lettering("クリア！", 120, kYellow, 3, 5);
+  Canvas clear = Lettering("クリア！", 124, kYellow, 3, 5, 5, 3, kCream[4]);
   const int cx = (640 - clear.Width()) / 2, cy = (200 - clear.Height()) / 2;
   auto sparkle = [&](int x, int y, int size, const Ramp& r) {
     Canvas s(2 * size + 3, 2 * size + 3);
@@ -195,7 +215,7 @@ Canvas MakeEndPictures() {
   c.Blit(clear, cx, cy);
   // Game over: cold, heavy lettering.
   Ramp cold{{Opaque(60, 30, 60), Opaque(120, 40, 70), Opaque(200, 64, 78), Opaque(236, 120, 110), Opaque(255, 200, 190)}};
-  Canvas over = Lettering("ゲームオーバー", 84, cold, 3, 5);
+  Canvas over = Lettering("ゲームオーバー", 78, cold, 2, 5, 4, 3, kCream[2]);
   c.Blit(over, (640 - over.Width()) / 2, 200 + (200 - over.Height()) / 2);
   return c;
 }

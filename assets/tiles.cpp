@@ -181,7 +181,7 @@ void TargetTile(Canvas& c, const Ramp& r) {
     for (int x = 0; x < S; ++x) {
       const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
       if (d > radius) continue;
-      const int ring = static_cast<int>(d / (radius / 4.0));
+      const int ring = static_cast<int>((radius - d) / (radius / 5.0));
       const bool coloured = ring % 2 == 0;
       // A shallow dome lit from the top left.
       const double lit = -(dx * 0.7 + dy * 0.8) / radius;
