@@ -323,6 +323,7 @@ int DrawText(int x, int y, const char* text, Color color, Color edgeColor) {
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, ...) {
+  if (format == nullptr) return 0;
   char buffer[1024];
   va_list args;
   va_start(args, format);

@@ -564,6 +564,20 @@ TEST_F(Render, DrawingPreparedGlyphsAndPicturesAllocatesNothing) {
   EXPECT_EQ(StopCountingAllocations(), 0) << (CountsMalloc() ? "malloc and new counted" : "new counted");
 }
 
+TEST_F(Render, AllocationCounterSeesAllocations) {
+  // The control for the test above: the counter does count, and a glyph not yet in the cache allocates.
+  StartCountingAllocations();
+  int* p = new int(5);
+  asm volatile("" : : "g"(p) : "memory");  // keep the allocation
+  delete p;
+  EXPECT_GT(StopCountingAllocations(), 0);
+  if (CountsMalloc()) {
+    StartCountingAllocations();
+    DrawText(0, 0, "鬱", MakeColor(255, 255, 255), 0);  // JIS level 2: rasterized now
+    EXPECT_GT(StopCountingAllocations(), 0);
+  }
+}
+
 // ---- Random --------------------------------------------------------------------------------------
 
 TEST(Random, StaysWithinZeroToMaxInclusive) {
