@@ -229,7 +229,7 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
                    int* handles, int /*flags*/) {
   if (handles == nullptr || cells <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
   if (static_cast<long long>(columns) * rows < cells) return -1;
-  if (g_handleCount + cells > kMaxHandles) return -1;
+  if (cells > kMaxHandles - g_handleCount) return -1;
   const int p = DecodePicture(path);
   if (p < 0) return -1;
   const Picture& pic = g_pictures[p];

@@ -321,6 +321,7 @@ TEST_F(Render, SheetLargerThanItsPictureFailsAndFillsNothing) {
   EXPECT_EQ(LoadImageSheet(path.c_str(), 0, 2, 2, 4, 4, handles, 0), -1);
   EXPECT_EQ(LoadImageSheet(path.c_str(), 4, 2, 2, 0, 4, handles, 0), -1);
   EXPECT_EQ(LoadImageSheet(path.c_str(), 4, 2, 2, 4, 4, nullptr, 0), -1);
+  EXPECT_EQ(LoadImageSheet(path.c_str(), INT_MAX, INT_MAX, 1, 1, 1, handles, 0), -1);  // more than the table
   for (int v : handles) EXPECT_EQ(v, 42);
   EXPECT_EQ(LoadImageSheet(path.c_str(), 4, 2, 2, 4, 4, handles, 0), 0);
 }
