@@ -247,10 +247,23 @@ Canvas MakeTitleBackground() {
   c.FillDisc(520, 120, 56, Mix(kPurple[1], kCream[3], 0.25));
   c.FillDisc(520, 120, 50, Mix(kPurple[1], kCream[3], 0.45));
   c.FillDisc(506, 104, 14, Mix(kPurple[1], kCream[3], 0.55));
+  // Far hills in the dusk, then the skyline of tiles in front of them.
+  for (int x = 0; x < kW; ++x) {
+    const int h = 300 + static_cast<int>(22 * std::sin(x / 71.0 + 0.6) + 10 * std::sin(x / 23.0));
+    for (int y = h; y < 440; ++y) c.Set(x, y, Mix(kPurple[1], kNight[1], 0.55));
+  }
   TileSkyline(c, 430, 2);
-  DrawPaddle(c, 270, 350, 100, 13);
-  DrawSmallBall(c, 312, 322);
-  DrawSmallBall(c, 352, 280);
+  // Two balls in flight, each with the dotted path it came along.
+  auto flight = [&](int x0, int y0, int dx, int dy, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      const int px = x0 + dx * i, py = y0 + dy * i;
+      c.Set(px, py, Mix(kPurple[2], kCream[4], 0.3 + 0.5 * i / steps));
+      c.Set(px + 1, py, Mix(kPurple[2], kCream[4], 0.3 + 0.5 * i / steps));
+    }
+    DrawSmallBall(c, x0 + dx * steps - 7, y0 + dy * steps - 7);
+  };
+  flight(120, 330, 6, -6, 22);
+  flight(600, 300, -6, -5, 16);
   // The only instruction on the title: which key starts.
   Canvas hint = Lettering("リターンキーでスタート！", 24, kCream, 1, 2, 1);
   c.FillRect(0, 440, kW, 40, kInk);

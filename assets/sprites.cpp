@@ -200,18 +200,20 @@ Canvas MakeEndPictures() {
       s.Set(size + 1 + i, size + 1, r[k]);
       s.Set(size + 1, size + 1 + i, r[k]);
     }
-    s.Set(size + 2, size + 2, r[3]);
-    s.Set(size, size, r[3]);
-    s.Set(size + 2, size, r[3]);
-    s.Set(size, size + 2, r[3]);
+    for (int i = -size / 2; i <= size / 2; ++i) {
+      s.Set(size + 1 + i, size + 2, r[2]);
+      s.Set(size + 2, size + 1 + i, r[2]);
+    }
+    s.FillRect(size, size, 3, 3, r[4]);
+    s.Set(size + 1, size + 1, kPaper);
     s.Outline(kInk);
     c.Blit(s, x - size - 1, y - size - 1);
   };
-  sparkle(cx - 30, 60, 10, kYellow);
-  sparkle(cx - 6, 150, 6, kSky);
-  sparkle(cx + clear.Width() + 20, 50, 8, kSky);
-  sparkle(cx + clear.Width() + 34, 140, 11, kYellow);
-  sparkle(cx + clear.Width() / 2, 12, 6, kPink);
+  sparkle(cx - 34, 56, 14, kYellow);
+  sparkle(cx - 10, 150, 8, kSky);
+  sparkle(cx + clear.Width() + 22, 44, 10, kSky);
+  sparkle(cx + clear.Width() + 30, 140, 15, kYellow);
+  sparkle(cx + clear.Width() / 2 - 40, 14, 8, kPink);
   c.Blit(clear, cx, cy);
   // Game over: cold, heavy lettering.
   Ramp cold{{Opaque(60, 30, 60), Opaque(120, 40, 70), Opaque(200, 64, 78), Opaque(236, 120, 110), Opaque(255, 200, 190)}};

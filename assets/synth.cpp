@@ -9,6 +9,22 @@ namespace audio {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
+// Band-limits the jump of a square or saw at phase 0 so high notes do not alias into harsh tones.
+double PolyBlep(double t, double dt) {
+  if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
+  if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
+  return 0.0;
+}
+
+double Pulse(double phase, double duty, double dt) {
+  double x = phase < duty ? 1.0 : -1.0;
+  x += PolyBlep(phase, dt);
+  double falling = phase - duty;
+  if (falling < 0) falling += 1.0;
+  x -= PolyBlep(falling, dt);
+  return x;
+}
+
 void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -37,9 +53,9 @@ void AddVoice(Buffer& b, const Voice& v) {
     switch (v.wave) {
       case Wave::Sine: x = std::sin(2 * kPi * phase); break;
       case Wave::Triangle: x = 4 * std::abs(phase - 0.5) - 1; break;
-      case Wave::Square: x = phase < 0.5 ? 0.8 : -0.8; break;
-      case Wave::Pulse25: x = phase < 0.25 ? 0.8 : -0.8; break;
-      case Wave::Saw: x = (2 * phase - 1) * 0.8; break;
+      case Wave::Square: x = 0.8 * Pulse(phase, 0.5, f / kSampleRate); break;
+      case Wave::Pulse25: x = 0.8 * Pulse(phase, 0.25, f / kSampleRate); break;
+      case Wave::Saw: x = 0.8 * (2 * phase - 1 - PolyBlep(phase, f / kSampleRate)); break;
       case Wave::Noise:
         // Sample-and-hold noise at the given frequency: low values rumble, high values hiss.
         if (--holdLeft <= 0) {
@@ -80,7 +96,9 @@ std::vector<std::uint8_t> EncodeWav(const Buffer& b) {
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(b.s.size() * 2);
   std::vector<std::uint8_t> out;
   out.reserve(44 + dataBytes);
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF");
   PutLe(out, 36 + dataBytes, 4);
   tag("WAVE");
