@@ -128,6 +128,13 @@ void ResetEditorState() {
   ResetUndoHistory();
 }
 
+void LoadEditorPictures() {
+  EditorPictures& p = g_editor.pictures;
+  p.background = LoadImage("イメージパック\\edhaikei01.png", 0);
+  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels, p.tiles, 0);
+  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, p.paddles, 0);
+}
+
 bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
@@ -164,11 +171,7 @@ int EditorMain() {
   e.stage.ballSpeed = kStageSpeedMin;
   e.white = MakeColor(255, 255, 255);
   e.red = MakeColor(255, 0, 0);
-  e.pictures.background = LoadImage("イメージパック\\edhaikei01.png", 0);
-  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
-                 e.pictures.tiles, 0);
-  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, e.pictures.paddles,
-                 0);
+  LoadEditorPictures();
   SetAllCellsEmpty(e.stage);
   ResetUndoHistory();
   while (ProcessMessage() == 0) {

@@ -106,6 +106,9 @@ int EditorMain();
 // Start values of every state above (pictures invalid, history holding just the fresh record).
 void ResetEditorState();
 
+// Start-up step 9: the background, the tile sheet and the paddle pictures; failures leave invalid handles.
+void LoadEditorPictures();
+
 // One pass of the frame loop. False when the editor must end (Escape down, ClearScreen failed).
 bool RunEditorFrame();
 
