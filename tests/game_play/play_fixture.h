@@ -1,0 +1,118 @@
+// Shared fixture of the play-field tests: a fresh game state, the three play sounds, an empty grid and pool.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <string>
+
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace playtest {
+
+inline constexpr const char* kBounce = "koukaonn01.wav";
+inline constexpr const char* kBreak = "koukaonn04.wav";
+inline constexpr const char* kClear = "koukaonn05.wav";
+
+// Number of sound events of this asset in the event log so far.
+inline int SoundCount(const char* name) {
+  int count = 0;
+  for (int i = 0; i < HeadlessEventCount(); ++i) {
+    const nlohmann::json event = nlohmann::json::parse(HeadlessEvent(i));
+    if (event.value("type", "") == "sound" && event.value("name", "") == name) ++count;
+  }
+  return count;
+}
+
+inline int ActiveBalls() {
+  int count = 0;
+  for (const game::Ball& ball : game::g_play.balls.slot) count += ball.active == 1 ? 1 : 0;
+  return count;
+}
+
+inline void PlaceBall(int slot, std::int32_t x, std::int32_t y, std::int32_t h, std::int32_t v) {
+  game::g_play.balls.slot[slot] = game::Ball{1, x, y, h, v};
+}
+
+// Every slot in play, parked mid-field where an otherwise empty grid touches nothing.
+inline void FillPool(std::int32_t x = 300, std::int32_t y = 300) {
+  for (int i = 0; i < game::kBallSlots; ++i) PlaceBall(i, x, y, -1, -1);
+}
+
+inline void FillGrid(TileCode code) {
+  for (TileCode& cell : game::g_play.grid.cell) cell = code;
+}
+
+inline TileCode& Cell(int column, int row) { return game::g_play.grid.cell[GridIndex(column, row)]; }
+
+// Names the cases of a parameterized table by their `name` field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& p) const {
+    return p.param.name;
+  }
+};
+
+inline void Press(int scanCode) { game::g_shell.keys.count[scanCode] = 1; }
+
+// The platform and the assets are set up once per test program: the backend keeps its loaded sounds and
+// pictures until PlatformEnd, and HeadlessReset does not unload them.
+struct LoadedAssets {
+  int platformInit;
+  int bounceSound, breakSound, clearSound;
+  int tileSheetResult;
+  int tileSheet[kTileSheetCells];
+  int endPictures[2];
+  int paddleSheet[8];
+};
+
+inline const LoadedAssets& Assets() {
+  static const LoadedAssets loaded = [] {
+    LoadedAssets a{};
+    a.platformInit = PlatformInit();
+    a.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", 3, -1);
+    a.breakSound = LoadSound("イメージパック\\koukaonn04.wav", 3, -1);
+    a.clearSound = LoadSound("イメージパック\\koukaonn05.wav", 3, -1);
+    a.tileSheetResult = LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, 25, 25, a.tileSheet, 0);
+    LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, a.endPictures, 0);
+    LoadImageSheet("イメージパック\\zibunn.png", 8, 1, 8, 100, 25, a.paddleSheet, 0);
+    return a;
+  }();
+  return loaded;
+}
+
+// Pictures stay unloaded (nothing drawn) unless a test asks for them; sounds are always there.
+class PlayFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const LoadedAssets& a = Assets();
+    ASSERT_EQ(a.platformInit, 0);
+    game::ResetGameState();
+    HeadlessReset();
+    game::g_assets.bounceSound = a.bounceSound;
+    game::g_assets.breakSound = a.breakSound;
+    game::g_assets.clearSound = a.clearSound;
+    // Without the sounds a test that expects silence would pass for the wrong reason.
+    ASSERT_NE(game::g_assets.bounceSound, kInvalidHandle);
+    ASSERT_NE(game::g_assets.breakSound, kInvalidHandle);
+    ASSERT_NE(game::g_assets.clearSound, kInvalidHandle);
+    game::ResetBallPool();
+    FillGrid(kTileEmpty);
+    game::g_shell.scene = -1;
+    game::g_shell.fade = 300;
+    game::g_save.shotsLeft = 10;
+    game::g_save.stagesUnlocked = 1;
+    game::g_save.controlMode = 1;  // keyboard: with no key down the paddle stays at 100
+  }
+
+  static void UseTileSheet() {
+    ASSERT_EQ(Assets().tileSheetResult, 0);
+    for (int i = 0; i < kTileSheetCells; ++i) game::g_assets.tileSheet[i] = Assets().tileSheet[i];
+  }
+};
+
+}  // namespace playtest
