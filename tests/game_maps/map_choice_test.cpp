@@ -1,6 +1,7 @@
 // Each stage's chain of GetRandom draws, forced through the headless platform, and the copy into the play grid.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ChainCase {
   std::vector<int> draws;  // exactly the draws the stage must take
   int map;                 // catalogue index of the map it must yield
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 const ChainCase kChains[] = {
     {"stage1_0", 1, {0}, 0},
