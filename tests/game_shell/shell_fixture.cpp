@@ -1,0 +1,103 @@
+// The shell tests' working folders, loaded assets and event queries.
+#include "tests/game_shell/shell_fixture.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "common/little_endian.h"
+
+namespace {
+
+game::Assets g_loaded;
+
+// Starts the headless platform once and loads the shell's assets from a folder holding the generated
+// pictures and sounds.
+class PlatformEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    HeadlessReset();
+    ASSERT_EQ(PlatformInit(), 0);
+    ASSERT_EQ(SetDrawTarget(kDrawTargetBackBuffer), 0);
+    const std::string assetsDir = MakeWorkDir(true, true);
+    char old[PATH_MAX];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(assetsDir.c_str()), 0);
+    game::ResetGameState();
+    game::Assets& a = game::g_assets;
+    a.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
+    a.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
+    a.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
+    a.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
+    LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, a.ballSheet, 0);
+    a.startupSound = LoadSound("イメージパック\\kidou.wav", 3, -1);
+    a.stageStartSound = LoadSound("イメージパック\\koukaonn02.wav", 3, -1);
+    a.clearSound = LoadSound("イメージパック\\koukaonn05.wav", 3, -1);
+    a.titleConfirmSound = LoadSound("イメージパック\\koukaonn06.wav", 3, -1);
+    a.selectMusic = LoadMusic("イメージパック\\onngaku01.mid");
+    a.white = MakeColor(255, 255, 255);
+    a.red = MakeColor(255, 0, 0);
+    a.blue = MakeColor(0, 0, 255);
+    g_loaded = a;
+    ASSERT_EQ(chdir(old), 0);
+  }
+  void TearDown() override { PlatformEnd(); }
+};
+
+const ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new PlatformEnvironment);
+
+}  // namespace
+
+const game::Assets& ShellTestAssets() { return g_loaded; }
+
+void ShellTest::SetUp() {
+  HeadlessReset();
+  game::ResetGameState();
+  game::g_assets = g_loaded;
+  char old[PATH_MAX];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  oldDir_ = old;
+  dir_ = MakeWorkDir(false, true);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
+void ShellTest::TearDown() { ASSERT_EQ(chdir(oldDir_.c_str()), 0); }
+
+void ShellTest::PressOnly(std::initializer_list<int> scanCodes) {
+  for (std::int32_t& c : game::g_shell.keys.count) c = 0;
+  for (int code : scanCodes) game::g_shell.keys.count[code] = 1;
+}
+
+std::vector<nlohmann::json> LoggedEvents(const std::string& type) {
+  std::vector<nlohmann::json> out;
+  for (int i = 0; i < HeadlessEventCount(); ++i) {
+    nlohmann::json e = nlohmann::json::parse(HeadlessEvent(i));
+    if (e.value("type", "") == type) out.push_back(e);
+  }
+  return out;
+}
+
+int CountLogged(const std::string& type, const std::string& name) {
+  int n = 0;
+  for (const nlohmann::json& e : LoggedEvents(type)) n += e.value("name", "") == name ? 1 : 0;
+  return n;
+}
+
+std::vector<unsigned char> StageFileBytes(const std::vector<std::int32_t>& words) {
+  std::vector<unsigned char> bytes(words.size() * 4);
+  for (std::size_t i = 0; i < words.size(); ++i) StoreLe32(bytes.data() + 4 * i, words[i]);
+  return bytes;
+}
+
+std::vector<std::int32_t> NumberedStageWords(std::int32_t first, std::int32_t speed, std::int32_t paddle) {
+  std::vector<std::int32_t> words(kGridCells + 2);
+  for (int i = 0; i < kGridCells; ++i) words[static_cast<std::size_t>(i)] = first + i;
+  words[kGridCells] = speed;
+  words[kGridCells + 1] = paddle;
+  return words;
+}
+
+std::vector<unsigned char> SaveBytes(std::int32_t shots, std::int32_t unlocked, std::int32_t high,
+                                     std::int32_t mode) {
+  return StageFileBytes({shots, unlocked, high, mode});
+}
