@@ -46,8 +46,8 @@ struct Theme {
 
 const Theme kThemes[7] = {
     {&kGreen, &kGreen, 0, "ステージ１"},  {&kSky, &kBlue, 1, "ステージ２"},   {&kOrange, &kBrown, 2, "ステージ３"},
-    {&kPurple, &kPurple, 3, "ステージ４"}, {&kRed, &kRed, 4, "ステージ５"}, {&kYellow, &kPurple, 5, "ラスト"},
-    {&kTeal, &kTeal, 6, "エディタ"},
+    {&kPurple, &kPurple, 3, "ステージ４"}, {&kRed, &kRed, 4, "ステージ５"}, {&kYellow, &kPurple, 5, "ラストステージ"},
+    {&kTeal, &kTeal, 6, "エディタステージ"},
 };
 
 void Field(Canvas& c, const Theme& t, int stage) {
@@ -97,14 +97,20 @@ void Field(Canvas& c, const Theme& t, int stage) {
         }
       }
       break;
-    case 4:  // embers rising from a glowing floor
-      for (int y = 380; y < y1; ++y)
+    case 4:  // embers rising from a glowing floor, with lava veins at the bottom
+      for (int y = 360; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-          if (Bayer(x, y) < (y - 380) / 260.0) c.Set(x, y, Mix(bottom, (*t.field)[1], 0.6));
-      for (int k = 0; k < 60; ++k) {
+          if (Bayer(x, y) < (y - 360) / 300.0) c.Set(x, y, Mix(bottom, (*t.field)[1], 0.6));
+      for (int x = x0; x < x1; ++x) {
+        const int vein = 462 + static_cast<int>(6 * std::sin(x / 19.0) + 3 * std::sin(x / 7.0));
+        c.Set(x, vein, Mix(bottom, kOrange[2], 0.55));
+        c.Set(x, vein + 1, Mix(bottom, kRed[2], 0.4));
+      }
+      for (int k = 0; k < 90; ++k) {
         const int ex = x0 + static_cast<int>(Hash(k, 6, stage) % 400), ey = y0 + static_cast<int>(Hash(k, 7, stage) % 455);
-        c.Set(ex, ey, glow);
-        if (k % 3 == 0) c.Set(ex, ey + 1, faint);
+        const double heat = static_cast<double>(ey) / 480.0;
+        c.Set(ex, ey, Mix(bottom, kOrange[2], 0.2 + 0.35 * heat));
+        if (k % 3 == 0) c.Set(ex, ey + 1, Mix(bottom, kRed[1], 0.3));
       }
       break;
     case 5:  // the last stage: a starfield under an aurora

@@ -17,10 +17,11 @@ void Crown(Canvas& c, int x, int y, int w, int h) {
     for (int i = 0; i < w; ++i) {
       const double u = static_cast<double>(i) / (w - 1);
       // Three points: left, middle, right; valleys between them.
-      const double peak = std::abs(std::sin(u * 3.14159 * 2.0));
+      const double peak = std::abs(std::cos(u * 3.14159 * 2.0));
       const int top = static_cast<int>((1.0 - peak) * base * 0.9);
       if (j >= top) crown.Set(i, j, j < base / 2 ? kYellow[4] : (j < base ? kYellow[3] : kYellow[2]));
     }
+  for (double px : {1.5, w / 2.0, w - 1.5}) crown.FillDisc(px, 2.0, 2.0, kYellow[4]);
   crown.HLine(0, w - 1, h - 1, kYellow[0]);
   crown.HLine(0, w - 1, h - 2, kYellow[1]);
   crown.FillDisc(w / 2.0, base + (h - base) / 2.0 - 1, 2.2, kRed[3]);
@@ -115,15 +116,12 @@ Canvas MakeBallSheet() {
     b.FillDisc(lx, ly, lr, kCream[3]);
     b.Ring(lx, ly, lr - 3, lr, kCream[2]);
     b.FillDisc(lx - 6, ly - 6, 10, kCream[4]);
-    Canvas n = RenderText(looks[s].label, 40, r[0], true);
-    Canvas n2(n.Width() + 2, n.Height() + 2);
-    n2.Blit(n, 1, 1);
-    n2.Outline(r[1]);
-    const int nx = static_cast<int>(lx) - n2.Width() / 2, ny = static_cast<int>(ly) - n2.Height() / 2;
-    b.Blit(n2, nx, ny);
+    Canvas n = Lettering(looks[s].label, 40, r, 1, 1, 2);
+    const int nx = static_cast<int>(lx) - n.Width() / 2, ny = static_cast<int>(ly) - n.Height() / 2;
+    b.Blit(n, nx, ny);
     b.Outline(kInk);
     b.Outline(kInk);
-    if (s == 5) Crown(b, 28, 0, 40, 22);
+    if (s == 5) Crown(b, 22, 0, 50, 26);
     sheet.Blit(b, (s + 2) * kSelectBallCell + 2, 2);
   }
   return sheet;

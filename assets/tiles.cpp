@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "assets/pictures.h"
 
@@ -196,22 +197,23 @@ void TargetTile(Canvas& c, const Ramp& r) {
 
 // The bomb: a dark ball with a lit fuse.
 void BombTile(Canvas& c) {
-  Ramp body{{Opaque(20, 20, 38), Opaque(34, 36, 62), Opaque(54, 58, 92), Opaque(88, 96, 140), Opaque(150, 160, 204)}};
-  c.ShadedBall(11.5, 14.0, 9.0, body);
-  c.FillRect(14, 3, 5, 4, kSteel[2]);
-  c.HLine(14, 18, 3, kSteel[4]);
-  c.VLine(18, 4, 6, kSteel[0]);
+  Ramp body{{Opaque(40, 38, 64), Opaque(66, 68, 104), Opaque(98, 104, 146), Opaque(146, 156, 196), Opaque(214, 220, 244)}};
+  c.ShadedBall(11.5, 14.0, 9.0, body, false);
+  c.FillRect(14, 4, 5, 3, kSteel[2]);
+  c.HLine(14, 18, 4, kSteel[4]);
+  c.VLine(18, 5, 6, kSteel[0]);
   c.Outline(kInk);
   // Fuse and spark stay outside the outline pass so the spark can glow on the cell edge.
-  c.Set(19, 2, kBrown[3]);
-  c.Set(20, 1, kBrown[2]);
-  c.Set(21, 1, kOrange[3]);
-  c.Set(22, 0, kYellow[4]);
-  c.Set(23, 1, kYellow[3]);
-  c.Set(22, 2, kOrange[2]);
-  c.Set(21, 0, kOrange[3]);
-  c.Set(24, 0, kOrange[2]);
-  c.Set(23, 3, kRed[3]);
+  c.Set(17, 2, kBrown[3]);
+  c.Set(18, 2, kBrown[2]);
+  c.Set(19, 1, kBrown[3]);
+  const int sx = 21, sy = 2;
+  c.Set(sx, sy, kPaper);
+  for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) c.Set(sx + dx, sy + dy, kYellow[3]);
+  for (auto [dx, dy] : {std::pair{-1, -1}, {1, 1}, {1, -1}, {-1, 1}}) c.Set(sx + dx, sy + dy, kOrange[2]);
+  c.Set(sx + 2, sy, kOrange[3]);
+  c.Set(sx, sy + 2, kRed[3]);
+  c.Set(sx + 2, sy + 2, kRed[2]);
 }
 
 // The editor's picture of a hidden block: a ghost outline with a question mark.
