@@ -97,20 +97,18 @@ TEST_P(MapData, UsesOnlyCatalogueCodes) {
   }
 }
 
-// The paddle moves in rows 17 and 18: only 5-1's right corridor and 6-0's bottom row of hard blocks reach below row 15.
+// The paddle moves in rows 17 and 18: only 5-1's right corridor (columns 15 and 16) and 6-0's row 16 of hard blocks
+// reach below row 15.
 TEST_P(MapData, LeavesThePaddleRowsEmpty) {
   for (int t = 16; t < kGridRows; ++t) {
     for (int u = 0; u < kGridColumns; ++u) {
-      TileCode expected = kTileEmpty;
-      if (GetParam() == kMap5_1 && (u == 15 || u == 16)) expected = At(u, t);
-      if (GetParam() == kMap6_0 && t == 16 && u >= 1 && u <= 16) expected = kTileHardFirst;
-      EXPECT_EQ(At(u, t), expected) << "column " << u << ", row " << t;
-    }
-  }
-  if (GetParam() == kMap5_1) {
-    for (int t = 16; t < kGridRows; ++t) {
-      EXPECT_NE(At(15, t), kTileEmpty) << "row " << t;
-      EXPECT_NE(At(16, t), kTileEmpty) << "row " << t;
+      if (GetParam() == kMap5_1 && (u == 15 || u == 16)) {
+        EXPECT_NE(At(u, t), kTileEmpty) << "column " << u << ", row " << t;
+      } else if (GetParam() == kMap6_0 && t == 16 && u >= 1 && u <= 16) {
+        EXPECT_EQ(At(u, t), kTileHardFirst) << "column " << u;
+      } else {
+        EXPECT_EQ(At(u, t), kTileEmpty) << "column " << u << ", row " << t;
+      }
     }
   }
 }
