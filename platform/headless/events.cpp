@@ -21,6 +21,8 @@ struct EventMemory {
 
 EventMemory g_memory;
 std::FILE* g_file = nullptr;
+// The file's buffer is ours, so the first event of a run does not make stdio allocate one mid-frame.
+char g_fileBuffer[1 << 16];
 
 // A line being built; once full it stays cut, and the caller drops it (texts are far shorter).
 struct Line {
@@ -151,7 +153,9 @@ Line g_line;
 bool OpenEventFile(const char* path) {
   CloseEventFile();
   g_file = std::fopen(path, "wb");
-  return g_file != nullptr;
+  if (g_file == nullptr) return false;
+  std::setvbuf(g_file, g_fileBuffer, _IOFBF, sizeof g_fileBuffer);
+  return true;
 }
 
 bool EventFileOpen() { return g_file != nullptr; }

@@ -55,6 +55,7 @@ void WriteDump(const FrameOutput& out, int frame) {
 
 void ResetAll() {
   CloseEventFile();
+  ReleaseSounds();
   ClearEventMemory();
   g_script.seed = 1;
   g_script.clockMs = 0;

@@ -17,20 +17,19 @@ struct BadScript {
 };
 
 const BadScript kBadScripts[] = {
-    {"close 3\nbogus 1\n", 3, "bogus 1"},
-    {"# comment\n\nkey Q sideways\n", 4, "key Q sideways"},
-    {"text \"unterminated\n", 2, "text \"unterminated"},
-    {"text \"a\\tb\"\n", 2, "text \"a\\tb\""},
-    {"rand 1 two\n", 2, "rand 1 two"},
-    {"close 1\nclose 2\n", 3, "close 2"},
-    {"shot 3\n", 2, "shot 3"},
-    {"at -1\n", 2, "at -1"},
+    {"close 3\nbogus 1\n", 2, "bogus 1"},
+    {"# comment\n\nkey Q sideways\n", 3, "key Q sideways"},
+    {"text \"unterminated\n", 1, "text \"unterminated"},
+    {"text \"a\\tb\"\n", 1, "text \"a\\tb\""},
+    {"rand 1 two\n", 1, "rand 1 two"},
+    {"close 1\nclose 2\n", 2, "close 2"},
+    {"shot 3\n", 1, "shot 3"},
+    {"at -1", 1, "at -1"},
 };
 
 TEST(ReplayScript, MalformedLineStopsTheRunnerBeforeStartUp) {
   for (const BadScript& bad : kBadScripts) {
     const std::string dir = MakeWorkDir(false, false);
-    // The harness puts its own "events" line first, so a script's line n is line n + 1 of the file.
     const ReplayRun run = RunReplay("game", bad.script, dir);
     EXPECT_EQ(run.exitCode, 2) << bad.script;
     EXPECT_NE(run.output.find("script.txt:" + std::to_string(bad.line) + ": "), std::string::npos) << run.output;

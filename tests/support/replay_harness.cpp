@@ -81,7 +81,12 @@ std::string MakeWorkDir(bool withAssets, bool withStageFolder) {
 ReplayRun RunReplay(const std::string& program, const std::string& script, const std::string& workDir) {
   ReplayRun run;
   run.workDir = workDir;
-  const std::string scriptText = HasEventsLine(script) ? script : "events events.jsonl\n" + script;
+  // The events line goes last so the script's own line numbers stay those of the file.
+  std::string scriptText = script;
+  if (!HasEventsLine(script)) {
+    if (!scriptText.empty() && scriptText.back() != '\n') scriptText += '\n';
+    scriptText += "events events.jsonl\n";
+  }
   const std::string scriptPath = workDir + "/script.txt";
   const std::string outputPath = workDir + "/output.txt";
   {
