@@ -1,6 +1,7 @@
 // Each stage's chain of GetRandom draws, forced through the headless platform, and the copy into the play grid.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,6 +75,56 @@ TEST_P(StageChain, TakesExactlyItsDrawsAndCopiesTheWholeMap) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, StageChain, ::testing::ValuesIn(kChains),
                          [](const ::testing::TestParamInfo<ChainCase>& p) { return std::string(p.param.name); });
+
+struct ChanceCase {
+  const char* name;
+  int stage;
+  std::vector<double> chances;  // of each variant, in variant order
+};
+
+void PrintTo(const ChanceCase& c, std::ostream* os) { *os << c.name; }
+
+const ChanceCase kChances[] = {
+    {"stage1", 1, {1.0 / 4, 1.0 / 4, 1.0 / 4, 1.0 / 4}},
+    {"stage2", 2, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+    {"stage3", 3, {1.0 / 2, 1.0 / 4, 1.0 / 12, 1.0 / 6}},
+    {"stage4", 4, {1.0 / 5, 4.0 / 15, 8.0 / 45, 16.0 / 135, 32.0 / 405, 64.0 / 1215, 128.0 / 1215}},
+    {"stage5", 5, std::vector<double>(9, 1.0 / 9)},
+    {"stage6", 6, {1.0}},
+};
+
+class StageChances : public ::testing::TestWithParam<ChanceCase> {};
+
+// Draws from the platform's own generator with its fixed start seed, so the run is the same every time. The
+// shares follow the table only if every draw of the chain has the right range and the right stopping values.
+TEST_P(StageChances, FollowTheTableOverManyStarts) {
+  const ChanceCase& c = GetParam();
+  HeadlessReset();
+  game::ResetGameState();
+  constexpr int kStarts = 24000;
+  std::vector<int> seen(c.chances.size(), 0);
+  int elsewhere = 0;
+  for (int i = 0; i < kStarts; ++i) {
+    game::ChooseStageMap(c.stage);
+    int variant = -1;
+    for (int v = 0; v < static_cast<int>(c.chances.size()) && variant < 0; ++v) {
+      const TileCode* map = game::kStageMaps[game::FirstMapOfStage(c.stage) + v];
+      if (std::memcmp(game::g_play.grid.cell, map, sizeof(TileCode) * kGridCells) == 0) variant = v;
+    }
+    if (variant < 0) {
+      ++elsewhere;
+    } else {
+      ++seen[variant];
+    }
+  }
+  EXPECT_EQ(elsewhere, 0);
+  for (std::size_t v = 0; v < seen.size(); ++v) {
+    EXPECT_NEAR(static_cast<double>(seen[v]) / kStarts, c.chances[v], 0.01) << "variant " << v;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageChances, ::testing::ValuesIn(kChances),
+                         [](const ::testing::TestParamInfo<ChanceCase>& p) { return std::string(p.param.name); });
 
 TEST(LastStage, MakesNoDrawAndPutsTheSpawnerAtIndex123) {
   HeadlessReset();
