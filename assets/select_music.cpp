@@ -80,14 +80,12 @@ Song MakeSelectMusic() {
         // Accent the downbeats; leave a breath between notes.
         const int velocity = (t % kBar == 0) ? 104 : 92;
         melody.notes.push_back({t, len - 30, key, velocity});
-        echo.notes.push_back({t + kEighth / 2, len - 60 > 30 ? len - 60 : 30, key - 12, 50});
+        // From the second section on, vibes double the tune an octave down: the piece grows fuller.
+        if (bar >= 8) echo.notes.push_back({t, len - 30, key - 12, bar >= 16 ? 62 : 52});
       }
       t += len;
     }
   }
-  // The echo of the last bar would spill over the loop point: end it at the bar line instead.
-  for (Note& n : echo.notes)
-    if (n.tick + n.length > song.EndTick()) n.length = song.EndTick() - n.tick;
 
   for (int bar = 0; bar < 24; ++bar) {
     for (int half = 0; half < 2; ++half) {

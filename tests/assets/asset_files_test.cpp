@@ -263,6 +263,16 @@ TEST(Pictures, TextAreasAreLightAndFieldsDark) {
   EXPECT_GT(Luma(select, 460, 340, 170, 136), 180);
 }
 
+// The name entry shows where typing happens: a dark line field at (110, 305) inside a light dialog.
+TEST(Pictures, EntryBackgroundMarksTheInputLine) {
+  const Picture p = Load("haikei03.png");
+  ASSERT_EQ(p.w, 640);
+  const double field = Luma(p, 110, 305, 320, 16);
+  const double dialogAbove = Luma(p, 110, 285, 320, 10);
+  EXPECT_LT(field, 60);
+  EXPECT_GT(dialogAbove - field, 100);
+}
+
 // Mean colour of one 25-pixel grid cell of the editor background.
 std::array<double, 3> CellMean(const Picture& p, int col, int row) {
   std::array<double, 3> m{0, 0, 0};
