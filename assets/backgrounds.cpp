@@ -253,6 +253,12 @@ Canvas MakeTitleBackground() {
   c.FillDisc(520, 120, 56, Mix(kPurple[1], kCream[3], 0.25));
   c.FillDisc(520, 120, 50, Mix(kPurple[1], kCream[3], 0.45));
   c.FillDisc(506, 104, 14, Mix(kPurple[1], kCream[3], 0.55));
+  // Craters, each with a shaded rim on its upper left (the light comes from there).
+  const int craters[4][3] = {{540, 142, 9}, {500, 150, 5}, {548, 100, 6}, {520, 124, 4}};
+  for (auto& k : craters) {
+    c.FillDisc(k[0] - 1, k[1] - 1, k[2], Mix(kPurple[1], kCream[3], 0.33));
+    c.FillDisc(k[0] + 1, k[1] + 1, k[2] - 1, Mix(kPurple[1], kCream[3], 0.4));
+  }
   // Far hills in the dusk, then the skyline of tiles in front of them.
   for (int x = 0; x < kW; ++x) {
     const int h = 300 + static_cast<int>(22 * std::sin(x / 71.0 + 0.6) + 10 * std::sin(x / 23.0));
@@ -317,6 +323,10 @@ Canvas MakeEntryBackground() {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       if (x % 25 == 0 || y % 25 == 0) c.Set(x, y, Mix(c.Get(x, y), kTeal[2], 0.25));
+  // A floor of solid tiles and a few painted ones, as if on the editor's grid.
+  for (int x = 0; x < kW; x += 25) c.Blit(MakeTile(13 + (x / 25) % 2 * 3), x, 455);
+  static const int painted[][3] = {{0, 1, 430}, {1, 3, 430}, {2, 5, 405}, {22, 31, 430}, {23, 2, 430}, {24, 24, 430}, {24, 20, 405}};
+  for (auto& t : painted) c.Blit(MakeTile(t[1]), t[0] * 25, t[2]);
   Canvas head = Lettering("エディタステージ", 40, kTeal, 2, 3, 2);
   c.Blit(head, (kW - head.Width()) / 2, 90);
   // The dialog around the line input at (110, 305).

@@ -11,11 +11,40 @@ constexpr int kW = 640, kH = 480, kCell = 25;
 
 bool BorderCell(int col, int row) { return col == 0 || col >= 17 || row == 0 || row == 18; }
 
-// A raised button with a centred label; the whole rectangle (bounds included) is the button.
-void Button(Canvas& c, int x0, int y0, int x1, int y1, const std::string& label, const Ramp& r, int size = 16) {
+// Tiny pictures for the toolbar: '#' ink, 'o' light, 'x' colour, '-' shade, '.' nothing.
+using Glyph = const char* const[10];
+constexpr Glyph kNewGlyph = {"#######...", "#ooooo##..", "#ooooo#o#.", "#ooooo####", "#oooooooo#",
+                             "#oo####oo#", "#oooooooo#", "#oo####oo#", "#oooooooo#", "##########"};
+constexpr Glyph kSaveGlyph = {"##########", "#x#oooo#x#", "#x#oooo#x#", "#x######x#", "#xxxxxxxx#",
+                              "#x######x#", "#x#oooo#x#", "#x#oooo#x#", "#-#oooo#-#", "##########"};
+constexpr Glyph kOpenGlyph = {"..........", "####......", "#xx#####..", "#xxxxxxx#.", "#x########",
+                              "#x#oooooo#", "#x#oooooo#", "##oooooo#.", "#-------#.", "#########."};
+constexpr Glyph kClearGlyph = {"......###.", ".....#oo#.", "....#oo#..", "...#xx#...", "..#xxx#...",
+                               ".#xxx#....", "#xxx#..o..", "#-x#..o.o.", "##-#...o..", ".###......"};
+
+void DrawGlyph(Canvas& c, int x, int y, const Glyph& g, const Ramp& r) {
+  for (int j = 0; j < 10; ++j)
+    for (int i = 0; i < 10; ++i) {
+      const char ch = g[j][i];
+      if (ch == '#') c.Set(x + i, y + j, kInk);
+      else if (ch == 'o') c.Set(x + i, y + j, kPaper);
+      else if (ch == 'x') c.Set(x + i, y + j, r[2]);
+      else if (ch == '-') c.Set(x + i, y + j, r[0]);
+    }
+}
+
+// A raised button with a centred label (and an optional picture before it); the whole rectangle,
+// bounds included, is the button.
+void Button(Canvas& c, int x0, int y0, int x1, int y1, const std::string& label, const Ramp& r, int size = 16,
+            const Glyph* glyph = nullptr, const Ramp* glyphRamp = nullptr) {
   c.BevelBox(x0, y0, x1 - x0 + 1, y1 - y0 + 1, r, true, 2);
-  const int w = TextWidth(label, size);
-  const int tx = x0 + (x1 - x0 + 1 - w) / 2, ty = y0 + (y1 - y0 + 1 - size) / 2;
+  const int w = TextWidth(label, size) + (glyph ? 12 : 0);
+  int tx = x0 + (x1 - x0 + 1 - w) / 2;
+  const int ty = y0 + (y1 - y0 + 1 - size) / 2;
+  if (glyph) {
+    DrawGlyph(c, tx, y0 + (y1 - y0 + 1 - 10) / 2, *glyph, *glyphRamp);
+    tx += 12;
+  }
   DrawText(c, tx + 1, ty + 1, label, size, r[4]);
   DrawText(c, tx, ty, label, size, kInk);
 }
@@ -62,10 +91,10 @@ Canvas MakeEditorBackground() {
   c.VLine(476, 0, kH - 1, kNight[4]);
 
   // Toolbar along the top edge.
-  Button(c, 0, 0, 52, 26, "新規", kCream);
-  Button(c, 76, 0, 128, 26, "保存", kCream);
-  Button(c, 149, 0, 200, 26, "開く", kCream);
-  Button(c, 250, 0, 325, 26, "クリア", kOrange);
+  Button(c, 0, 0, 52, 26, "新規", kCream, 16, &kNewGlyph, &kSky);
+  Button(c, 76, 0, 128, 26, "保存", kCream, 16, &kSaveGlyph, &kBlue);
+  Button(c, 149, 0, 200, 26, "開く", kCream, 16, &kOpenGlyph, &kYellow);
+  Button(c, 250, 0, 325, 26, "クリア", kOrange, 16, &kClearGlyph, &kPink);
 
   // Mode: the two buttons, with the mode text well under them.
   Well(c, 450, 4, 186, 62);
