@@ -28,7 +28,7 @@ class EditorStageTest : public ShellTest {
 
   // One frame of the entry with this answer queued; the messages it showed.
   static std::vector<nlohmann::json> Enter(const char* typed) {
-    HeadlessReset();
+    ResetPlatform();
     g_shell.scene = game::kSceneNameEntry;
     if (typed == nullptr) {
       HeadlessQueueCancel();

@@ -41,7 +41,7 @@ TEST_F(SaveTest, ReadsExistingFilesOfEveryShapeWithinBounds) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessReset();
+    ResetPlatform();
     g_save = {};
     WriteBytes(game::kSaveFileName, c.file);
     game::ReadSaveFile();

@@ -32,7 +32,7 @@ TEST_F(ScenesTest, TitlePictureBouncesByMotionCodes) {
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessReset();
+    ResetPlatform();
     g_shell.title = c.before;
     for (int d : c.draws) HeadlessQueueRandom(d);
     PressOnly({});
@@ -165,7 +165,7 @@ TEST_F(ScenesTest, StageKeysHonourTheUnlockedStages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessReset();
+    ResetPlatform();
     g_shell.scene = game::kSceneSelect;
     g_shell.musicFlag = 1;
     g_save.stagesUnlocked = c.unlocked;
@@ -189,7 +189,7 @@ bool GridIsAMapOfStage(int n) {
 TEST_F(ScenesTest, StartStageSetsUpThePlayFieldAndKeepsProgress) {
   for (int n = 1; n <= game::kBuiltInStages; ++n) {
     SCOPED_TRACE(n);
-    HeadlessReset();
+    ResetPlatform();
     g_save = {7, 6, 900, 1};
     g_play.score = 55;
     g_play.clearCount = 361;

@@ -9,6 +9,9 @@
 namespace {
 
 game::Assets g_loaded;
+std::string g_assetsDir;
+
+int LoadTestSound(const char* file) { return LoadSound((g_assetsDir + "/イメージパック/" + file).c_str(), 3, -1); }
 
 // Starts the headless platform once and loads the shell's assets from a folder holding the generated
 // pictures and sounds.
@@ -18,7 +21,8 @@ class PlatformEnvironment : public ::testing::Environment {
     HeadlessReset();
     ASSERT_EQ(PlatformInit(), 0);
     ASSERT_EQ(SetDrawTarget(kDrawTargetBackBuffer), 0);
-    const std::string assetsDir = MakeWorkDir(true, true);
+    g_assetsDir = MakeWorkDir(true, true);
+    const std::string& assetsDir = g_assetsDir;
     char old[PATH_MAX];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(assetsDir.c_str()), 0);
@@ -29,11 +33,6 @@ class PlatformEnvironment : public ::testing::Environment {
     a.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
     a.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
     LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, a.ballSheet, 0);
-    a.startupSound = LoadSound("イメージパック\\kidou.wav", 3, -1);
-    a.stageStartSound = LoadSound("イメージパック\\koukaonn02.wav", 3, -1);
-    a.clearSound = LoadSound("イメージパック\\koukaonn05.wav", 3, -1);
-    a.titleConfirmSound = LoadSound("イメージパック\\koukaonn06.wav", 3, -1);
-    a.selectMusic = LoadMusic("イメージパック\\onngaku01.mid");
     a.white = MakeColor(255, 255, 255);
     a.red = MakeColor(255, 0, 0);
     a.blue = MakeColor(0, 0, 255);
@@ -50,10 +49,23 @@ const ::testing::Environment* const g_environment =
 
 const game::Assets& ShellTestAssets() { return g_loaded; }
 
-void ShellTest::SetUp() {
+void ResetPlatform() {
   HeadlessReset();
+  // The reset releases every sound: load the shell's again, with the handles the shell plays.
+  game::Assets& a = game::g_assets;
+  a.startupSound = LoadTestSound("kidou.wav");
+  a.stageStartSound = LoadTestSound("koukaonn02.wav");
+  a.clearSound = LoadTestSound("koukaonn05.wav");
+  a.titleConfirmSound = LoadTestSound("koukaonn06.wav");
+  a.selectMusic = LoadMusic((g_assetsDir + "/イメージパック/onngaku01.mid").c_str());
+  ASSERT_NE(a.startupSound, kInvalidHandle);
+  ASSERT_NE(a.selectMusic, kInvalidHandle);
+}
+
+void ShellTest::SetUp() {
   game::ResetGameState();
   game::g_assets = g_loaded;
+  ResetPlatform();
   char old[PATH_MAX];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   oldDir_ = old;

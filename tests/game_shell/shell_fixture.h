@@ -18,6 +18,8 @@
 // The handles the shell plays and draws, loaded once for the whole test program (the platform keeps them
 // across HeadlessReset); every test starts from ResetGameState with these handles put back.
 const game::Assets& ShellTestAssets();
+// HeadlessReset, with the shell's sounds and music loaded again into g_assets (the reset releases them).
+void ResetPlatform();
 
 class ShellTest : public ::testing::Test {
  protected:
