@@ -226,6 +226,24 @@ TEST(Pictures, TitleAndEndPicturesHaveTransparentCorners) {
   }
 }
 
+// Sprites keep hard pixel edges (alpha 0 or 255) and never use black for a visible pixel, which the programs
+// would punch through as transparent; not even a colour that turns black in the window's 16-bit mode.
+TEST(Pictures, SpritesHaveHardEdgesAndNoPureBlack) {
+  for (const char* name : {"aitemu01.png", "aitemu02.png", "burokku01.png", "zibunn.png", "kuria.png"}) {
+    SCOPED_TRACE(name);
+    const Picture p = Load(name);
+    ASSERT_GT(p.w, 0);
+    int soft = 0, black = 0;
+    for (int i = 0; i < p.w * p.h; ++i) {
+      const std::uint8_t* px = &p.px[static_cast<std::size_t>(i) * 4];
+      if (px[3] != 0 && px[3] != 255) ++soft;
+      if (px[3] == 255 && (px[0] >> 3) == 0 && (px[1] >> 2) == 0 && (px[2] >> 3) == 0) ++black;
+    }
+    EXPECT_EQ(soft, 0);
+    EXPECT_EQ(black, 0);
+  }
+}
+
 // Backgrounds are drawn without transparency: every pixel must be fully opaque.
 TEST(Pictures, BackgroundsAreOpaque) {
   for (const char* name : {"haikei01.png", "haikei02.png", "haikei03.png", "senntou01.png", "senntou04.png",
