@@ -184,6 +184,41 @@ TEST(ReplayDeterminism, SameScriptTwiceGivesIdenticalBytes) {
   ExpectScreenPng(ReadBytes(a + "/s.png"));
 }
 
+// Stage 1 with one ball fired at frame 60: by frame 300 it has broken blocks, and lastBreak holds the
+// clock of the last break.
+const char* const kBreakScript =
+    "at 2\nkey RETURN down\nat 3\nkey RETURN up\nat 10\nkey A down\nat 11\nkey A up\n"
+    "at 60\nkey Z down\nat 61\nkey Z up\ndump 300 d.json\nclose 300\n";
+
+// A one-second MIDI file: a note held 960 ticks at 480 ticks a beat and 120 beats a minute.
+const std::vector<unsigned char> kOneSecondMidi = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,  //
+    'M', 'T', 'r', 'k', 0, 0, 0, 13,                          //
+    0x00, 0x90, 0x3C, 0x40, 0x87, 0x40, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+
+int LastBreak(const std::string& prefix, bool withStartUpMusic) {
+  const std::string dir = MakeWorkDir();
+  if (withStartUpMusic) WriteBytes(dir + "/zettai.mid", kOneSecondMidi);
+  const ReplayRun run = RunReplay("game", prefix + kBreakScript, dir);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<nlohmann::json> music = EventsOfType(run, "music");
+  const nlohmann::json startUpMusic = {{"frame", 0}, {"type", "music"}, {"name", "zettai.mid"}, {"mode", 0}};
+  EXPECT_EQ(!music.empty() && music[0] == startUpMusic, withStartUpMusic);
+  return ReadJsonFile(dir, "d.json")["lastBreak"].get<int>();
+}
+
+TEST(ReplayClock, StartsAtTheClockLineAndWrapsLikeAThirtyTwoBitCounter) {
+  const int base = LastBreak("", false);
+  EXPECT_GT(base, 1000) << "the ball broke nothing, so the clock was never read";
+  EXPECT_EQ(LastBreak("clock 1000000\n", false), base + 1000000);
+  // 4294967000 + base passes 2^32 and comes back as base - 296.
+  EXPECT_EQ(LastBreak("clock 4294967000\n", false), base - 296);
+}
+
+TEST(ReplayClock, StartUpMusicWaitAddsItsLength) {
+  EXPECT_EQ(LastBreak("", true), LastBreak("", false) + 1000);
+}
+
 TEST(ReplayEditor, RunsTheEditorWithItsDump) {
   const std::string dir = MakeWorkDir();
   const ReplayRun run = RunReplay("editor", "dump 1 d.json\nclose 2\n", dir);
