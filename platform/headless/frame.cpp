@@ -95,8 +95,9 @@ void ApplyDueInput() {
 void WriteFrameOutputs(int frame) {
   for (FrameOutput& shot : g_script.shots) {
     if (shot.frame != frame) continue;
-    shot.written = WritePng(shot.path.c_str());
-    if (!shot.written) std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
+    if (!WritePng(shot.path.c_str()))
+      std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
+    shot.written = true;  // reached; a failed write has been reported above
   }
   for (FrameOutput& dump : g_script.dumps) {
     if (dump.frame != frame) continue;
