@@ -1,6 +1,7 @@
 // The whole game through nubera-replay: start-up, the frame loop, the scene road and the save file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/game_shell/shell_fixture.h"
@@ -305,6 +306,43 @@ TEST(GameMainEndToEnd, EscapeOrACloseEndsTheLoop) {
     EXPECT_EQ(run.events.back()["frame"], c.lastFrame);
     EXPECT_EQ(run.events.back()["code"], 0);
   }
+}
+
+// The high score follows the score at the start of every frame: a break raises the score in one frame
+// and the high score in the next, and it never falls back.
+TEST(GameMainEndToEnd, HighScoreFollowsTheScoreFromTheNextFrame) {
+  const std::string dir = MakeWorkDir(true, true);
+  WriteBytes(SavePath(dir), SaveBytes(10, 1, 0, 0));
+  std::vector<std::int32_t> words = NumberedStageWords(0, 1, 0);
+  for (int i = 0; i < kGridCells; ++i) words[static_cast<std::size_t>(i)] = 1;  // plain blocks everywhere
+  WriteBytes(dir + "/エディタデータ/full.dat", StageFileBytes(words));
+  std::string script = std::string(kToSelect) +
+                       "at 4\nkey G down\n"
+                       "at 5\nkey G up\n"
+                       "text \"full\"\n"
+                       "at 7\nkey Z down\n"
+                       "at 8\nkey Z up\n"
+                       "at 9\nkey SPACE down\n"
+                       "at 10\nkey SPACE up\n"
+                       "at 11\nkey ESCAPE down\n";
+  for (int f = 6; f <= 10; ++f) script += "dump " + std::to_string(f) + " f" + std::to_string(f) + ".json\n";
+  const ReplayRun run = RunReplay("game", script, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  int raisedIn = -1;
+  for (int f = 6; f <= 10; ++f) {
+    const json d = ReadJsonFile(dir, "f" + std::to_string(f) + ".json");
+    const json before = ReadJsonFile(dir, "f" + std::to_string(f - 1 < 6 ? 6 : f - 1) + ".json");
+    if (raisedIn < 0 && d["score"].get<int>() > 0) raisedIn = f;
+    if (f > 6) {
+      EXPECT_EQ(d["high"], std::max(before["score"].get<int>(), before["high"].get<int>())) << "frame " << f;
+    }
+  }
+  ASSERT_GT(raisedIn, 6) << "no block was broken";
+  EXPECT_EQ(ReadJsonFile(dir, "f" + std::to_string(raisedIn) + ".json")["high"], 0);
+  // Back on the select the score is kept, and so is the high score it reached.
+  const json last = ReadJsonFile(dir, "f10.json");
+  EXPECT_EQ(last["scene"], 2);
+  EXPECT_GT(last["high"].get<int>(), 0);
 }
 
 }  // namespace
