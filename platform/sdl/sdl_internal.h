@@ -1,0 +1,133 @@
+// What the files of the SDL backend share among themselves: its one state struct and its inner helpers.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace sdl_detail {
+
+// ---- Pure helpers (sdl_logic.cpp): no SDL calls, so unit tests run them without a display ----------------
+
+// The platform's key number (PC set-1 scan code; extended keys 0x80 | code) of an SDL scan code; 0: none.
+int PlatformKeyOf(int sdlScancode);
+
+// Where the 640 x 480 picture sits in a window of the given size: whole-number scale, centred.
+struct View {
+  int scale;
+  int offsetX;
+  int offsetY;
+};
+View FitView(int windowWidth, int windowHeight);
+// Largest whole-number scale, at most maxScale, at which the picture fits in w x h (at least 1).
+int LargestScaleFitting(int w, int h, int maxScale);
+// A window position (pixels) back to picture pixels; outside the picture gives values outside 0..639 / 0..479.
+void WindowToPicture(const View& view, int wx, int wy, int* px, int* py);
+
+// Draws the picture into a 32-bit window buffer (pitch in pixels) at the view's scale and place, black around
+// it and clipped to the buffer; `alpha` is ORed into every pixel.
+void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
+                  const View& view);
+
+// The frame schedule: the deadline of frame n after an anchor, in nanoseconds, exact to the nanosecond.
+std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
+inline constexpr int kFramesPerSecond = 60;
+
+// The line input's text under its limits: maxBytes Shift-JIS bytes and capacity UTF-8 bytes (with the
+// terminating zero). Appends each character of `typed` that fits and that code page 932 can show; control
+// characters are refused. Returns the number of characters refused.
+int AppendTyped(char* text, int capacity, int maxBytes, const char* typed);
+// Removes the last UTF-8 character; false when the text is empty.
+bool RemoveLastCharacter(char* text);
+
+// Splits a text into lines no wider than maxWidth as measured by `width` (a whole line at a time), at
+// newlines and between characters; closing punctuation stays on the line it closes. Writes the byte offset
+// and length of each line; returns the number of lines (at most maxLines; the rest is dropped).
+using TextWidthFn = int (*)(const char* utf8);
+int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
+
+// ---- Backend state -----------------------------------------------------------------------------------------
+
+inline constexpr int kPixelCount = kScreenWidth * kScreenHeight;
+inline constexpr int kMaxSounds = 64;
+inline constexpr int kMaxMusic = 16;
+inline constexpr int kMaxChannelsPerSound = 8;
+
+struct Sound {
+  Mix_Chunk* chunk;
+  int firstChannel;
+  int channels;
+  std::uint32_t startedAt[kMaxChannelsPerSound];  // SDL tick of each copy's start, for the oldest-copy restart
+};
+
+struct Music {
+  Mix_Music* music;
+  std::vector<std::uint8_t> bytes;  // the asset's bytes, alive as long as the music is
+};
+
+struct SdlState {
+  bool windowed = true;
+  bool initialized = false;
+  bool closed = false;  // the window was closed: sticky until PlatformEnd
+  int lockFd = -1;
+
+  SDL_Window* window = nullptr;
+  SDL_Surface* shownSurface = nullptr;  // wraps `shown`, for the converting blit on unusual window formats
+  View view{1, 0, 0};
+  bool fullscreen = false;
+  bool needsPresent = true;  // the window lost its picture (resize, expose) or the view changed
+  const std::uint32_t* displayed = nullptr;  // the picture now in the window: `shown`, or a dialog on the canvas
+
+  std::int64_t anchorNs = 0;  // frame schedule: frame `framesSinceAnchor` is due at FrameDeadlineNs(anchor, n)
+  std::int64_t framesSinceAnchor = 0;
+
+  // Keyboard by SDL scan code: held now, pressed since the last frame boundary, swallowed by a window shortcut.
+  std::uint8_t sdlDown[SDL_NUM_SCANCODES] = {};
+  std::uint8_t sdlPressed[SDL_NUM_SCANCODES] = {};
+  std::uint8_t sdlSwallowed[SDL_NUM_SCANCODES] = {};
+  int mouseX = 0;  // window pixels
+  int mouseY = 0;
+  bool mouseDown = false;
+  bool mousePressed = false;  // went down since the last frame boundary
+  bool cursorVisible = true;
+
+  bool audioOpen = false;
+  bool musicAvailable = false;  // a soundfont was found
+  int channelsAllocated = 0;
+  int soundCount = 0;
+  Sound sounds[kMaxSounds] = {};
+  int musicCount = 0;
+  Music music[kMaxMusic] = {};
+  Mix_Music* fileMusic = nullptr;  // PlayMusicFile's piece, kept until the next one or PlatformEnd
+  int playingMusic = -1;           // handle of the piece playing through PlayMusic, or -1
+
+  // The picture last shown by FlipScreen, and the canvas put aside while a dialog draws on it.
+  alignas(64) std::uint32_t shown[kPixelCount] = {};
+  alignas(64) std::uint32_t canvasBackup[kPixelCount] = {};
+};
+
+SdlState& State();
+
+// ---- Inner operations shared by the backend's files ---------------------------------------------------------
+
+// Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
+void HandleEvent(const SDL_Event& event);
+// Handles every pending event; re-presents the window when it lost its picture.
+void PumpEvents();
+// Waits up to timeoutMs for one event, handles it for the backend and hands it back; false on timeout.
+bool WaitEvent(SDL_Event* event, int timeoutMs);
+// Shows a picture (kScreenWidth x kScreenHeight XRGB8888) in the window at the current view.
+void Present(const std::uint32_t* pixels);
+// Forgets presses made during a modal wait: afterwards only keys still held read as down.
+void ForgetPresses();
+// A modal wait's pause between polls, re-presenting the window when needed; false once the window is closed.
+bool IdleInWait(int ms);
+
+void InitSound();
+void EndSound();
+
+}  // namespace sdl_detail

@@ -1,0 +1,261 @@
+// The SDL backend's pure pieces: key numbering, picture placement, frame schedule, line-input editing, wrapping.
+#include <cstring>
+
+#include "common/text_encoding.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_detail {
+
+namespace {
+
+struct KeyPair {
+  SDL_Scancode sdl;
+  std::uint8_t key;
+};
+
+// PC set-1 scan codes; keys that send an 0xE0 prefix are 0x80 | code. Keys with no set-1 code are left out.
+constexpr KeyPair kKeyPairs[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05},
+    {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08}, {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A}, {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_MINUS, 0x0C}, {SDL_SCANCODE_EQUALS, 0x0D}, {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_O, 0x18}, {SDL_SCANCODE_P, 0x19},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25},
+    {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_NONUSHASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C}, {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E}, {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33}, {SDL_SCANCODE_PERIOD, 0x34}, {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D}, {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40}, {SDL_SCANCODE_F7, 0x41}, {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43}, {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11, 0x57}, {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_INTERNATIONAL6, 0x5C},
+    {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F14, 0x65}, {SDL_SCANCODE_F15, 0x66}, {SDL_SCANCODE_F16, 0x67},
+    {SDL_SCANCODE_F17, 0x68}, {SDL_SCANCODE_F18, 0x69}, {SDL_SCANCODE_F19, 0x6A}, {SDL_SCANCODE_F20, 0x6B},
+    {SDL_SCANCODE_F21, 0x6C}, {SDL_SCANCODE_F22, 0x6D}, {SDL_SCANCODE_F23, 0x6E},
+    // Japanese keyboard: kana, ro, henkan, muhenkan, yen; the zenkaku/hankaku key sits where grave is.
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70}, {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_F24, 0x76},
+    {SDL_SCANCODE_LANG4, 0x77}, {SDL_SCANCODE_LANG3, 0x78}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, {SDL_SCANCODE_KP_COMMA, 0x7E},
+    {SDL_SCANCODE_LANG5, 0x29},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_AUDIOPREV, 0x90}, {SDL_SCANCODE_AUDIONEXT, 0x99},
+    {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
+    {SDL_SCANCODE_AUDIOMUTE, 0xA0}, {SDL_SCANCODE_CALCULATOR, 0xA1}, {SDL_SCANCODE_AUDIOPLAY, 0xA2},
+    {SDL_SCANCODE_AUDIOSTOP, 0xA4}, {SDL_SCANCODE_VOLUMEDOWN, 0xAE}, {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_AC_HOME, 0xB2}, {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_SYSREQ, 0xB7}, {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_UP, 0xC8}, {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB}, {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC}, {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_MENU, 0xDD}, {SDL_SCANCODE_POWER, 0xDE}, {SDL_SCANCODE_SLEEP, 0xDF},
+    {SDL_SCANCODE_AC_SEARCH, 0xE5}, {SDL_SCANCODE_AC_BOOKMARKS, 0xE6}, {SDL_SCANCODE_AC_REFRESH, 0xE7},
+    {SDL_SCANCODE_AC_STOP, 0xE8}, {SDL_SCANCODE_AC_FORWARD, 0xE9}, {SDL_SCANCODE_AC_BACK, 0xEA},
+    {SDL_SCANCODE_COMPUTER, 0xEB}, {SDL_SCANCODE_MAIL, 0xEC}, {SDL_SCANCODE_MEDIASELECT, 0xED},
+    {SDL_SCANCODE_LANG2, 0xF1}, {SDL_SCANCODE_LANG1, 0xF2},
+};
+
+struct KeyTable {
+  std::uint8_t keyOf[SDL_NUM_SCANCODES];
+  constexpr KeyTable() : keyOf{} {
+    for (const KeyPair& p : kKeyPairs) keyOf[p.sdl] = p.key;
+  }
+};
+constexpr KeyTable kKeyTable;
+
+// Characters that must not begin a line: they stay at the end of the line they close.
+bool IsClosingMark(const char* s, int length) {
+  static const char* const kMarks[] = {"。", "、", "，", "．", "」", "』", "）", "！", "？", "ー", "…",
+                                       ".", ",", ")", "!", "?"};
+  for (const char* m : kMarks) {
+    if (static_cast<int>(std::strlen(m)) == length && std::memcmp(m, s, static_cast<std::size_t>(length)) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Length of the character at s, never past the terminating zero.
+int CharLength(const char* s) {
+  const int n = Utf8CharLength(s);
+  for (int i = 1; i < n; ++i) {
+    if (s[i] == '\0') return i;
+  }
+  return n;
+}
+
+}  // namespace
+
+int PlatformKeyOf(int sdlScancode) {
+  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+  return kKeyTable.keyOf[sdlScancode];
+}
+
+int LargestScaleFitting(int w, int h, int maxScale) {
+  int scale = 1;
+  while (scale < maxScale && kScreenWidth * (scale + 1) <= w && kScreenHeight * (scale + 1) <= h) ++scale;
+  return scale;
+}
+
+View FitView(int windowWidth, int windowHeight) {
+  View v;
+  // No window reaches 640 * 64 pixels; the bound keeps the arithmetic small.
+  v.scale = LargestScaleFitting(windowWidth, windowHeight, 64);
+  v.offsetX = (windowWidth - kScreenWidth * v.scale) / 2;
+  v.offsetY = (windowHeight - kScreenHeight * v.scale) / 2;
+  return v;
+}
+
+void WindowToPicture(const View& view, int wx, int wy, int* px, int* py) {
+  const int scale = view.scale < 1 ? 1 : view.scale;
+  const auto floorDiv = [](long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+  };
+  *px = static_cast<int>(floorDiv(static_cast<long long>(wx) - view.offsetX, scale));
+  *py = static_cast<int>(floorDiv(static_cast<long long>(wy) - view.offsetY, scale));
+}
+
+void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
+                  const View& v) {
+  const int s = v.scale < 1 ? 1 : v.scale;
+  // Visible part of the picture, in picture pixels, so a window smaller than the picture clips cleanly.
+  const int x0 = v.offsetX < 0 ? (-v.offsetX + s - 1) / s : 0;
+  const int y0 = v.offsetY < 0 ? (-v.offsetY + s - 1) / s : 0;
+  int x1 = kScreenWidth;
+  int y1 = kScreenHeight;
+  while (x1 > x0 && v.offsetX + x1 * s > w) --x1;
+  while (y1 > y0 && v.offsetY + y1 * s > h) --y1;
+  const int left = v.offsetX + x0 * s;
+  const int right = v.offsetX + x1 * s;
+  const int top = v.offsetY + y0 * s;
+  const int bottom = v.offsetY + y1 * s;
+  const std::uint32_t* previousSource = nullptr;
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    if (y < top || y >= bottom || right <= left) {
+      std::memset(row, 0, static_cast<std::size_t>(w) * 4);
+      previousSource = nullptr;
+      continue;
+    }
+    const std::uint32_t* src = pixels + static_cast<std::ptrdiff_t>((y - v.offsetY) / s) * kScreenWidth;
+    if (src == previousSource) {
+      // The same picture row again: copy the window row just made.
+      std::memcpy(row, row - pitch, static_cast<std::size_t>(w) * 4);
+      continue;
+    }
+    previousSource = src;
+    if (left > 0) std::memset(row, 0, static_cast<std::size_t>(left) * 4);
+    std::uint32_t* out = row + (left > 0 ? left : 0);
+    if (s == 1) {
+      for (int x = x0; x < x1; ++x) *out++ = src[x] | alpha;
+    } else {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = src[x] | alpha;
+        for (int k = 0; k < s; ++k) *out++ = p;
+      }
+    }
+    if (right < w) std::memset(row + right, 0, static_cast<std::size_t>(w - right) * 4);
+  }
+}
+
+std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame) {
+  // Whole seconds and the remainder apart, so a long run never overflows and never drifts.
+  const std::int64_t seconds = frame / kFramesPerSecond;
+  const std::int64_t rest = frame % kFramesPerSecond;
+  return anchorNs + seconds * 1000000000LL + rest * 1000000000LL / kFramesPerSecond;
+}
+
+int AppendTyped(char* text, int capacity, int maxBytes, const char* typed) {
+  int refused = 0;
+  int used = static_cast<int>(std::strlen(text));
+  int sjis = ShiftJisLength(text);
+  if (sjis < 0) sjis = maxBytes;  // a text we did not make: accept nothing more
+  for (const char* p = typed; *p != '\0';) {
+    const int n = CharLength(p);
+    char one[8] = {};
+    std::memcpy(one, p, static_cast<std::size_t>(n));
+    p += n;
+    const unsigned char first = static_cast<unsigned char>(one[0]);
+    const int bytes = (first < 0x20 || first == 0x7F) ? -1 : ShiftJisLength(one);
+    if (bytes < 0 || sjis + bytes > maxBytes || used + n + 1 > capacity) {
+      ++refused;
+      continue;
+    }
+    std::memcpy(text + used, one, static_cast<std::size_t>(n) + 1);
+    used += n;
+    sjis += bytes;
+  }
+  return refused;
+}
+
+bool RemoveLastCharacter(char* text) {
+  int length = static_cast<int>(std::strlen(text));
+  if (length == 0) return false;
+  int start = length - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  text[start] = '\0';
+  return true;
+}
+
+int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines) {
+  char line[512];
+  int count = 0;
+  int lineStart = 0;
+  int lineLength = 0;
+  int pos = 0;
+  const auto finish = [&](int next) {
+    if (count < maxLines) {
+      starts[count] = lineStart;
+      lengths[count] = lineLength;
+      ++count;
+    }
+    lineStart = next;
+    lineLength = 0;
+  };
+  while (text[pos] != '\0') {
+    if (text[pos] == '\n') {
+      finish(pos + 1);
+      ++pos;
+      continue;
+    }
+    const int n = CharLength(text + pos);
+    if (lineLength + n >= static_cast<int>(sizeof line)) {
+      finish(pos);
+      continue;
+    }
+    std::memcpy(line, text + lineStart, static_cast<std::size_t>(lineLength + n));
+    line[lineLength + n] = '\0';
+    if (lineLength > 0 && width(line) > maxWidth && !IsClosingMark(text + pos, n)) {
+      finish(pos);
+      continue;
+    }
+    lineLength += n;
+    pos += n;
+  }
+  if (lineLength > 0 || count == 0) finish(pos);
+  return count;
+}
+
+}  // namespace sdl_detail

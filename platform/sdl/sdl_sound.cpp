@@ -1,0 +1,211 @@
+// The SDL backend's sounds and music: WAV sounds with overlapping copies, MIDI through a General MIDI soundfont.
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/asset_file.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_detail {
+
+namespace {
+
+constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"};
+constexpr int kWaitPollMs = 5;
+
+bool ValidSound(int handle) {
+  const SdlState& s = State();
+  return s.audioOpen && handle >= 0 && handle < s.soundCount && s.sounds[handle].chunk != nullptr;
+}
+
+bool ValidMusic(int handle) {
+  const SdlState& s = State();
+  return s.audioOpen && handle >= 0 && handle < s.musicCount && s.music[handle].music != nullptr;
+}
+
+// Holds the program while the music plays, the window still answered; a closed window ends the wait.
+void WaitForMusicEnd() {
+  while (Mix_PlayingMusic() != 0) {
+    if (!IdleInWait(kWaitPollMs)) break;
+  }
+  ForgetPresses();
+}
+
+}  // namespace
+
+void InitSound() {
+  SdlState& s = State();
+  s.audioOpen = false;
+  s.musicAvailable = false;
+  // Sound is optional: without a device the programs run silent.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  s.audioOpen = true;
+  s.channelsAllocated = Mix_AllocateChannels(0);
+  for (const char* font : kSoundFonts) {
+    if (access(font, R_OK) == 0) {
+      Mix_SetSoundFonts(font);
+      Mix_Init(MIX_INIT_MID);
+      s.musicAvailable = true;
+      break;
+    }
+  }
+}
+
+void EndSound() {
+  SdlState& s = State();
+  if (!s.audioOpen) return;
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  for (int i = 0; i < s.soundCount; ++i) {
+    if (s.sounds[i].chunk != nullptr) Mix_FreeChunk(s.sounds[i].chunk);
+    s.sounds[i] = Sound{};
+  }
+  for (int i = 0; i < s.musicCount; ++i) {
+    if (s.music[i].music != nullptr) Mix_FreeMusic(s.music[i].music);
+    s.music[i].music = nullptr;
+    std::vector<std::uint8_t>().swap(s.music[i].bytes);
+  }
+  if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
+  s.fileMusic = nullptr;
+  s.soundCount = 0;
+  s.musicCount = 0;
+  s.playingMusic = -1;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  s.audioOpen = false;
+}
+
+}  // namespace sdl_detail
+
+using namespace sdl_detail;
+
+int LoadSound(const char* path, int buffers, int /*unused*/) {
+  SdlState& s = State();
+  if (!s.audioOpen || path == nullptr || s.soundCount >= kMaxSounds) return kInvalidHandle;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeAsset(path, bytes) || bytes.empty()) return kInvalidHandle;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (rw == nullptr) return kInvalidHandle;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (chunk == nullptr) return kInvalidHandle;
+  const int copies = buffers < 1 ? 1 : (buffers > kMaxChannelsPerSound ? kMaxChannelsPerSound : buffers);
+  const int wanted = s.channelsAllocated + copies;
+  if (Mix_AllocateChannels(wanted) != wanted) {
+    Mix_FreeChunk(chunk);
+    return kInvalidHandle;
+  }
+  const int handle = s.soundCount++;
+  Sound& sound = s.sounds[handle];
+  sound = Sound{};
+  sound.chunk = chunk;
+  sound.firstChannel = s.channelsAllocated;
+  sound.channels = copies;
+  s.channelsAllocated = wanted;
+  return handle;
+}
+
+int PlaySound(int handle, int mode, int fromStart) {
+  if (!ValidSound(handle) || (mode != 0 && mode != 1)) return -1;
+  Sound& sound = State().sounds[handle];
+  int channel = -1;
+  int oldest = sound.firstChannel;
+  bool anyPlaying = false;
+  for (int i = 0; i < sound.channels; ++i) {
+    const int ch = sound.firstChannel + i;
+    if (Mix_Playing(ch) != 0) {
+      anyPlaying = true;
+      // Unsigned difference: the oldest copy also across the tick counter's wrap.
+      if (SDL_GetTicks() - sound.startedAt[i] > SDL_GetTicks() - sound.startedAt[oldest - sound.firstChannel]) {
+        oldest = ch;
+      }
+    } else if (channel < 0) {
+      channel = ch;
+    }
+  }
+  if (anyPlaying && fromStart == 0 && mode == 1) return 0;  // already sounding, and no restart asked for
+  if (channel < 0) {
+    // Every copy sounds: the oldest starts over.
+    Mix_HaltChannel(oldest);
+    channel = oldest;
+  }
+  if (Mix_PlayChannel(channel, sound.chunk, 0) < 0) return -1;
+  sound.startedAt[channel - sound.firstChannel] = SDL_GetTicks();
+  if (mode == 0) {
+    while (Mix_Playing(channel) != 0) {
+      if (!IdleInWait(kWaitPollMs)) break;
+    }
+    ForgetPresses();
+  }
+  return 0;
+}
+
+int StopSound(int handle) {
+  if (!ValidSound(handle)) return -1;
+  const Sound& sound = State().sounds[handle];
+  for (int i = 0; i < sound.channels; ++i) Mix_HaltChannel(sound.firstChannel + i);
+  return 0;
+}
+
+int LoadMusic(const char* path) {
+  SdlState& s = State();
+  if (!s.audioOpen || !s.musicAvailable || path == nullptr || s.musicCount >= kMaxMusic) return kInvalidHandle;
+  Music& slot = s.music[s.musicCount];
+  if (!ReadWholeAsset(path, slot.bytes) || slot.bytes.empty()) {
+    std::vector<std::uint8_t>().swap(slot.bytes);
+    return kInvalidHandle;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(slot.bytes.data(), static_cast<int>(slot.bytes.size()));
+  Mix_Music* music = rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if (music == nullptr) {
+    std::vector<std::uint8_t>().swap(slot.bytes);
+    return kInvalidHandle;
+  }
+  slot.music = music;
+  return s.musicCount++;
+}
+
+int PlayMusic(int handle, int mode) {
+  if (!ValidMusic(handle)) return -1;
+  SdlState& s = State();
+  if (mode != 0 && mode != 1 && mode != 3) return -1;
+  if (Mix_PlayMusic(s.music[handle].music, mode == 3 ? -1 : 1) != 0) return -1;
+  s.playingMusic = handle;
+  if (mode == 0) WaitForMusicEnd();
+  return 0;
+}
+
+int StopMusic(int handle) {
+  if (!ValidMusic(handle)) return -1;
+  SdlState& s = State();
+  // One piece plays at a time; stopping another one leaves it alone.
+  if (s.playingMusic == handle) {
+    Mix_HaltMusic();
+    s.playingMusic = -1;
+  }
+  return 0;
+}
+
+int PlayMusicFile(const char* path, int mode) {
+  if (path == nullptr || access(path, R_OK) != 0) return -1;
+  SdlState& s = State();
+  if (!s.audioOpen || !s.musicAvailable) return 0;  // silent: nothing to wait for
+  if (mode != 0 && mode != 1 && mode != 3) return -1;
+  Mix_HaltMusic();
+  s.playingMusic = -1;
+  if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
+  s.fileMusic = Mix_LoadMUS(path);
+  if (s.fileMusic == nullptr) return -1;
+  if (Mix_PlayMusic(s.fileMusic, mode == 3 ? -1 : 1) != 0) return -1;
+  if (mode == 0) {
+    WaitForMusicEnd();
+    Mix_HaltMusic();
+  }
+  return 0;
+}

@@ -1,0 +1,245 @@
+// Unit tests of the SDL backend's pure pieces: key numbering, picture placement, scaling, schedule, text editing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_internal.h"
+
+using namespace sdl_detail;
+
+namespace {
+
+struct KeyCase {
+  SDL_Scancode sdl;
+  int key;
+};
+
+TEST(PlatformKeyOf, MapsToTheClassicPcNumbering) {
+  const KeyCase cases[] = {
+      {SDL_SCANCODE_ESCAPE, Key::kEscape}, {SDL_SCANCODE_RETURN, Key::kReturn}, {SDL_SCANCODE_A, Key::kA},
+      {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_F, 33},
+      {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_Z, Key::kZ}, {SDL_SCANCODE_X, Key::kX}, {SDL_SCANCODE_M, 50},
+      {SDL_SCANCODE_SPACE, Key::kSpace}, {SDL_SCANCODE_F1, Key::kF1}, {SDL_SCANCODE_F2, Key::kF2},
+      {SDL_SCANCODE_F3, Key::kF3}, {SDL_SCANCODE_F10, 68}, {SDL_SCANCODE_F11, Key::kF11}, {SDL_SCANCODE_F12, 88},
+      {SDL_SCANCODE_LSHIFT, Key::kLeftShift}, {SDL_SCANCODE_RSHIFT, Key::kRightShift},
+      {SDL_SCANCODE_LCTRL, Key::kLeftCtrl}, {SDL_SCANCODE_RCTRL, Key::kRightCtrl}, {SDL_SCANCODE_LALT, Key::kLeftAlt},
+      {SDL_SCANCODE_RALT, Key::kRightAlt}, {SDL_SCANCODE_UP, Key::kUp}, {SDL_SCANCODE_LEFT, Key::kLeft},
+      {SDL_SCANCODE_RIGHT, Key::kRight}, {SDL_SCANCODE_DOWN, Key::kDown}, {SDL_SCANCODE_HOME, 199},
+      {SDL_SCANCODE_PAGEUP, 201}, {SDL_SCANCODE_END, 207}, {SDL_SCANCODE_PAGEDOWN, 209}, {SDL_SCANCODE_INSERT, 210},
+      {SDL_SCANCODE_DELETE, 211}, {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_KP_DIVIDE, 181},
+      {SDL_SCANCODE_1, Key::k1}, {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, Key::k0},
+      {SDL_SCANCODE_BACKSPACE, Key::kBackspace}, {SDL_SCANCODE_TAB, Key::kTab}, {SDL_SCANCODE_Q, Key::kQ},
+      {SDL_SCANCODE_P, Key::kP}, {SDL_SCANCODE_L, Key::kL}, {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_0, 82},
+      {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_PAUSE, 197},
+      {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(PlatformKeyOf(c.sdl), c.key) << SDL_GetScancodeName(c.sdl);
+  }
+}
+
+TEST(PlatformKeyOf, EveryLetterDigitAndFunctionKeyHasItsOwnNumber) {
+  std::set<int> seen;
+  std::vector<SDL_Scancode> keys;
+  for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_0; ++sc) keys.push_back(static_cast<SDL_Scancode>(sc));
+  for (int sc = SDL_SCANCODE_F1; sc <= SDL_SCANCODE_F12; ++sc) keys.push_back(static_cast<SDL_Scancode>(sc));
+  for (int sc = SDL_SCANCODE_RIGHT; sc <= SDL_SCANCODE_UP; ++sc) keys.push_back(static_cast<SDL_Scancode>(sc));
+  for (int sc = SDL_SCANCODE_LCTRL; sc <= SDL_SCANCODE_RGUI; ++sc) keys.push_back(static_cast<SDL_Scancode>(sc));
+  for (SDL_Scancode sc : keys) {
+    const int key = PlatformKeyOf(sc);
+    EXPECT_GT(key, 0) << SDL_GetScancodeName(sc);
+    EXPECT_TRUE(seen.insert(key).second) << SDL_GetScancodeName(sc) << " shares " << key;
+  }
+}
+
+TEST(PlatformKeyOf, OutOfRangeAndUnknownGiveNothing) {
+  EXPECT_EQ(PlatformKeyOf(-1), 0);
+  EXPECT_EQ(PlatformKeyOf(SDL_NUM_SCANCODES), 0);
+  EXPECT_EQ(PlatformKeyOf(1 << 30), 0);
+  EXPECT_EQ(PlatformKeyOf(SDL_SCANCODE_UNKNOWN), 0);
+}
+
+struct ViewCase {
+  int w, h;
+  View expected;
+};
+
+TEST(FitView, LargestWholeScaleCentred) {
+  const ViewCase cases[] = {
+      {640, 480, {1, 0, 0}},        {1280, 960, {2, 0, 0}},     {1280, 1024, {2, 0, 32}},
+      {1279, 960, {1, 319, 240}},   {1920, 1080, {2, 320, 60}}, {1920, 1440, {3, 0, 0}},
+      {700, 500, {1, 30, 10}},      {600, 400, {1, -20, -40}},  {3840, 2160, {4, 640, 120}},
+  };
+  for (const ViewCase& c : cases) {
+    const View v = FitView(c.w, c.h);
+    EXPECT_EQ(v.scale, c.expected.scale) << c.w << "x" << c.h;
+    EXPECT_EQ(v.offsetX, c.expected.offsetX) << c.w << "x" << c.h;
+    EXPECT_EQ(v.offsetY, c.expected.offsetY) << c.w << "x" << c.h;
+  }
+}
+
+TEST(LargestScaleFitting, OpensAtMostTwice) {
+  EXPECT_EQ(LargestScaleFitting(1280, 1024, 2), 2);
+  EXPECT_EQ(LargestScaleFitting(3840, 2160, 2), 2);
+  EXPECT_EQ(LargestScaleFitting(1366, 768, 2), 1);  // 960 rows do not fit
+  EXPECT_EQ(LargestScaleFitting(800, 600, 2), 1);
+  EXPECT_EQ(LargestScaleFitting(320, 200, 2), 1);  // never below 1
+}
+
+struct MouseCase {
+  View view;
+  int wx, wy, px, py;
+};
+
+TEST(WindowToPicture, UndoesScaleAndOffset) {
+  const MouseCase cases[] = {
+      {{2, 0, 0}, 200, 100, 100, 50}, {{2, 0, 0}, 201, 101, 100, 50}, {{2, 0, 0}, 1279, 959, 639, 479},
+      {{2, 0, 32}, 0, 32, 0, 0},      {{2, 0, 32}, 0, 31, 0, -1},     {{1, 319, 240}, 318, 239, -1, -1},
+      {{3, 0, 0}, 5, 8, 1, 2},        {{2, 320, 60}, 1600, 1020, 640, 480},
+  };
+  for (const MouseCase& c : cases) {
+    int px = 0;
+    int py = 0;
+    WindowToPicture(c.view, c.wx, c.wy, &px, &py);
+    EXPECT_EQ(px, c.px) << c.wx << "," << c.wy;
+    EXPECT_EQ(py, c.py) << c.wx << "," << c.wy;
+  }
+}
+
+TEST(ScalePicture, EveryWindowPixelIsItsPictureOrBlack) {
+  std::vector<std::uint32_t> picture(kPixelCount);
+  for (int i = 0; i < kPixelCount; ++i) picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+  const int sizes[][2] = {{640, 480}, {1280, 960}, {1280, 1024}, {700, 500}, {600, 400}, {1921, 1081}, {1920, 1440}};
+  for (const auto& size : sizes) {
+    const int w = size[0];
+    const int h = size[1];
+    const int pitch = w + 3;  // a padded pitch must not matter
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch) * h, 0xDEADBEEFu);
+    const View v = FitView(w, h);
+    ScalePicture(window.data(), w, h, pitch, 0xFF000000u, picture.data(), v);
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 5; ++y) {
+      for (int x = 0; x < w && wrong < 5; ++x) {
+        int px = 0;
+        int py = 0;
+        WindowToPicture(v, x, y, &px, &py);
+        const bool inside = px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight;
+        // A cut block at a clipped edge may show black; everything else is the picture's pixel.
+        const std::uint32_t got = window[static_cast<std::size_t>(y) * pitch + x];
+        const std::uint32_t want = inside ? (picture[py * kScreenWidth + px] | 0xFF000000u) : 0u;
+        if (got != want && !(got == 0 && (v.offsetX < 0 || v.offsetY < 0))) {
+          ADD_FAILURE() << w << "x" << h << " at " << x << "," << y << ": " << std::hex << got << " want " << want;
+          ++wrong;
+        }
+      }
+    }
+    // The padding beyond each row is never written.
+    EXPECT_EQ(window[static_cast<std::size_t>(w)], 0xDEADBEEFu) << w << "x" << h;
+  }
+}
+
+TEST(FrameDeadlineNs, SixtyFramesAreExactlyOneSecondWithoutDrift) {
+  EXPECT_EQ(FrameDeadlineNs(1000, 0), 1000);
+  EXPECT_EQ(FrameDeadlineNs(0, 1), 16666666);
+  EXPECT_EQ(FrameDeadlineNs(0, 3), 50000000);
+  EXPECT_EQ(FrameDeadlineNs(0, 60), 1000000000);
+  EXPECT_EQ(FrameDeadlineNs(5, 60 * 3600 * 24), 5 + 86400LL * 1000000000LL);
+  for (std::int64_t n = 0; n < 600; ++n) {
+    const std::int64_t gap = FrameDeadlineNs(0, n + 1) - FrameDeadlineNs(0, n);
+    EXPECT_TRUE(gap == 16666666 || gap == 16666667) << n;
+  }
+}
+
+struct AppendCase {
+  const char* start;
+  int maxBytes;
+  int capacity;
+  const char* typed;
+  const char* expected;
+  int refused;
+};
+
+TEST(AppendTyped, KeepsWithinShiftJisBytesAndRefusesWhatCannotShow) {
+  const AppendCase cases[] = {
+      {"", 40, kInputTextBufferSize, "stage1", "stage1", 0},
+      {"", 4, kInputTextBufferSize, "あいう", "あい", 1},         // two bytes each
+      {"abc", 4, kInputTextBufferSize, "あ", "abc", 1},           // would be five
+      {"abc", 4, kInputTextBufferSize, "dあ", "abcd", 1},
+      {"", 3, kInputTextBufferSize, "ｱｲｳｴ", "ｱｲｳ", 1},            // half-width kana: one byte, three UTF-8 bytes
+      {"", 40, kInputTextBufferSize, "a😀b", "ab", 1},            // no code page 932 form
+      {"", 40, kInputTextBufferSize, "a\tb\x7f", "ab", 2},        // control characters
+      {"", 40, kInputTextBufferSize, "①髙", "①髙", 0},            // the code page's own extensions
+      {"", 64, 10, "あいうえ", "あいう", 1},                      // nine UTF-8 bytes fill ten with the zero
+      {"", 0, kInputTextBufferSize, "a", "", 1},
+  };
+  for (const AppendCase& c : cases) {
+    char text[kInputTextBufferSize];
+    std::strcpy(text, c.start);
+    EXPECT_EQ(AppendTyped(text, c.capacity, c.maxBytes, c.typed), c.refused) << c.typed;
+    EXPECT_STREQ(text, c.expected) << c.typed;
+  }
+}
+
+TEST(AppendTyped, SixtyFourByteLimitOfThreeByteCharactersFillsTheWholeBuffer) {
+  char text[kInputTextBufferSize] = "";
+  std::string typed;
+  for (int i = 0; i < 70; ++i) typed += "ｱ";  // 3 UTF-8 bytes, 1 Shift-JIS byte each
+  AppendTyped(text, kInputTextBufferSize, 64, typed.c_str());
+  EXPECT_EQ(std::strlen(text), 64u * 3u);
+}
+
+TEST(RemoveLastCharacter, RemovesAWholeCharacter) {
+  char text[32] = "aあｱ";
+  ASSERT_TRUE(RemoveLastCharacter(text));
+  EXPECT_STREQ(text, "aあ");
+  ASSERT_TRUE(RemoveLastCharacter(text));
+  EXPECT_STREQ(text, "a");
+  ASSERT_TRUE(RemoveLastCharacter(text));
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(RemoveLastCharacter(text));
+}
+
+// Every character 10 pixels wide, whatever it is.
+int TenPerCharacter(const char* utf8) {
+  int n = 0;
+  for (const char* p = utf8; *p != '\0'; ++p) {
+    if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
+  }
+  return n * 10;
+}
+
+struct WrapCase {
+  const char* text;
+  int maxWidth;
+  std::vector<std::string> lines;
+};
+
+TEST(WrapText, BreaksBetweenCharactersAndKeepsClosingMarks) {
+  const WrapCase cases[] = {
+      {"abcdef", 30, {"abc", "def"}},
+      {"abcdefg", 30, {"abc", "def", "g"}},
+      {"ab\ncd", 100, {"ab", "cd"}},
+      {"あいう。えお", 30, {"あいう。", "えお"}},  // the full stop never starts a line
+      {"", 30, {""}},
+      {"abc", 5, {"a", "b", "c"}},  // narrower than one character: one per line, never none
+  };
+  for (const WrapCase& c : cases) {
+    int starts[16];
+    int lengths[16];
+    const int n = WrapText(c.text, c.maxWidth, TenPerCharacter, starts, lengths, 16);
+    std::vector<std::string> got;
+    for (int i = 0; i < n; ++i) got.emplace_back(c.text + starts[i], static_cast<std::size_t>(lengths[i]));
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
+}
+
+TEST(WrapText, DropsLinesBeyondTheLimit) {
+  int starts[2];
+  int lengths[2];
+  EXPECT_EQ(WrapText("a\nb\nc\nd", 100, TenPerCharacter, starts, lengths, 2), 2);
+}
+
+}  // namespace

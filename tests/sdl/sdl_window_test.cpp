@@ -1,0 +1,456 @@
+// Tests of the SDL backend in a real window under Xvfb: events fed through SDL's own queue reach the platform
+// operations as the programs see them; dialogs, sound waits and frame pacing behave as their contracts say.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/program_icon.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/shared/shared.h"
+
+void DrawProgramIcon(std::uint32_t* argb, int size) {
+  for (int i = 0; i < size * size; ++i) argb[i] = 0xFF00FF00u;
+}
+
+namespace {
+
+// ---- Feeding events ---------------------------------------------------------------------------------------
+
+void PushKey(SDL_Scancode sc, bool down, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+void PushEditing(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text);
+  e.edit.start = 0;
+  e.edit.length = 0;
+  SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+// A dialog's answer: steps pushed from a timer once the dialog waits, like a user typing after it opened.
+// "T:text" typed text, "E:text" a composition, "D:n"/"U:n" key n (SDL scan code) down/up, "K:n" down and up.
+std::vector<std::string> g_steps;
+
+Uint32 PushSteps(Uint32 /*interval*/, void* /*param*/) {
+  for (const std::string& step : g_steps) {
+    const std::string arg = step.substr(2);
+    switch (step[0]) {
+      case 'T':
+        PushText(arg.c_str());
+        break;
+      case 'E':
+        PushEditing(arg.c_str());
+        break;
+      case 'D':
+        PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), true);
+        break;
+      case 'U':
+        PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), false);
+        break;
+      case 'K':
+        PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), true);
+        PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), false);
+        break;
+      case 'Q': {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+void AnswerLater(std::vector<std::string> steps) {
+  g_steps = std::move(steps);
+  SDL_AddTimer(80, PushSteps, nullptr);
+}
+
+std::string Step(char kind, int scancode) { return std::string(1, kind) + ":" + std::to_string(scancode); }
+
+bool KeyRead(int key) {
+  std::uint8_t keys[256];
+  ReadKeyboard(keys);
+  return keys[key] != 0;
+}
+
+// ---- Files for the sound tests -------------------------------------------------------------------------------
+
+void WriteLe(std::FILE* f, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+// A mono 16-bit WAV of a quiet tone, `ms` long.
+void WriteWav(const char* path, int ms) {
+  const int rate = 22050;
+  const int samples = rate * ms / 1000;
+  std::FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("RIFF", f);
+  WriteLe(f, 36 + samples * 2, 4);
+  std::fputs("WAVEfmt ", f);
+  WriteLe(f, 16, 4);
+  WriteLe(f, 1, 2);
+  WriteLe(f, 1, 2);
+  WriteLe(f, rate, 4);
+  WriteLe(f, rate * 2, 4);
+  WriteLe(f, 2, 2);
+  WriteLe(f, 16, 2);
+  std::fputs("data", f);
+  WriteLe(f, samples * 2, 4);
+  for (int i = 0; i < samples; ++i) WriteLe(f, static_cast<std::uint32_t>((i / 25) % 2 != 0 ? 800 : -800), 2);
+  std::fclose(f);
+}
+
+// A type-0 MIDI file: one note held for `ms` milliseconds at 500000 us per quarter, 480 ticks per quarter.
+void WriteMidi(const char* path, int ms) {
+  const std::uint32_t ticks = static_cast<std::uint32_t>(ms) * 480 / 500;
+  std::vector<std::uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100};
+  std::uint8_t delta[4];
+  int n = 0;
+  std::uint32_t t = ticks;
+  delta[n++] = t & 0x7F;
+  while ((t >>= 7) != 0) delta[n++] = 0x80 | (t & 0x7F);
+  while (n > 0) track.push_back(delta[--n]);
+  const std::uint8_t tail[] = {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  track.insert(track.end(), tail, tail + sizeof tail);
+  std::FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(f, nullptr);
+  const std::uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  std::fwrite(header, 1, sizeof header, f);
+  const std::uint32_t size = static_cast<std::uint32_t>(track.size());
+  const std::uint8_t sizeBytes[] = {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                                    static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+  std::fwrite(sizeBytes, 1, 4, f);
+  std::fwrite(track.data(), 1, track.size(), f);
+  std::fclose(f);
+}
+
+// ---- The one platform of the run -------------------------------------------------------------------------
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/nubera-sdl-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ChangeWindowMode(1);
+    ASSERT_EQ(PlatformInit(), 0);
+    ASSERT_EQ(SetDrawTarget(kDrawTargetBackBuffer), 0);
+    EXPECT_EQ(SetDrawTarget(0), -1);
+    EXPECT_EQ(SetWindowIcon(101), 0);
+    EXPECT_EQ(SetWindowTitle("ヌベラ試験"), 0);
+  }
+  static void TearDownTestSuite() { PlatformEnd(); }
+
+  // Settles the window and empties the queue: the next frame starts from nothing pressed.
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      ProcessMessage();
+      SDL_Delay(30);
+    }
+  }
+};
+
+struct KeyCase {
+  SDL_Scancode sdl;
+  int key;
+};
+
+TEST_F(SdlWindow, KeyEventsReachReadKeyboardByPlatformNumber) {
+  const KeyCase cases[] = {{SDL_SCANCODE_Z, Key::kZ},         {SDL_SCANCODE_UP, Key::kUp},
+                           {SDL_SCANCODE_RCTRL, Key::kRightCtrl}, {SDL_SCANCODE_KP_ENTER, 156},
+                           {SDL_SCANCODE_LSHIFT, Key::kLeftShift}, {SDL_SCANCODE_F3, Key::kF3}};
+  for (const KeyCase& c : cases) {
+    PushKey(c.sdl, true);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_TRUE(KeyRead(c.key)) << c.key;
+    EXPECT_EQ(IsKeyDown(c.key), 1) << c.key;
+    ProcessMessage();
+    EXPECT_TRUE(KeyRead(c.key)) << "held keys stay down " << c.key;
+    PushKey(c.sdl, false);
+    ProcessMessage();
+    EXPECT_FALSE(KeyRead(c.key)) << c.key;
+    EXPECT_EQ(IsKeyDown(c.key), 0) << c.key;
+  }
+  EXPECT_EQ(IsKeyDown(0), 0);
+  EXPECT_EQ(IsKeyDown(256), 0);
+  EXPECT_EQ(IsKeyDown(-5), 0);
+}
+
+TEST_F(SdlWindow, ATapBetweenTwoFramesReadsAsDownForOneFrame) {
+  PushKey(SDL_SCANCODE_X, true);
+  PushKey(SDL_SCANCODE_X, false);
+  ProcessMessage();
+  EXPECT_TRUE(KeyRead(Key::kX));
+  EXPECT_TRUE(KeyRead(Key::kX)) << "reading twice in one frame gives the same";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kX));
+}
+
+TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
+  const bool wasFullscreen = (SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0;
+  PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kReturn)) << "Alt+Return is the full-screen toggle";
+  EXPECT_TRUE(KeyRead(Key::kLeftAlt));
+  EXPECT_NE((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  PushKey(SDL_SCANCODE_LALT, false);
+  PushKey(SDL_SCANCODE_F11, true);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kF11));
+  EXPECT_EQ((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  PushKey(SDL_SCANCODE_F11, false);
+  ProcessMessage();
+  // A later plain Return is the program's again.
+  PushKey(SDL_SCANCODE_RETURN, true);
+  ProcessMessage();
+  EXPECT_TRUE(KeyRead(Key::kReturn));
+  PushKey(SDL_SCANCODE_RETURN, false);
+  ProcessMessage();
+}
+
+TEST_F(SdlWindow, MouseReadsInPicturePixelsAndAClickLastsAFrame) {
+  const sdl_detail::View v = sdl_detail::State().view;
+  PushMouse(SDL_MOUSEMOTION, v.offsetX + v.scale * 100 + v.scale - 1, v.offsetY + v.scale * 50);
+  ProcessMessage();
+  int x = -1;
+  int y = -1;
+  GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(GetMouseButtons() & 1, 0);
+  PushMouse(SDL_MOUSEBUTTONDOWN, v.offsetX + v.scale * 639, v.offsetY + v.scale * 479);
+  PushMouse(SDL_MOUSEBUTTONUP, v.offsetX + v.scale * 639, v.offsetY + v.scale * 479);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 1);
+  GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 639);
+  EXPECT_EQ(y, 479);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 0);
+}
+
+TEST_F(SdlWindow, FlipShowsTheCanvasInTheWindowAtTheView) {
+  std::uint32_t* canvas = CanvasPixels();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) canvas[y * kScreenWidth + x] = static_cast<std::uint32_t>(x << 12 | y);
+  }
+  ASSERT_EQ(FlipScreen(), 0);
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl_detail::State().window);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->format->BytesPerPixel, 4);
+  const sdl_detail::View v = sdl_detail::State().view;
+  const int points[][2] = {{0, 0}, {639, 479}, {320, 240}, {17, 401}};
+  for (const auto& p : points) {
+    const int wx = v.offsetX + p[0] * v.scale + v.scale - 1;
+    const int wy = v.offsetY + p[1] * v.scale;
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                             static_cast<std::ptrdiff_t>(wy) * surface->pitch);
+    EXPECT_EQ(row[wx] & 0xFFFFFFu, canvas[p[1] * kScreenWidth + p[0]]) << p[0] << "," << p[1];
+  }
+  // The shown picture is kept for the dialogs.
+  EXPECT_EQ(std::memcmp(sdl_detail::State().shown, canvas, sizeof sdl_detail::State().shown), 0);
+}
+
+TEST_F(SdlWindow, FlipIsNeverFasterThanSixtyFrames) {
+  FlipScreen();
+  const int start = GetTickMs();
+  for (int i = 0; i < 30; ++i) FlipScreen();
+  // 30 frames at 60 a second take half a second; the schedule may only be late, never early.
+  EXPECT_GE(GetTickMs() - start, 30 * 1000 / 60 - 2);
+}
+
+TEST_F(SdlWindow, MessageBoxClosesOnReturnAndKeysPressedInItDoNotLeak) {
+  std::uint32_t* canvas = CanvasPixels();
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
+  AnswerLater({Step('K', SDL_SCANCODE_Z), Step('D', SDL_SCANCODE_X), Step('D', SDL_SCANCODE_RETURN)});
+  EXPECT_EQ(ShowMessageBox("エラー", "データが開けません。", MessageIcon::kError), 0);
+  // The program's half-drawn canvas comes back untouched.
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) ASSERT_EQ(canvas[i], 0x123456u) << i;
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ)) << "pressed and released inside the box";
+  EXPECT_TRUE(KeyRead(Key::kX)) << "still held: the keyboard state says so";
+  EXPECT_TRUE(KeyRead(Key::kReturn)) << "still held";
+  PushKey(SDL_SCANCODE_X, false);
+  PushKey(SDL_SCANCODE_RETURN, false);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kX));
+}
+
+TEST_F(SdlWindow, MessageBoxIgnoresOtherKeysAndClosesOnSpace) {
+  AnswerLater({Step('K', SDL_SCANCODE_A), Step('K', SDL_SCANCODE_ESCAPE), Step('K', SDL_SCANCODE_SPACE)});
+  const int start = GetTickMs();
+  EXPECT_EQ(ShowMessageBox("セーブ", "正常にセーブされました。", MessageIcon::kInformation), 0);
+  EXPECT_GE(GetTickMs() - start, 70) << "closed before the answer came";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kEscape));
+}
+
+TEST_F(SdlWindow, MessageBoxDoesNotTakeAPressMadeBeforeItOpened) {
+  PushKey(SDL_SCANCODE_RETURN, true);  // queued for the frame, not an answer to the box
+  AnswerLater({Step('U', SDL_SCANCODE_RETURN), Step('K', SDL_SCANCODE_SPACE)});
+  const int start = GetTickMs();
+  ShowMessageBox("エラー", "x", MessageIcon::kError);
+  EXPECT_GE(GetTickMs() - start, 70);
+}
+
+struct InputCase {
+  const char* name;
+  std::vector<std::string> steps;
+  int maxBytes;
+  int cancelable;
+  int result;
+  const char* buffer;
+};
+
+TEST_F(SdlWindow, InputTextEditsConfirmsAndCancels) {
+  const std::string enter = Step('K', SDL_SCANCODE_RETURN);
+  const std::string escape = Step('K', SDL_SCANCODE_ESCAPE);
+  const std::string backspace = Step('K', SDL_SCANCODE_BACKSPACE);
+  const InputCase cases[] = {
+      {"typing and backspace", {"T:stage1", backspace, "T:あい", enter}, 40, 1, 1, "stageあい"},
+      {"Shift-JIS byte limit", {"T:あいう", enter}, 4, 1, 1, "あい"},
+      {"empty confirm", {enter}, 40, 1, 1, ""},
+      {"cancel keeps the buffer", {"T:abc", escape}, 40, 1, 0, "before"},
+      {"no cancel when not cancelable", {escape, "T:a", enter}, 40, 0, 1, "a"},
+      {"composition keeps its keys", {"E:かな", enter, backspace, "T:仮名", enter}, 40, 1, 1, "仮名"},
+      {"refused characters", {"T:a😀b", enter}, 40, 1, 1, "ab"},
+      {"backspace on empty", {backspace, "T:x", enter}, 40, 1, 1, "x"},
+  };
+  for (const InputCase& c : cases) {
+    char buffer[kInputTextBufferSize] = "before";
+    AnswerLater(c.steps);
+    EXPECT_EQ(InputText(110, 305, c.maxBytes, buffer, sizeof buffer, c.cancelable), c.result) << c.name;
+    EXPECT_STREQ(buffer, c.buffer) << c.name;
+    EXPECT_FALSE(SDL_IsTextInputActive()) << c.name << ": text input must be off outside the line input";
+    ProcessMessage();
+    EXPECT_FALSE(KeyRead(Key::kReturn)) << c.name;
+    EXPECT_FALSE(KeyRead(Key::kEscape)) << c.name;
+  }
+}
+
+TEST_F(SdlWindow, InputTextNeverWritesBeyondASmallBuffer) {
+  char buffer[8] = "1234567";
+  AnswerLater({"T:あいうえお", "K:40"});
+  EXPECT_EQ(InputText(0, 0, 40, buffer, sizeof buffer, 1), 1);
+  EXPECT_STREQ(buffer, "あい");
+}
+
+TEST_F(SdlWindow, SoundCopiesOverlapAndModeZeroWaitsForTheEnd) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen) << "SDL_AUDIODRIVER=dummy must give a device";
+  WriteWav("beep.wav", 400);
+  const int handle = LoadSound("beep.wav", 3, -1);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(LoadSound("missing.wav", 3, -1), kInvalidHandle);
+  EXPECT_EQ(PlaySound(kInvalidHandle, 1, 1), -1);
+  EXPECT_EQ(PlaySound(handle + 100, 1, 1), -1);
+
+  const int start = GetTickMs();
+  EXPECT_EQ(PlaySound(handle, 0, 1), 0);
+  EXPECT_GE(GetTickMs() - start, 350) << "mode 0 returns when the sound has ended";
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PlaySound(handle, 1, 1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 3) << "three copies sound at once";
+  EXPECT_EQ(PlaySound(handle, 1, 1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 3) << "a fourth restarts the oldest, no more";
+  EXPECT_EQ(StopSound(handle), 0);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  EXPECT_EQ(PlaySound(handle, 1, 1), 0);
+  EXPECT_EQ(PlaySound(handle, 1, 0), 0);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "without fromStart a sounding copy just goes on";
+  StopSound(handle);
+}
+
+TEST_F(SdlWindow, MusicLoopsStopsAndPlaysFilesToTheirEnd) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  if (!sdl_detail::State().musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
+  WriteMidi("tune.mid", 600);
+  const int handle = LoadMusic("tune.mid");
+  ASSERT_GE(handle, 0) << Mix_GetError();
+  EXPECT_EQ(LoadMusic("missing.mid"), kInvalidHandle);
+  EXPECT_EQ(PlayMusic(handle, 3), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(StopMusic(handle), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+  EXPECT_EQ(PlayMusicFile("missing.mid", 0), -1);
+  const int start = GetTickMs();
+  EXPECT_EQ(PlayMusicFile("tune.mid", 0), 0);
+  EXPECT_GE(GetTickMs() - start, 500) << "mode 0 waits for the end of the piece";
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(SdlWindow, RandomStaysInRange) {
+  int seen[4] = {};
+  for (int i = 0; i < 4000; ++i) {
+    const int r = GetRandom(3);
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, 3);
+    ++seen[r];
+  }
+  for (int v : seen) EXPECT_GT(v, 0);
+  EXPECT_EQ(GetRandom(0), 0);
+}
+
+// Last: a closed window stays closed for the rest of the run.
+TEST_F(SdlWindow, ZzClosedWindowCancelsWaitsAndEndsTheLoop) {
+  char buffer[kInputTextBufferSize] = "kept";
+  AnswerLater({"T:abc", "Q:"});
+  EXPECT_EQ(InputText(10, 10, 40, buffer, sizeof buffer, 0), 0);
+  EXPECT_STREQ(buffer, "kept");
+  EXPECT_NE(ProcessMessage(), 0);
+  EXPECT_NE(ProcessMessage(), 0) << "and keeps saying so";
+  EXPECT_NE(ProcessMessageInWait(), 0);
+  EXPECT_EQ(ShowMessageBox("エラー", "x", MessageIcon::kError), 0) << "returns at once";
+  EXPECT_EQ(InputText(10, 10, 40, buffer, sizeof buffer, 1), 0);
+  const int handle = LoadSound("beep.wav", 3, -1);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(PlaySound(handle, 0, 1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "no wait for a sound once the window is closed: it still sounds";
+}
+
+}  // namespace

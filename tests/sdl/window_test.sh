@@ -1,0 +1,294 @@
+#!/usr/bin/env bash
+# Drives the real SDL window under Xvfb with xdotool and checks what reaches the program and what it shows.
+# Usage (under xvfb-run, screen 1280x1024x24): window_test.sh CASE PROBE SHOT_DIR [GAME]
+set -uo pipefail
+
+case_name=$1
+probe=$2
+shot_dir=$3
+game=${4:-}
+mkdir -p "$shot_dir"
+work=$(mktemp -d)
+# A private lock folder: no other run of the programs on this machine can disturb the test, nor it them.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=dummy
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# wait_for_line FILE REGEX [SECONDS]: true once a line of FILE matches.
+wait_for_line() {
+  local file=$1 regex=$2 limit=${3:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_probe NAME ARGS...: runs the probe in the background, output in $work/NAME.out/.err, pid in $probe_pid.
+start_probe() {
+  local name=$1
+  shift
+  (cd "$work" && exec "$probe" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+  probe_pid=$!
+  pids+=("$probe_pid")
+  if ! wait_for_line "$work/$name.out" '^ready$' 15; then
+    fail "$name never drew its first frame; stderr: $(cat "$work/$name.err")"
+    return 1
+  fi
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$probe_pid" | head -n1)
+  if [ -z "$window" ]; then
+    fail "$name has no visible window"
+    return 1
+  fi
+  xdotool windowfocus "$window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  win_x=$X
+  win_y=$Y
+  win_w=$WIDTH
+  win_h=$HEIGHT
+  return 0
+}
+
+# finish_probe NAME: Escape must end it with exit code 0.
+finish_probe() {
+  local name=$1 code
+  xdotool key Escape
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$probe_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  wait "$probe_pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$name ended with exit code $code after Escape (want 0)"
+  grep -q '^key 1$' "$work/$name.out" || fail "$name did not report Escape as scan code 1"
+}
+
+# pixel FILE X Y: the colour of one screenshot pixel as rrggbb.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
+    tr 'A-F' 'a-f'
+}
+
+screenshot() {
+  import -window root "$1"
+}
+
+case "$case_name" in
+  opens_and_draws)
+    start_probe probe || exit 1
+    # 1280x1024 screen: the largest whole scale that fits, at most 2, is 2.
+    [ "$win_w" -eq 1280 ] && [ "$win_h" -eq 960 ] || fail "window is ${win_w}x${win_h}, want 1280x960 (2x)"
+    sleep 0.3
+    shot="$shot_dir/window.png"
+    screenshot "$shot"
+    colours=$(convert "$shot" -format %k info:)
+    [ "$colours" -gt 8 ] || fail "screenshot has only $colours colours: blank"
+    # Colour bars 80 picture pixels wide along the top: red, green, blue, yellow at picture (40 + 80 i, 60).
+    expected=(ff0000 00ff00 0000ff ffff00)
+    for i in 0 1 2 3; do
+      got=$(pixel "$shot" $((win_x + 2 * (40 + 80 * i))) $((win_y + 2 * 60)))
+      [ "$got" = "${expected[$i]}" ] || fail "bar $i shows #$got, want #${expected[$i]}"
+    done
+    # The background box at picture (20, 460) and the picture's last pixel (639, 479), at 2x.
+    got=$(pixel "$shot" $((win_x + 40)) $((win_y + 920)))
+    [ "$got" = "203040" ] || fail "background shows #$got, want #203040"
+    got=$(pixel "$shot" $((win_x + 1279)) $((win_y + 959)))
+    [ "$got" = "203040" ] || fail "bottom-right pixel shows #$got, want #203040"
+    finish_probe probe
+    ;;
+
+  message_box)
+    start_probe probe --message || exit 1
+    wait_for_line "$work/probe.out" '^message open$' 5 || fail "message box never opened"
+    sleep 0.5
+    shot="$shot_dir/message_box.png"
+    screenshot "$shot"
+    # The panel sits in the middle of the picture; its body colour and the red error mark must show.
+    got=$(pixel "$shot" $((win_x + 640)) $((win_y + 480 + 60)))
+    convert "$shot" -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage "$work/win.png"
+    grep -q 'message closed' "$work/probe.out" && fail "message box closed by itself"
+    convert "$work/win.png" -fill black +opaque '#d23c3c' -format '%[fx:mean>0]' info: | grep -q 1 ||
+      fail "no error mark (#d23c3c) in the message box"
+    convert "$work/win.png" -fill black +opaque '#1c2333' -format '%[fx:mean>0]' info: | grep -q 1 ||
+      fail "no panel (#1c2333) in the message box"
+    # A key that is not Return or Space leaves it open; Return closes it.
+    xdotool key z
+    sleep 0.3
+    grep -q 'message closed' "$work/probe.out" && fail "Z closed the message box"
+    # Return closes it; held on past the box it reads as down: ReadKeyboard tells the keyboard's real state.
+    xdotool keydown Return
+    wait_for_line "$work/probe.out" '^message closed$' 5 || fail "Return did not close the message box"
+    sleep 0.3
+    xdotool keyup Return
+    grep -q '^key 28$' "$work/probe.out" || fail "Return still held after the box did not read as down"
+    # Z was pressed and released inside the box: it must not reach the program.
+    grep -q '^key 44$' "$work/probe.out" && fail "a key pressed in the message box leaked into ReadKeyboard"
+    # The information box, closed by a click on OK (centre of the picture, below the text).
+    xdotool key n
+    wait_for_line "$work/probe.out" '^message open$' 5
+    sleep 0.4
+    screenshot "$shot_dir/message_box_information.png"
+    convert "$shot_dir/message_box_information.png" -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage "$work/info.png"
+    # Find the OK button: its colour #3d64be; click its middle.
+    read -r bx by < <(convert "$work/info.png" -fill black +opaque '#3d64be' -fill white -opaque '#3d64be' \
+      -format '%@' info: | sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\1 \2 \3 \4/' |
+      awk '{ print int($3 + $1 / 2), int($4 + $2 / 2) }')
+    if [ -z "${bx:-}" ]; then
+      fail "no OK button found in the information box"
+    else
+      xdotool mousemove $((win_x + bx)) $((win_y + by)) click 1
+      wait_for_line "$work/probe.out" 'message closed' 5 &&
+        [ "$(grep -c '^message closed$' "$work/probe.out")" -eq 2 ] || fail "a click on OK did not close the box"
+    fi
+    finish_probe probe
+    ;;
+
+  key_scan_codes)
+    start_probe probe || exit 1
+    # X key name, expected platform scan code.
+    table=(
+      "z 44" "x 45" "a 30" "q 16" "1 2" "0 11" "Escape_is_last 0"
+      "Return 28" "space 57" "BackSpace 14" "Tab 15" "Shift_L 42" "Shift_R 54" "Control_L 29" "Control_R 157"
+      "Alt_L 56" "F1 59" "F2 60" "F3 61" "F10 68" "F12 88"
+      "Up 200" "Left 203" "Right 205" "Down 208" "Home 199" "Prior 201" "End 207" "Next 209" "Insert 210"
+      "Delete 211" "KP_Enter 156" "KP_Divide 181" "KP_7 71" "KP_0 82"
+    )
+    for row in "${table[@]}"; do
+      set -- $row
+      [ "$1" = Escape_is_last ] && continue
+      xdotool key "$1"
+      wait_for_line "$work/probe.out" "^key $2\$" 3 || fail "$1 did not reach ReadKeyboard as $2"
+    done
+    # F11 is the window's full-screen shortcut: the program never sees it. Press it twice to come back.
+    xdotool key F11
+    sleep 0.3
+    xdotool key F11
+    sleep 0.3
+    grep -q '^key 87$' "$work/probe.out" && fail "F11 reached the program"
+    finish_probe probe
+    ;;
+
+  click_maps)
+    start_probe probe || exit 1
+    # Window pixel -> picture pixel at 2x.
+    table=("200 100 100 50" "0 0 0 0" "1279 959 639 479" "401 3 200 1" "640 480 320 240")
+    for row in "${table[@]}"; do
+      set -- $row
+      xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
+      wait_for_line "$work/probe.out" "^click $3 $4\$" 3 || fail "click at window ($1, $2) did not read as ($3, $4)"
+      sleep 0.1
+    done
+    finish_probe probe
+    ;;
+
+  second_instance)
+    start_probe first || exit 1
+    (cd "$work" && exec "$probe") >"$work/second.out" 2>"$work/second.err"
+    code=$?
+    [ "$code" -eq 255 ] || fail "second instance ended with $code, want -1 (255)"
+    [ "$(wc -l <"$work/second.err")" -eq 1 ] || fail "second instance wrote not one stderr line: $(cat "$work/second.err")"
+    grep -q 'already running' "$work/second.err" || fail "second instance's line does not say why"
+    if [ -n "$game" ]; then
+      (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err"
+      code=$?
+      [ "$code" -eq 255 ] || fail "the game beside a running instance ended with $code, want -1 (255)"
+      grep -q 'already running' "$work/game.err" || fail "the game's stderr line does not say why"
+    fi
+    probe_pid_first=$probe_pid
+    finish_probe first
+    # Once the first has ended, the lock is free again.
+    start_probe third || exit 1
+    finish_probe third
+    ;;
+
+  no_display)
+    out=$(cd "$work" && DISPLAY=:987 "$probe" 2>&1 >/dev/null)
+    code=$?
+    [ "$code" -eq 255 ] || fail "without a display the probe ended with $code, want -1 (255)"
+    [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display: not one stderr line: $out"
+    grep -q 'no display' <<<"$out" || fail "without a display the line does not say so: $out"
+    ;;
+
+  input_text)
+    start_probe probe || exit 1
+    xdotool key i
+    wait_for_line "$work/probe.out" '^input open$' 5 || fail "line input never opened"
+    sleep 0.2
+    # Typed through the window system's own key events. (Characters outside the keymap reach the program
+    # through a remapped key that xdotool races to undo; they are tested in-process with SDL's own events.)
+    xdotool type --delay 40 'stage1'
+    xdotool key BackSpace
+    xdotool type --delay 40 'ab'
+    sleep 0.3
+    screenshot "$shot_dir/input_text.png"
+    xdotool key Return
+    wait_for_line "$work/probe.out" '^input ' 5 || fail "Return did not end the line input"
+    grep -q '^input 1 \[stageab\]$' "$work/probe.out" ||
+      fail "line input gave: $(grep '^input ' "$work/probe.out")"
+    # Escape cancels and leaves the text as it was.
+    xdotool key i
+    wait_for_line "$work/probe.out" '^input open$' 5
+    sleep 0.2
+    xdotool type --delay 40 'xyz'
+    xdotool key Escape
+    wait_for_line "$work/probe.out" '^input 0 \[unchanged\]$' 5 || fail "Escape did not cancel the line input"
+    sleep 0.2
+    # Escape may still be held when the loop resumes (then it ends the probe, as it would the game); the
+    # letters typed before it were released inside the input and must not reach the program.
+    grep -Eq '^key (45|21|44)$' "$work/probe.out" && fail "keys typed into the line input leaked into ReadKeyboard"
+    finish_probe probe
+    ;;
+
+  game_starts)
+    # The real game in a fresh working folder: it must open its window and end with 0 on Escape.
+    (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+    game_pid=$!
+    pids+=("$game_pid")
+    window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+    if [ -z "$window" ]; then
+      fail "the game opened no window; stderr: $(cat "$work/game.err")"
+    else
+      sleep 1
+      screenshot "$shot_dir/game.png"
+      xdotool windowfocus "$window"
+      # A message box at start (no save file yet) is closed with Return first.
+      xdotool key Return
+      sleep 0.5
+      xdotool keydown Escape
+      sleep 0.3
+      xdotool keyup Escape
+      for ((i = 0; i < 100; i++)); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.05
+      done
+      wait "$game_pid"
+      code=$?
+      [ "$code" -eq 0 ] || fail "the game ended with $code after Escape (want 0); stderr: $(cat "$work/game.err")"
+    fi
+    ;;
+
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+  echo "$case_name: $failures failure(s)"
+  exit 1
+fi
+echo "$case_name: ok"
