@@ -59,27 +59,19 @@ struct CaseName {
 
 inline void Press(int scanCode) { game::g_shell.keys.count[scanCode] = 1; }
 
-// The platform and the assets are set up once per test program: the backend keeps its loaded sounds and
-// pictures until PlatformEnd, and HeadlessReset does not unload them.
+// The platform and the pictures are set up once per test program (pictures stay until PlatformEnd);
+// HeadlessReset drops the sounds, so every test loads them again.
 struct LoadedAssets {
   int platformInit;
-  int bounceSound, breakSound, clearSound;
   int tileSheetResult;
   int tileSheet[kTileSheetCells];
-  int endPictures[2];
-  int paddleSheet[8];
 };
 
 inline const LoadedAssets& Assets() {
   static const LoadedAssets loaded = [] {
     LoadedAssets a{};
     a.platformInit = PlatformInit();
-    a.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", 3, -1);
-    a.breakSound = LoadSound("イメージパック\\koukaonn04.wav", 3, -1);
-    a.clearSound = LoadSound("イメージパック\\koukaonn05.wav", 3, -1);
     a.tileSheetResult = LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, 25, 25, a.tileSheet, 0);
-    LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, a.endPictures, 0);
-    LoadImageSheet("イメージパック\\zibunn.png", 8, 1, 8, 100, 25, a.paddleSheet, 0);
     return a;
   }();
   return loaded;
@@ -93,9 +85,9 @@ class PlayFieldTest : public ::testing::Test {
     ASSERT_EQ(a.platformInit, 0);
     game::ResetGameState();
     HeadlessReset();
-    game::g_assets.bounceSound = a.bounceSound;
-    game::g_assets.breakSound = a.breakSound;
-    game::g_assets.clearSound = a.clearSound;
+    game::g_assets.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", 3, -1);
+    game::g_assets.breakSound = LoadSound("イメージパック\\koukaonn04.wav", 3, -1);
+    game::g_assets.clearSound = LoadSound("イメージパック\\koukaonn05.wav", 3, -1);
     // Without the sounds a test that expects silence would pass for the wrong reason.
     ASSERT_NE(game::g_assets.bounceSound, kInvalidHandle);
     ASSERT_NE(game::g_assets.breakSound, kInvalidHandle);
