@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -408,6 +409,51 @@ TEST_F(EditorFrameTest, OpenGivesBackExactlyWhatSaveWrote) {
   EXPECT_STREQ(g_file.fileName, "round.dat");
 }
 
+TEST_F(EditorFrameTest, NewAndClearKeepTheChoicesAndASecondSaveReplacesTheFile) {
+  Click(490, 320);  // speed 3
+  Click(490, 380);  // paddle 2
+  ClickCell(5, 5);
+  NewStage("twice");
+  for (TileCode cell : g_editor.stage.cells) ASSERT_EQ(cell, -1);
+  EXPECT_EQ(g_editor.stage.ballSpeed, 3);
+  EXPECT_EQ(g_editor.stage.paddleIndex, 2);
+  ClickCell(6, 6);
+  Save();
+  EXPECT_EQ(WordAt(ReadFile(StageFile("twice")), StageFileIndex(6, 6)), 0);
+  Click(kClearX, kToolbarY);
+  EXPECT_EQ(g_editor.stage.ballSpeed, 3);
+  EXPECT_EQ(g_editor.stage.paddleIndex, 2);
+  EXPECT_STREQ(g_file.fileName, "twice.dat");
+  Save();
+  EditorStageFile empty = g_editor.stage;
+  for (TileCode& cell : empty.cells) cell = -1;
+  EXPECT_EQ(ReadFile(StageFile("twice")), Encode(empty));
+}
+
+TEST_F(EditorFrameTest, PromptsAndTheFileNameLine) {
+  auto redPixels = [](int x, int y, int w, int h) {
+    const std::uint32_t* picture = HeadlessShownPicture();
+    int red = 0;
+    for (int row = y; row < y + h; ++row) {
+      for (int col = x; col < x + w; ++col) {
+        const std::uint32_t p = picture[row * kScreenWidth + col];
+        red += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+      }
+    }
+    return red;
+  };
+  Frame(kIdleX, kIdleY, false);
+  EXPECT_GT(LitPixels(455, 436, 180, 17), 0) << "the label";
+  EXPECT_EQ(LitPixels(455, 456, 180, 17), 0) << "no name yet";
+  EXPECT_EQ(redPixels(50, 280, 400, 37), 0);
+  HeadlessQueueCancel();
+  Frame(kNewX, kToolbarY, true);
+  EXPECT_GT(redPixels(50, 280, 400, 37), 0) << "the prompt stays in the frame of the command";
+  EXPECT_EQ(LitPixels(455, 436, 180, 17), 0) << "no label while a command runs";
+  NewStage("abc");
+  EXPECT_GT(LitPixels(455, 456, 180, 17), 0) << "the name under the label";
+}
+
 TEST_F(EditorFrameTest, SaveBeforeAnyNewOrOpenWritesNothing) {
   Save();
   ExpectLastBox("エラー", kSaveErrorText, "error");
@@ -557,7 +603,7 @@ TEST_F(EditorFrameTest, AShortFileReplacesOnlyTheLeadingPart) {
     for (int i = 0; i < size; ++i) file[i] = static_cast<std::uint8_t>(i % 4 == 0 ? 7 : i % 4 == 1 ? 0x11 : 0);
     WriteFile(StageFile("short"), file);
     std::vector<std::uint8_t> expected = before;
-    std::memcpy(expected.data(), file.data(), static_cast<std::size_t>(std::min(size, 1452)));
+    std::copy(file.begin(), file.begin() + std::min(size, 1452), expected.begin());
     OpenStage("short");
     ExpectLastBox("開く", kOpenedText, "information");
     EXPECT_EQ(Encode(g_editor.stage), expected);
