@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define NUBERA_HAVE_AVX2_PATH 1
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +75,8 @@ inline std::uint32_t Scale(std::uint32_t p) {
 }
 
 // dst[0..n) = src[0..n) under the draw brightness. SSE2 does four pixels at a time with the same rounding
-// as the tables: round(v * b / 255) per channel.
-void ScaleRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+// as the tables: round(v * b / 255) per channel (t = v * b; (t + 128 + ((t + 128) >> 8)) >> 8).
+void ScaleRowSse2(std::uint32_t* dst, const std::uint32_t* src, int n) {
   int i = 0;
 #if defined(__SSE2__)
   // g_mul?[255] is the channel's brightness itself; lanes in memory order B, G, R, X.
@@ -90,6 +94,41 @@ void ScaleRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
   }
 #endif
   for (; i < n; ++i) dst[i] = Scale(src[i]);
+}
+
+#if defined(NUBERA_HAVE_AVX2_PATH)
+// The same, eight pixels at a time, on processors with AVX2 (chosen at run time).
+__attribute__((target("avx2"))) void ScaleRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n) {
+  const short r = g_mulR[255], g = g_mulG[255], b = g_mulB[255];
+  const __m256i mul = _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i bias = _mm256_set1_epi16(128);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), mul), bias);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), mul), bias);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  ScaleRowSse2(dst + i, src + i, n - i);
+}
+
+const bool g_useAvx2 = [] {
+  __builtin_cpu_init();  // needed before main
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+inline void ScaleRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+#if defined(NUBERA_HAVE_AVX2_PATH)
+  if (g_useAvx2) {
+    ScaleRowAvx2(dst, src, n);
+    return;
+  }
+#endif
+  ScaleRowSse2(dst, src, n);
 }
 
 int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
