@@ -28,10 +28,11 @@ int LargestScaleFitting(int w, int h, int maxScale);
 // A window position (pixels) back to picture pixels; outside the picture gives values outside 0..639 / 0..479.
 void WindowToPicture(const View& view, int wx, int wy, int* px, int* py);
 
-// Draws the picture into a 32-bit window buffer (pitch in pixels) at the view's scale and place, black around
-// it and clipped to the buffer; `alpha` is ORed into every pixel.
+// Draws the picture into the window rows windowTop..windowBottom-1 of a 32-bit window buffer (pitch in
+// pixels) at the view's scale and place, black around it and clipped to the buffer; `alpha` is ORed into
+// every pixel. Rows outside the band are left alone.
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
-                  const View& view);
+                  const View& view, int windowTop, int windowBottom);
 
 // The frame schedule: the deadline of frame n after an anchor, in nanoseconds, exact to the nanosecond.
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
@@ -122,6 +123,8 @@ void PumpEvents();
 bool WaitEvent(SDL_Event* event, int timeoutMs);
 // Shows a picture (kScreenWidth x kScreenHeight XRGB8888) in the window at the current view.
 void Present(const std::uint32_t* pixels);
+// Shows only the picture rows firstRow..endRow-1 again (the rest of the window already shows `pixels`).
+void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow);
 // Forgets presses made during a modal wait: afterwards only keys still held read as down.
 void ForgetPresses();
 // A modal wait's pause between polls, re-presenting the window when needed; false once the window is closed.

@@ -138,7 +138,7 @@ void WindowToPicture(const View& view, int wx, int wy, int* px, int* py) {
 }
 
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
-                  const View& v) {
+                  const View& v, int windowTop, int windowBottom) {
   const int s = v.scale < 1 ? 1 : v.scale;
   // Visible part of the picture, in picture pixels, so a window smaller than the picture clips cleanly.
   const int x0 = v.offsetX < 0 ? (-v.offsetX + s - 1) / s : 0;
@@ -152,7 +152,9 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
   const int top = v.offsetY + y0 * s;
   const int bottom = v.offsetY + y1 * s;
   const std::uint32_t* previousSource = nullptr;
-  for (int y = 0; y < h; ++y) {
+  if (windowTop < 0) windowTop = 0;
+  if (windowBottom > h) windowBottom = h;
+  for (int y = windowTop; y < windowBottom; ++y) {
     std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
     if (y < top || y >= bottom || right <= left) {
       std::memset(row, 0, static_cast<std::size_t>(w) * 4);

@@ -106,7 +106,7 @@ void Present(const std::uint32_t* pixels) {
   if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface)) {
     const std::uint32_t alpha = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
     ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
-                 pixels, s.view);
+                 pixels, s.view, 0, surface->h);
   } else if (s.shownSurface != nullptr) {
     // Unusual window formats (16-bit desktops): let SDL convert.
     if (pixels != s.shown) std::memcpy(s.shown, pixels, sizeof s.shown);
@@ -116,6 +116,31 @@ void Present(const std::uint32_t* pixels) {
   }
   SDL_UpdateWindowSurface(s.window);
   s.needsPresent = false;
+}
+
+void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
+  SdlState& s = g_state;
+  if (s.window == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  if (surface == nullptr) return;
+  const View v = FitView(surface->w, surface->h);
+  const std::uint32_t format = surface->format->format;
+  const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface);
+  if (!direct || s.displayed != pixels || v.scale != s.view.scale || v.offsetX != s.view.offsetX ||
+      v.offsetY != s.view.offsetY) {
+    Present(pixels);
+    return;
+  }
+  int top = v.offsetY + firstRow * v.scale;
+  int bottom = v.offsetY + endRow * v.scale;
+  if (top < 0) top = 0;
+  if (bottom > surface->h) bottom = surface->h;
+  if (top >= bottom) return;
+  const std::uint32_t alpha = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
+  ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
+               pixels, v, top, bottom);
+  const SDL_Rect band{0, top, surface->w, bottom - top};
+  SDL_UpdateWindowSurfaceRects(s.window, &band, 1);
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -235,6 +260,9 @@ int PlatformInit() {
   if (!TakeInstanceLock()) return -1;
   // The input method draws its own candidate window at the rectangle the line input gives it.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // The window surface is the plain shared-memory image: SDL would otherwise draw it through OpenGL, which
+  // without a graphics card means a software rasteriser costing more than the whole game.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Long compositions arrive whole instead of cut at 32 bytes.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -376,11 +404,25 @@ int FlipScreen() {
     s.framesSinceAnchor = 0;
   }
   const std::uint32_t* canvas = CanvasPixels();
-  // An unchanged picture needs no copy and no upload; the window keeps what it shows.
-  if (s.needsPresent || s.displayed != s.shown || std::memcmp(canvas, s.shown, sizeof s.shown) != 0) {
+  if (s.needsPresent || s.displayed != s.shown) {
     std::memcpy(s.shown, canvas, sizeof s.shown);
     Present(s.shown);
+    return 0;
   }
+  // Only the band of rows that changed is scaled and sent; the window keeps showing the rest.
+  int first = -1;
+  int last = -1;
+  constexpr std::size_t kRowBytes = sizeof(std::uint32_t) * kScreenWidth;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint32_t* from = canvas + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    std::uint32_t* to = s.shown + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    if (std::memcmp(from, to, kRowBytes) != 0) {
+      std::memcpy(to, from, kRowBytes);
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  if (first >= 0) PresentRows(s.shown, first, last + 1);
   return 0;
 }
 

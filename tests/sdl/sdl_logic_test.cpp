@@ -119,7 +119,7 @@ TEST(ScalePicture, EveryWindowPixelIsItsPictureOrBlack) {
     const int pitch = w + 3;  // a padded pitch must not matter
     std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch) * h, 0xDEADBEEFu);
     const View v = FitView(w, h);
-    ScalePicture(window.data(), w, h, pitch, 0xFF000000u, picture.data(), v);
+    ScalePicture(window.data(), w, h, pitch, 0xFF000000u, picture.data(), v, 0, h);
     int wrong = 0;
     for (int y = 0; y < h && wrong < 5; ++y) {
       for (int x = 0; x < w && wrong < 5; ++x) {
@@ -139,6 +139,27 @@ TEST(ScalePicture, EveryWindowPixelIsItsPictureOrBlack) {
     // The padding beyond each row is never written.
     EXPECT_EQ(window[static_cast<std::size_t>(w)], 0xDEADBEEFu) << w << "x" << h;
   }
+}
+
+TEST(ScalePicture, ABandTouchesOnlyItsOwnRows) {
+  std::vector<std::uint32_t> picture(kPixelCount, 0x00ABCDEFu);
+  const int w = 1280;
+  const int h = 1024;
+  const View v = FitView(w, h);  // 2x, 32 rows of black above and below
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h, 0x11111111u);
+  const int top = v.offsetY + 2 * 100;
+  const int bottom = v.offsetY + 2 * 150;
+  ScalePicture(window.data(), w, h, w, 0, picture.data(), v, top, bottom);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t want = (y >= top && y < bottom) ? 0x00ABCDEFu : 0x11111111u;
+    ASSERT_EQ(window[static_cast<std::size_t>(y) * w + 7], want) << y;
+    ASSERT_EQ(window[static_cast<std::size_t>(y) * w + w - 1], want) << y;
+  }
+  // A band reaching past the buffer is clipped to it.
+  ScalePicture(window.data(), w, h, w, 0, picture.data(), v, -50, h + 50);
+  EXPECT_EQ(window[0], 0u);
+  EXPECT_EQ(window[static_cast<std::size_t>(h - 1) * w], 0u);
+  EXPECT_EQ(window[static_cast<std::size_t>(v.offsetY) * w], 0x00ABCDEFu);
 }
 
 TEST(FrameDeadlineNs, SixtyFramesAreExactlyOneSecondWithoutDrift) {

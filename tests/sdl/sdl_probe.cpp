@@ -33,7 +33,8 @@ void DrawTestPicture(int frame, bool animate, int mouseX, int mouseY) {
   for (int i = 0; i < 8; ++i) FillCanvasRect(i * 80, 0, 80, 120, kBars[i]);
   FillCanvasRect(0, 120, kScreenWidth, 360, 0x203040);
   DrawText(40, 160, "ヌベラシューター バックエンド試験", MakeColor(255, 255, 255), 0);
-  DrawTextFormat(40, 190, MakeColor(255, 255, 0), "フレーム %d", frame);
+  // A still probe shows the same picture every frame: the idle benchmark's still case.
+  if (animate) DrawTextFormat(40, 190, MakeColor(255, 255, 0), "フレーム %d", frame);
   const int boxX = animate ? (frame * 4) % (kScreenWidth - 40) : 300;
   FillCanvasRect(boxX, 300, 40, 40, 0xF08020);
   FillCanvasRect(mouseX - 3, mouseY, 7, 1, 0xFFFFFF);

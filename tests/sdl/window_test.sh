@@ -216,7 +216,7 @@ case "$case_name" in
     ;;
 
   no_display)
-    out=$(cd "$work" && DISPLAY=:987 "$probe" 2>&1 >/dev/null)
+    out=$(cd "$work" && DISPLAY=:987 WAYLAND_DISPLAY=wayland-987 timeout 20 "$probe" 2>&1 >/dev/null)
     code=$?
     [ "$code" -eq 255 ] || fail "without a display the probe ended with $code, want -1 (255)"
     [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display: not one stderr line: $out"
