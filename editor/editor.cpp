@@ -142,8 +142,8 @@ bool RunEditorFrame() {
   if (e.keys.count[Key::kEscape] != 0) return false;
   DrawImage(0, 0, e.pictures.background, 0);
   GetMousePosition(&e.pointerX, &e.pointerY);
-  e.buttonDown = (GetMouseButtons() & 1) != 0;
-  BeginHistoryFrame();
+  e.buttonDown = (GetMouseButtons() & 1) != 0;  // held down, not pressed: every control repeats while held
+  BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
   DrawPalette();
   DrawPaddlePicture();
   RunPaddleChoices();
