@@ -12,7 +12,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${CI:-}" = true ] || [ "${NUBERA_SANITIZE:-}" = 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNUBERA_WERROR=ON -DNUBERA_SANITIZE=ON >/dev/null
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+  export UBSAN_OPTIONS=print_stacktrace=1
   cmake --build build-asan -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "nosan|package"
+fi
+
+# Every fuzz target over its seed corpus (seconds); scripts/fuzz.sh SECONDS runs them for longer.
+if [ "${CI:-}" = true ] || [ "${NUBERA_FUZZ:-}" = 1 ]; then
+  scripts/fuzz.sh
 fi
