@@ -15,7 +15,7 @@ using game::g_shell;
 constexpr const char* kOpenFailure =
     "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。";
 
-class EditorStageTest : public ShellTest {
+class ShellEditorStageTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -51,7 +51,7 @@ class EditorStageTest : public ShellTest {
 };
 
 // The file holds the grid column by column and the game row by row: word 1 is column 0, row 1.
-TEST_F(EditorStageTest, ReadsTheStageWithItsSpeedAndPaddleTransposed) {
+TEST_F(ShellEditorStageTest, ReadsTheStageWithItsSpeedAndPaddleTransposed) {
   WriteBytes(StagePath("mine.dat"), StageFileBytes(NumberedStageWords(1000, 4, 6)));
   g_shell.fade = 200;
   const auto boxes = Enter("mine");
@@ -78,7 +78,7 @@ TEST_F(EditorStageTest, ReadsTheStageWithItsSpeedAndPaddleTransposed) {
 }
 
 // A short file replaces only the words it holds; the rest is the stage read before.
-TEST_F(EditorStageTest, ShortFileKeepsTheEarlierWords) {
+TEST_F(ShellEditorStageTest, ShortFileKeepsTheEarlierWords) {
   WriteBytes(StagePath("full.dat"), StageFileBytes(NumberedStageWords(0, 3, 5)));
   ASSERT_EQ(Enter("full").size(), 1u);
   std::vector<std::int32_t> words(10, 500);
@@ -99,7 +99,7 @@ TEST_F(EditorStageTest, ShortFileKeepsTheEarlierWords) {
 }
 
 // Speeds and paddles beyond the play field's tables are played as the nearest one the game has.
-TEST_F(EditorStageTest, OutOfRangeSpeedAndPaddleAreClamped) {
+TEST_F(ShellEditorStageTest, OutOfRangeSpeedAndPaddleAreClamped) {
   const struct {
     std::int32_t speed, paddle, playedSpeed, playedPaddle;
   } cases[] = {
@@ -124,14 +124,14 @@ TEST_F(EditorStageTest, OutOfRangeSpeedAndPaddleAreClamped) {
   EXPECT_EQ(g_shell.stageFile.paddleIndex, 0);
 }
 
-TEST_F(EditorStageTest, MissingFileReturnsToTheSelect) {
+TEST_F(ShellEditorStageTest, MissingFileReturnsToTheSelect) {
   ExpectReturnedToSelect(Enter("nothing-here"));
   EXPECT_TRUE(std::all_of(std::begin(g_play.grid.cell), std::end(g_play.grid.cell), [](TileCode c) { return c == 77; }));
 }
 
 // Names that would reach outside the stage folder are refused like missing files, even when a file exists
 // where they point. A folder is not a stage file either.
-TEST_F(EditorStageTest, NamesOutsideTheStageFolderAreRefused) {
+TEST_F(ShellEditorStageTest, NamesOutsideTheStageFolderAreRefused) {
   const std::vector<unsigned char> stage = StageFileBytes(NumberedStageWords(0, 2, 2));
   WriteBytes("outside.dat", stage);
   ASSERT_EQ(mkdir("エディタデータ/sub", 0755), 0);
@@ -146,7 +146,7 @@ TEST_F(EditorStageTest, NamesOutsideTheStageFolderAreRefused) {
 
 // A cancel leaves the previous name with its ".dat" in the buffer, and one more ".dat" is tried; the
 // very first cancel of a run tries ".dat". Cancels never grow the buffer past the entry's own size.
-TEST_F(EditorStageTest, CancelledEntriesTryTheBufferAndStayBounded) {
+TEST_F(ShellEditorStageTest, CancelledEntriesTryTheBufferAndStayBounded) {
   WriteBytes(StagePath(".dat"), StageFileBytes(NumberedStageWords(0, 2, 1)));
   auto boxes = Enter(nullptr);
   ASSERT_EQ(boxes.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(EditorStageTest, CancelledEntriesTryTheBufferAndStayBounded) {
 }
 
 // The longest names the entry accepts (40 Shift-JIS bytes) still form their path.
-TEST_F(EditorStageTest, LongestNamesOpen) {
+TEST_F(ShellEditorStageTest, LongestNamesOpen) {
   std::string halfWidth;
   for (int i = 0; i < 40; ++i) halfWidth += "ｱ";  // one Shift-JIS byte, three UTF-8 bytes
   std::string fullWidth;

@@ -9,9 +9,9 @@ using game::g_play;
 using game::g_save;
 using game::g_shell;
 
-class ProgressTest : public ShellTest {};
+class ShellProgressTest : public ShellTest {};
 
-TEST_F(ProgressTest, ClearingStageOneUnlocksStageTwoForTheNextRun) {
+TEST_F(ShellProgressTest, ClearingStageOneUnlocksStageTwoForTheNextRun) {
   // This run plays in a folder that the replay of the next run can use as it is.
   const std::string runDir = MakeWorkDir(true, true);
   ASSERT_EQ(chdir(runDir.c_str()), 0);
@@ -54,7 +54,7 @@ TEST_F(ProgressTest, ClearingStageOneUnlocksStageTwoForTheNextRun) {
 }
 
 // What was reached in play but not saved with F3 is gone at the next start.
-TEST_F(ProgressTest, UnsavedProgressIsLost) {
+TEST_F(ShellProgressTest, UnsavedProgressIsLost) {
   const std::string runDir = MakeWorkDir(true, true);
   WriteBytes(runDir + "/" + game::kSaveFileName, SaveBytes(10, 1, 0, 0));
   ASSERT_EQ(chdir(runDir.c_str()), 0);

@@ -15,7 +15,7 @@ namespace {
 
 using game::g_save;
 
-class SaveTest : public ShellTest {};
+class ShellSaveTest : public ShellTest {};
 
 struct ReadCase {
   const char* name;
@@ -24,7 +24,7 @@ struct ReadCase {
 };
 
 // The record as it stands after ReadSaveFile over an existing file; no message in any of these.
-TEST_F(SaveTest, ReadsExistingFilesOfEveryShapeWithinBounds) {
+TEST_F(ShellSaveTest, ReadsExistingFilesOfEveryShapeWithinBounds) {
   std::vector<unsigned char> six = SaveBytes(7, 0x0A0B0003, 9, 9);
   six.resize(6);
   std::vector<unsigned char> longer = SaveBytes(3, 2, 500, 1);
@@ -55,7 +55,7 @@ TEST_F(SaveTest, ReadsExistingFilesOfEveryShapeWithinBounds) {
   }
 }
 
-TEST_F(SaveTest, MissingFileIsReportedOnceAndCreatedWithStartingValues) {
+TEST_F(ShellSaveTest, MissingFileIsReportedOnceAndCreatedWithStartingValues) {
   game::ReadSaveFile();
   const auto boxes = LoggedEvents("messagebox");
   ASSERT_EQ(boxes.size(), 1u);
@@ -68,7 +68,7 @@ TEST_F(SaveTest, MissingFileIsReportedOnceAndCreatedWithStartingValues) {
 }
 
 // A directory where the save file belongs cannot be read or replaced, whoever runs the game.
-TEST_F(SaveTest, UnreadableAndUncreatableFileStartsWithValuesInMemory) {
+TEST_F(ShellSaveTest, UnreadableAndUncreatableFileStartsWithValuesInMemory) {
   ASSERT_EQ(mkdir(game::kSaveFileName, 0755), 0);
   game::ReadSaveFile();
   EXPECT_EQ(LoggedEvents("messagebox").size(), 1u);
@@ -79,13 +79,13 @@ TEST_F(SaveTest, UnreadableAndUncreatableFileStartsWithValuesInMemory) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST_F(SaveTest, InitKeepsHighScoreAndControlMode) {
+TEST_F(ShellSaveTest, InitKeepsHighScoreAndControlMode) {
   g_save = {0, 5, 777, 1};
   game::InitSaveFile();
   EXPECT_EQ(ReadBytes(game::kSaveFileName), SaveBytes(10, 1, 777, 1));
 }
 
-TEST_F(SaveTest, EachWriteStoresSixteenLittleEndianBytesAndReports) {
+TEST_F(ShellSaveTest, EachWriteStoresSixteenLittleEndianBytesAndReports) {
   WriteBytes(game::kSaveFileName, std::vector<unsigned char>(40, 0xAB));
   g_save = {0x01020304, 6, 0x7FFFFFFF, 1};
   game::g_shell.saveRequest = 1;
@@ -135,7 +135,7 @@ bool MakeFolderReadOnly(const char* dir) {
 
 bool MakeSavePathADirectory(const char*) { return mkdir(game::kSaveFileName, 0755) == 0; }
 
-TEST_F(SaveTest, FailedWriteEndsWithCodeOneAndKeepsTheOldFile) {
+TEST_F(ShellSaveTest, FailedWriteEndsWithCodeOneAndKeepsTheOldFile) {
   const std::vector<unsigned char> old = SaveBytes(3, 4, 5, 1);
   WriteBytes(game::kSaveFileName, old);
   g_save = {10, 6, 99999, 0};
@@ -150,7 +150,7 @@ TEST_F(SaveTest, FailedWriteEndsWithCodeOneAndKeepsTheOldFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"エディタデータ", "セーブデータ.pack"}));
 }
 
-TEST_F(SaveTest, SavePathThatIsADirectoryEndsWithCodeOne) {
+TEST_F(ShellSaveTest, SavePathThatIsADirectoryEndsWithCodeOne) {
   EXPECT_EQ(WriteSaveInChild(MakeSavePathADirectory, dir_.c_str()), 1);
   struct stat st;
   ASSERT_EQ(stat(game::kSaveFileName, &st), 0);

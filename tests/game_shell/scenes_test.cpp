@@ -10,7 +10,7 @@ using game::g_play;
 using game::g_save;
 using game::g_shell;
 
-class ScenesTest : public ShellTest {};
+class ShellScenesTest : public ShellTest {};
 
 struct MoveCase {
   const char* name;
@@ -20,7 +20,7 @@ struct MoveCase {
 };
 
 // The title picture bounces inside 0..425 x 0..265; x moves before y, each turn draws a new speed.
-TEST_F(ScenesTest, TitlePictureBouncesByMotionCodes) {
+TEST_F(ShellScenesTest, TitlePictureBouncesByMotionCodes) {
   const MoveCase cases[] = {
       {"both forward", {10, 20, 0, 1}, {}, {11, 22, 0, 1}},
       {"both back", {10, 20, 2, 3}, {}, {9, 18, 2, 3}},
@@ -46,7 +46,7 @@ TEST_F(ScenesTest, TitlePictureBouncesByMotionCodes) {
   }
 }
 
-TEST_F(ScenesTest, ReturnLeavesTheTitleOnlyWhenJustPressed) {
+TEST_F(ShellScenesTest, ReturnLeavesTheTitleOnlyWhenJustPressed) {
   SetKeyCount(Key::kReturn, 2);
   game::RunTitleScene();
   EXPECT_EQ(g_shell.scene, game::kSceneTitle);
@@ -64,7 +64,7 @@ TEST_F(ScenesTest, ReturnLeavesTheTitleOnlyWhenJustPressed) {
   EXPECT_EQ(sounds[0]["mode"], 0);
 }
 
-TEST_F(ScenesTest, SelectStartsItsMusicOncePerEntry) {
+TEST_F(ShellScenesTest, SelectStartsItsMusicOncePerEntry) {
   g_shell.scene = game::kSceneSelect;
   g_save.stagesUnlocked = 1;
   PressOnly({});
@@ -80,7 +80,7 @@ TEST_F(ScenesTest, SelectStartsItsMusicOncePerEntry) {
   EXPECT_EQ(LoggedEvents("music").size(), 2u);
 }
 
-TEST_F(ScenesTest, ControlModeKeysAndSaveRequest) {
+TEST_F(ShellScenesTest, ControlModeKeysAndSaveRequest) {
   const struct {
     const char* name;
     std::initializer_list<int> keys;
@@ -111,7 +111,7 @@ TEST_F(ScenesTest, ControlModeKeysAndSaveRequest) {
 }
 
 // Only the balls of unlocked stages are moved; a stored count beyond six moves all six and no more.
-TEST_F(ScenesTest, SelectBallsOfUnlockedStagesMove) {
+TEST_F(ShellScenesTest, SelectBallsOfUnlockedStagesMove) {
   const struct {
     std::int32_t unlocked;
     int moving;
@@ -130,7 +130,7 @@ TEST_F(ScenesTest, SelectBallsOfUnlockedStagesMove) {
   }
 }
 
-TEST_F(ScenesTest, SelectBallTurnsAtItsBounds) {
+TEST_F(ShellScenesTest, SelectBallTurnsAtItsBounds) {
   g_save.stagesUnlocked = 1;
   g_shell.selectBalls[0] = {544, 384, 0, 0};
   HeadlessQueueRandom(1);
@@ -145,7 +145,7 @@ TEST_F(ScenesTest, SelectBallTurnsAtItsBounds) {
 }
 
 // Keys are tested A to F, then G; each allowed one starts its stage in turn and the last decides.
-TEST_F(ScenesTest, StageKeysHonourTheUnlockedStages) {
+TEST_F(ShellScenesTest, StageKeysHonourTheUnlockedStages) {
   const struct {
     const char* name;
     std::int32_t unlocked;
@@ -186,7 +186,7 @@ bool GridIsAMapOfStage(int n) {
   return false;
 }
 
-TEST_F(ScenesTest, StartStageSetsUpThePlayFieldAndKeepsProgress) {
+TEST_F(ShellScenesTest, StartStageSetsUpThePlayFieldAndKeepsProgress) {
   for (int n = 1; n <= game::kBuiltInStages; ++n) {
     SCOPED_TRACE(n);
     ResetPlatform();
@@ -220,7 +220,7 @@ TEST_F(ScenesTest, StartStageSetsUpThePlayFieldAndKeepsProgress) {
   }
 }
 
-TEST_F(ScenesTest, StartEditorStageEmptiesBallsButKeepsTheGrid) {
+TEST_F(ShellScenesTest, StartEditorStageEmptiesBallsButKeepsTheGrid) {
   std::fill(std::begin(g_play.grid.cell), std::end(g_play.grid.cell), 13);
   g_play.balls.slot[0] = {1, 10, 10, 0, 0};
   g_play.score = 10;

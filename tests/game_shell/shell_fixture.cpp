@@ -11,6 +11,7 @@ namespace {
 game::Assets g_loaded;
 std::string g_assetsDir;
 
+int LoadTestImage(const char* file) { return LoadImage((g_assetsDir + "/イメージパック/" + file).c_str(), 0); }
 int LoadTestSound(const char* file) { return LoadSound((g_assetsDir + "/イメージパック/" + file).c_str(), 3, -1); }
 
 // Starts the headless platform once and loads the shell's assets from a folder holding the generated
@@ -21,23 +22,22 @@ class PlatformEnvironment : public ::testing::Environment {
     HeadlessReset();
     ASSERT_EQ(PlatformInit(), 0);
     ASSERT_EQ(SetDrawTarget(kDrawTargetBackBuffer), 0);
-    g_assetsDir = MakeWorkDir(true, true);
-    const std::string& assetsDir = g_assetsDir;
-    char old[PATH_MAX];
-    ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(assetsDir.c_str()), 0);
+    // Straight from the build's generated folder: test processes may run side by side.
+    g_assetsDir = NUBERA_RUN_DIR;
     game::ResetGameState();
     game::Assets& a = game::g_assets;
-    a.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
-    a.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
-    a.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
-    a.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
-    LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, a.ballSheet, 0);
+    a.titleBackground = LoadTestImage("haikei01.png");
+    a.selectBackground = LoadTestImage("haikei02.png");
+    a.entryBackground = LoadTestImage("haikei03.png");
+    a.titlePicture = LoadTestImage("aitemu01.png");
+    ASSERT_EQ(LoadImageSheet((g_assetsDir + "/イメージパック/aitemu02.png").c_str(), 64, 8, 8, 100, 100,
+                             a.ballSheet, 0),
+              0);
+    ASSERT_NE(a.titleBackground, kInvalidHandle);
     a.white = MakeColor(255, 255, 255);
     a.red = MakeColor(255, 0, 0);
     a.blue = MakeColor(0, 0, 255);
     g_loaded = a;
-    ASSERT_EQ(chdir(old), 0);
   }
   void TearDown() override { PlatformEnd(); }
 };

@@ -7,7 +7,7 @@ namespace {
 
 using game::g_shell;
 
-class StaffRollTest : public ShellTest {
+class ShellStaffRollTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -27,7 +27,7 @@ class StaffRollTest : public ShellTest {
   }
 };
 
-TEST_F(StaffRollTest, FixedTextsEmptySlotsAndStartPositions) {
+TEST_F(ShellStaffRollTest, FixedTextsEmptySlotsAndStartPositions) {
   const struct {
     int slot;
     const char* text;
@@ -64,7 +64,7 @@ TEST_F(StaffRollTest, FixedTextsEmptySlotsAndStartPositions) {
   }
 }
 
-TEST_F(StaffRollTest, EndsInFrame4241AndReturnsToTheSelect) {
+TEST_F(ShellStaffRollTest, EndsInFrame4241AndReturnsToTheSelect) {
   ASSERT_EQ(RunToEnd(4240), -1);
   EXPECT_EQ(g_shell.rollY[29], -19);
   EXPECT_EQ(g_shell.musicFlag, 1);
@@ -78,7 +78,7 @@ TEST_F(StaffRollTest, EndsInFrame4241AndReturnsToTheSelect) {
 }
 
 // Line k first moves in frame 1 + 129k; an empty slot keeps its place in the chain.
-TEST_F(StaffRollTest, EachLineFollowsThePreviousOne129PixelsBehind) {
+TEST_F(ShellStaffRollTest, EachLineFollowsThePreviousOne129PixelsBehind) {
   int frame = 0;
   for (int k : {0, 1, 3, 4, 29}) {
     const int firstMove = 1 + 129 * k;
@@ -97,7 +97,7 @@ TEST_F(StaffRollTest, EachLineFollowsThePreviousOne129PixelsBehind) {
   EXPECT_EQ(g_shell.rollY[4] - g_shell.rollY[2], 258);
 }
 
-TEST_F(StaffRollTest, DrawsWhiteTextOnlyWhereTheFirstLineIs) {
+TEST_F(ShellStaffRollTest, DrawsWhiteTextOnlyWhereTheFirstLineIs) {
   SetDrawBrightness(255, 255, 255);
   for (int frame = 0; frame < 40; ++frame) {
     ClearScreen();
@@ -119,7 +119,7 @@ TEST_F(StaffRollTest, DrawsWhiteTextOnlyWhereTheFirstLineIs) {
 }
 
 // Clearing the last stage again in the same run shows the whole roll again instead of ending at once.
-TEST_F(StaffRollTest, ASecondEntryPlaysTheRollAgainFromTheBottom) {
+TEST_F(ShellStaffRollTest, ASecondEntryPlaysTheRollAgainFromTheBottom) {
   ASSERT_EQ(RunToEnd(5000), 4241);
   g_shell.scene = game::kSceneStaffRoll;
   g_shell.fade = 0;
