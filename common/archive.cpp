@@ -344,6 +344,9 @@ bool FindArchiveFile(const ArchiveView& view, const char* const* components, con
 }
 
 bool ReadArchiveFile(const ArchiveView& view, const ArchiveFileInfo& info, std::vector<std::uint8_t>& out) {
+  // Nothing is allocated for bytes the file does not have.
+  const std::uint64_t stored = info.packedSize == kArchiveNone ? info.dataSize : info.packedSize;
+  if (info.dataPosition > view.fileSize || stored > view.fileSize - info.dataPosition) return false;
   if (info.packedSize == kArchiveNone) {
     out.resize(info.dataSize);
     return ReadArchiveBytes(view, info.dataPosition, out.data(), out.size());
@@ -367,11 +370,15 @@ struct ListState {
   const Block& b;
   ArchiveVisitor visit;
   void* context;
+  std::vector<bool> listed;  // by directory record: a folder listed twice means the records loop
   char path[4096];
 };
 
 bool ListDirectory(ListState& st, std::uint64_t dirOffset, std::size_t pathLength, int depth) {
-  if (depth > 64) return false;  // folders deeper than any real tree: a loop
+  if (depth > 64) return false;  // folders deeper than any real tree
+  const std::uint64_t record = dirOffset / kArchiveDirectoryBytes;
+  if (dirOffset % kArchiveDirectoryBytes != 0 || record >= st.listed.size() || st.listed[record]) return false;
+  st.listed[record] = true;
   Directory d;
   if (!ReadDirectory(st.view, st.b, dirOffset, d)) return false;
   const std::uint64_t step = static_cast<std::uint64_t>(ArchiveEntryBytes(st.view.header.version));
@@ -406,6 +413,6 @@ bool ListDirectory(ListState& st, std::uint64_t dirOffset, std::size_t pathLengt
 
 bool ListArchive(const ArchiveView& view, ArchiveVisitor visit, void* context) {
   const Block b{view.block};
-  ListState st{view, b, visit, context, {}};
+  ListState st{view, b, visit, context, std::vector<bool>(view.block.size() / kArchiveDirectoryBytes + 1), {}};
   return ListDirectory(st, 0, 0, 0);
 }
