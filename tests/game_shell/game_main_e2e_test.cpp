@@ -239,8 +239,11 @@ TEST(GameMainEndToEnd, EditorStageIsPlayedFromItsFile) {
                                       "at 5\nkey G up\n"
                                       "text \"ステージ\"\n"
                                       "dump 5 loaded.json\n"
+                                      "mouse 600 300\n"
+                                      "at 6\nkey Z down\n"
                                       "dump 6 playing.json\n"
-                                      "at 7\nkey ESCAPE down\n",
+                                      "dump 7 moving.json\n"
+                                      "at 8\nkey ESCAPE down\n",
                                   dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const json loaded = ReadJsonFile(dir, "loaded.json");
@@ -249,8 +252,15 @@ TEST(GameMainEndToEnd, EditorStageIsPlayedFromItsFile) {
   EXPECT_EQ(loaded["grid"][GridIndex(0, 1)], 3);
   EXPECT_EQ(loaded["grid"][GridIndex(1, 0)], -1);
   EXPECT_EQ(loaded["grid"][GridIndex(2, 2)], 5);  // word 40 = column 2, row 2
+  // The paddle goes as far right as paddle 6 may, and the ball moves by speed 4 (4 or 5 pixels a frame).
   const json playing = ReadJsonFile(dir, "playing.json");
   EXPECT_EQ(playing["scene"], -9);
+  EXPECT_EQ(playing["paddleX"], 394);
+  const json moving = ReadJsonFile(dir, "moving.json");
+  ASSERT_EQ(playing["balls"].size(), 1u);
+  ASSERT_EQ(moving["balls"].size(), 1u);
+  const int dy = moving["balls"][0]["y"].get<int>() - playing["balls"][0]["y"].get<int>();
+  EXPECT_TRUE(dy == 4 || dy == 5 || dy == -4 || dy == -5) << dy;
   const auto inputs = OfType(run, "input");
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0]["frame"], 5);

@@ -240,4 +240,55 @@ TEST_F(ShellScenesTest, StartEditorStageEmptiesBallsButKeepsTheGrid) {
   EXPECT_EQ(CountLogged("stopmusic", "onngaku01.mid"), 1);
 }
 
+// Count of lit pixels in a band of rows starting at x, and whether all of them are pure red or black.
+struct Band {
+  int lit;
+  bool onlyRed;
+};
+Band InspectBand(int x0, int y0, int y1) {
+  const std::uint32_t* picture = HeadlessDrawingPicture();
+  Band band{0, true};
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < kScreenWidth; ++x) {
+      const std::uint32_t p = picture[y * kScreenWidth + x] & 0xFFFFFF;
+      if (p == 0) continue;
+      ++band.lit;
+      // Text edges are blended with the black below: red only, of any strength.
+      if ((p & 0x00FFFF) != 0) band.onlyRed = false;
+    }
+  }
+  return band;
+}
+
+// The select's texts are red, each on its own line; the mode line shows only for modes 0 and 1.
+TEST_F(ShellScenesTest, SelectTextsAreRedOnTheirLines) {
+  const struct {
+    std::int32_t mode;
+    bool modeLine;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    game::g_assets.selectBackground = kInvalidHandle;  // the texts alone on black
+    g_shell.fade = 300;
+    g_shell.musicFlag = 1;
+    g_save.stagesUnlocked = 0;
+    g_save.controlMode = c.mode;
+    PressOnly({});
+    ClearScreen();
+    game::RunStageSelectScene();
+    const int lineTops[] = {50, 70, 100, 120, 140, 160, 180, 200, 220, 240, 260, 340, 400, 420};
+    for (int top : lineTops) {
+      const Band band = InspectBand(top >= 340 ? 460 : 50, top, top + 16);
+      EXPECT_GT(band.lit, 30) << "line at y " << top;
+      EXPECT_TRUE(band.onlyRed) << "line at y " << top;
+    }
+    const Band modeLine = InspectBand(460, 460, 476);
+    EXPECT_EQ(modeLine.lit > 30, c.modeLine);
+    EXPECT_TRUE(modeLine.onlyRed);
+    // Nothing between the lines.
+    EXPECT_EQ(InspectBand(0, 280, 340).lit, 0);
+    EXPECT_EQ(InspectBand(0, 0, 50).lit, 0);
+  }
+}
+
 }  // namespace
