@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/asset_file.h"
+#include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/shared/shared.h"
 
@@ -133,6 +134,9 @@ int PlatformInit() {
     return -1;
   }
   SeedRandom(g_script.seed);
+  // The line input counts Shift-JIS bytes; opening the converter now keeps that allocation out of the loop.
+  char warm[8] = "\xE3\x81\x82";
+  TruncateToShiftJisBytes(warm, 2);
   return 0;
 }
 
