@@ -260,9 +260,6 @@ int PlatformInit() {
   if (!TakeInstanceLock()) return -1;
   // The input method draws its own candidate window at the rectangle the line input gives it.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-  // The window surface is the plain shared-memory image: SDL would otherwise draw it through OpenGL, which
-  // without a graphics card means a software rasteriser costing more than the whole game.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Long compositions arrive whole instead of cut at 32 bytes.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -280,6 +277,11 @@ int PlatformInit() {
     SDL_Quit();
     ReleaseInstanceLock();
     return -1;
+  }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    // On X the window surface is then the plain shared-memory image: SDL would otherwise draw it through
+    // OpenGL, which without a graphics card means a software rasteriser costing more than the whole game.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   char error[256] = {};
   if (!SharedInit(error, sizeof error)) {
@@ -365,7 +367,15 @@ int SetWindowIcon(int resourceId) {
   return 0;
 }
 
-void ExitProgram(int code) { std::_Exit(code); }
+void ExitProgram(int code) {
+  // The audio thread is stopped first so nothing plays from memory the exit releases; std::exit still
+  // flushes the program's open files.
+  if (g_state.audioOpen) {
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+  }
+  std::exit(code);
+}
 
 int ProcessMessage() {
   using namespace sdl_detail;
@@ -389,16 +399,22 @@ int FlipScreen() {
   using namespace sdl_detail;
   SdlState& s = g_state;
   if (!s.initialized) return -1;
-  std::int64_t now = NowNs();
-  std::int64_t due = FrameDeadlineNs(s.anchorNs, s.framesSinceAnchor + 1);
-  // After a modal wait or a stall of more than a few frames, start a new schedule instead of racing to catch up.
-  if (now - due > 4 * 1000000000LL / kFramesPerSecond) {
+  const std::int64_t now = NowNs();
+  std::int64_t frame = s.framesSinceAnchor + 1;
+  std::int64_t due = FrameDeadlineNs(s.anchorNs, frame);
+  constexpr std::int64_t kLateToleranceNs = 2000000;  // timer wake-up jitter, not a missed frame
+  if (now - due > 1000000000LL) {
+    // After a modal wait: a new schedule from now.
     s.anchorNs = now;
-    s.framesSinceAnchor = 0;
+    frame = 0;
     due = now;
+  } else if (now - due > kLateToleranceNs) {
+    // A frame that missed its slot waits for the next one, as on a display's vertical blank: never a burst
+    // of frames to catch up.
+    while (due < now) due = FrameDeadlineNs(s.anchorNs, ++frame);
   }
   if (due > now) SleepUntilNs(due);
-  ++s.framesSinceAnchor;
+  s.framesSinceAnchor = frame;
   if (s.framesSinceAnchor >= kFramesPerSecond * 3600) {
     s.anchorNs = FrameDeadlineNs(s.anchorNs, s.framesSinceAnchor);
     s.framesSinceAnchor = 0;

@@ -265,9 +265,11 @@ case "$case_name" in
       sleep 1
       screenshot "$shot_dir/game.png"
       xdotool windowfocus "$window"
-      # A message box at start (no save file yet) is closed with Return first.
+      # A message box at start (no save file yet) is closed with Return first; the game must go on.
       xdotool key Return
-      sleep 0.5
+      sleep 1
+      kill -0 "$game_pid" 2>/dev/null || fail "the game ended after its start-up message box"
+      screenshot "$shot_dir/game_after_message.png"
       xdotool keydown Escape
       sleep 0.3
       xdotool keyup Escape
