@@ -10,7 +10,8 @@
 #include <cstring>
 
 long ReadBinaryFile(const char* path, void* buffer, std::size_t size) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking so a named pipe in the stage folder cannot hang the program at the open.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -35,6 +35,10 @@ TEST(BinaryFile, DirectoriesAndDanglingLinksCannotBeOpened) {
   unlink(link.c_str());
   ASSERT_EQ(symlink("/nonexistent/target", link.c_str()), 0);
   EXPECT_EQ(ReadBinaryFile(link.c_str(), buf, sizeof buf), -1);
+  const std::string fifo = d + "/pipe";
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(ReadBinaryFile(fifo.c_str(), buf, sizeof buf), -1);  // returns at once, no writer needed
   // Writing replaces the link with a real file rather than following it.
   EXPECT_TRUE(WriteBinaryFileAtomic(link.c_str(), "ab", 2));
   EXPECT_EQ(ReadBinaryFile(link.c_str(), buf, sizeof buf), 2);
