@@ -171,6 +171,33 @@ TEST_F(StageEnd, TheFadeClimbsBy5To255AndStays) {
   }
 }
 
+// What a frame draws after FadeInStep shows its brightness: the same tile drawn after SetDrawBrightness of
+// the expected level must give the same picture.
+TEST_F(StageEnd, TheFadeDrawsAt0Then5UpTo255AndThenAt255) {
+  ASSERT_NO_FATAL_FAILURE(UseTileSheet());
+  const int tile = game::g_assets.tileSheet[13];
+  auto probe = [tile] {
+    ClearScreen();
+    DrawImage(100, 100, tile, 0);
+    std::uint64_t sum = 0;
+    const std::uint32_t* picture = HeadlessDrawingPicture();
+    for (int y = 100; y < 125; ++y) {
+      for (int x = 100; x < 125; ++x) sum += picture[y * kScreenWidth + x] & 0xFFu;
+    }
+    return sum;
+  };
+  SetDrawBrightness(255, 255, 255);
+  ASSERT_GT(probe(), 0u) << "the probe tile must not be black";
+  g_shell.fade = 0;
+  for (int frame = 1; frame <= 60; ++frame) {
+    const int level = frame <= 52 ? 5 * (frame - 1) : 255;
+    SetDrawBrightness(level, level, level);
+    const std::uint64_t expected = probe();
+    game::FadeInStep();
+    EXPECT_EQ(probe(), expected) << "frame " << frame << " should draw at " << level;
+  }
+}
+
 // ---- Whole play frames: the order of paddle, tiles, clear and game over ------------------------------
 
 TEST_F(StageEnd, ALastBallLostByItsOwnMotionDuringTheFallLosesTheStage) {

@@ -448,6 +448,15 @@ TEST_F(ClearTest, TheClearStepRunsOnlyWhenEveryCellCountsAndOncePerPass) {
   EXPECT_EQ(SoundCount(kClear), 1) << "once per clear";
 }
 
+TEST_F(ClearTest, ThePassThatBreaksTheLastBlockRunsTheClearStep) {
+  Cell(18, 18) = 9;  // the last cell of the pass, counted after its visit
+  PlaceBall(0, 450 + 5, 450 + 26, -1, -1);
+  game::RunTilePass();
+  EXPECT_EQ(Cell(18, 18), kTileEmpty);
+  EXPECT_EQ(SoundCount(kClear), 1);
+  EXPECT_EQ(g_play.balls.slot[0].y, 476 + 10) << "the fall began in the same pass";
+}
+
 TEST_F(ClearTest, ABombBehindTheFinalBlockLetsTheStageClearOnlyFromTheNextPass) {
   Cell(3, 3) = 5;             // counted before the bomb goes off
   Cell(10, 10) = kTileBomb;
