@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the tree a player gets: programs, launchers, archive,
+# menu entries, icons and manual pages.
+# Usage: install_tree.sh CMAKE BUILD_DIR
+set -uo pipefail
+cmake=$1
+build=$2
+here=$(dirname "$(readlink -f "$0")")
+. "$here/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  fail "cmake --install failed"
+  finish install_tree
+fi
+
+for program in nubera-shooter nubera-editor; do
+  real="$prefix/libexec/nubera-shooter/$program"
+  [ -f "$real" ] && [ -x "$real" ] || fail "no executable $real"
+  [ "$(head -c4 "$real" | tail -c3)" = ELF ] || fail "$real is not a program"
+  launcher="$prefix/bin/$program"
+  [ -f "$launcher" ] && [ -x "$launcher" ] || fail "no executable launcher $launcher"
+  sh -n "$launcher" || fail "$launcher is not a valid shell script"
+  grep -Eq '@[A-Z_]+@' "$launcher" && fail "$launcher still holds an unreplaced @VARIABLE@"
+  desktop="$prefix/share/applications/$program.desktop"
+  [ -f "$desktop" ] || fail "no menu entry $desktop"
+  grep -qx "Exec=$program" "$desktop" || fail "$desktop does not start $program"
+  grep -qx "Icon=$program" "$desktop" || fail "$desktop does not name the icon $program"
+  for size in 16 32 48 64 128 256; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$program.png"
+    if [ ! -f "$icon" ]; then
+      fail "no icon $icon"
+      continue
+    fi
+    got=$(identify -format '%wx%h' "$icon" 2>/dev/null)
+    [ "$got" = "${size}x${size}" ] || fail "$icon is '$got', want ${size}x${size}"
+  done
+  man="$prefix/share/man/man6/$program.6"
+  [ -f "$man" ] || fail "no manual page $man"
+done
+
+archive="$prefix/share/nubera-shooter/イメージパック.pack"
+if [ ! -s "$archive" ]; then
+  fail "no archive $archive"
+else
+  # The archive is the build's archive, and it holds every picture the programs load.
+  cmp -s "$archive" "$build/run/イメージパック.pack" || fail "$archive differs from the build's archive"
+  "$build/bin/nubera-pack" list "$archive" >"$work/list.txt" || fail "nubera-pack cannot read $archive"
+  for name in haikei01.png haikei02.png haikei03.png aitemu01.png aitemu02.png burokku01.png zibunn.png kuria.png \
+    edhaikei01.png kidou.wav onngaku01.mid; do
+    grep -q " $name\$" "$work/list.txt" || fail "$name is missing from the archive"
+  done
+fi
+# Nothing of the build's working folder but the archive: no loose asset folder, no save file, no stages.
+[ -e "$prefix/share/nubera-shooter/イメージパック" ] && fail "the loose asset folder was installed"
+find "$prefix" -name 'セーブデータ.pack' | grep -q . && fail "a save file was installed"
+
+if command -v desktop-file-validate >/dev/null; then
+  for desktop in "$prefix"/share/applications/*.desktop; do
+    # Hints are advice; errors and warnings make the entry wrong.
+    out=$(desktop-file-validate "$desktop" 2>&1)
+    echo "$out" | grep -v ': hint: ' | grep -q . && fail "desktop-file-validate $desktop: $out"
+  done
+else
+  echo "note: desktop-file-validate not installed, menu entries not validated"
+fi
+
+for man in "$prefix"/share/man/man6/*.6; do
+  if command -v groff >/dev/null; then
+    # -k reads the UTF-8 text (the Japanese folder names) as man does; -ww turns on every warning.
+    out=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$man" 2>&1)
+    [ -z "$out" ] || fail "groff warns on $man: $out"
+  fi
+  if command -v man >/dev/null; then
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >"$work/man.txt")
+    [ -z "$out" ] || fail "man warns on $man: $out"
+    name=$(basename "$man" .6)
+    grep -q "$name" "$work/man.txt" || fail "man -l $man renders no page naming $name"
+  fi
+done
+
+finish install_tree
