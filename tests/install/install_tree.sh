@@ -68,6 +68,8 @@ else
   echo "note: desktop-file-validate not installed, menu entries not validated"
 fi
 
+command -v groff >/dev/null || echo "note: groff not installed, manual pages not checked by groff"
+command -v man >/dev/null || echo "note: man not installed, manual pages not checked by man"
 for man in "$prefix"/share/man/man6/*.6; do
   if command -v groff >/dev/null; then
     # -k reads the UTF-8 text (the Japanese folder names) as man does; -ww turns on every warning.
