@@ -224,7 +224,8 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
       continue;
     }
     if (s.closed) break;
-    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && IsConfirmKey(e.key.keysym.scancode)) {
+    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && IsConfirmKey(e.key.keysym.scancode) &&
+        s.sdlSwallowed[e.key.keysym.scancode] == 0) {
       done = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
       int px = 0;
@@ -294,8 +295,8 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
           redraw = true;
           break;
         case SDL_KEYDOWN:
-          // While the input method composes, these keys are its own.
-          if (g_composing[0] != '\0') break;
+          // While the input method composes, these keys are its own; Alt+Return is the window's.
+          if (g_composing[0] != '\0' || s.sdlSwallowed[e.key.keysym.scancode] != 0) break;
           if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
             redraw = RemoveLastCharacter(g_typed);
           } else if (e.key.repeat == 0 && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||

@@ -62,7 +62,8 @@ void PushMouse(Uint32 type, int x, int y) {
 }
 
 // A dialog's answer: steps pushed from a timer once the dialog waits, like a user typing after it opened.
-// "T:text" typed text, "E:text" a composition, "D:n"/"U:n" key n (SDL scan code) down/up, "K:n" down and up.
+// "T:text" typed text, "E:text" a composition, "D:n"/"U:n" key n (SDL scan code) down/up, "K:n" down and up,
+// "A:" Alt+Return twice, "Q:" the window closed.
 std::vector<std::string> g_steps;
 
 Uint32 PushSteps(Uint32 /*interval*/, void* /*param*/) {
@@ -84,6 +85,14 @@ Uint32 PushSteps(Uint32 /*interval*/, void* /*param*/) {
       case 'K':
         PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), true);
         PushKey(static_cast<SDL_Scancode>(std::atoi(arg.c_str())), false);
+        break;
+      case 'A':  // Alt+Return, the full-screen shortcut, twice: there and back
+        for (int i = 0; i < 2; ++i) {
+          PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+          PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+          PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+          PushKey(SDL_SCANCODE_LALT, false);
+        }
         break;
       case 'Q': {
         SDL_Event e{};
@@ -359,6 +368,7 @@ TEST_F(SdlWindow, InputTextEditsConfirmsAndCancels) {
       {"composition keeps its keys", {"E:かな", enter, backspace, "T:仮名", enter}, 40, 1, 1, "仮名"},
       {"refused characters", {"T:a😀b", enter}, 40, 1, 1, "ab"},
       {"backspace on empty", {backspace, "T:x", enter}, 40, 1, 1, "x"},
+      {"Alt+Return is the window's", {"T:y", "A:", "T:z", enter}, 40, 1, 1, "yz"},
   };
   for (const InputCase& c : cases) {
     char buffer[kInputTextBufferSize] = "before";
