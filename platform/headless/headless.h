@@ -16,7 +16,8 @@ void HeadlessSetDumpWriter(DumpWriter writer);
 int HeadlessFinish(int exitCode);
 
 // ---- Direct control for unit tests that call the programs' operations without a script --------------
-// Back to a fresh state: no key or button down, pointer (0, 0), clock 0, seed 1, empty queues, empty log.
+// Back to a fresh state: no key or button down, pointer (0, 0), clock 0, seed 1, empty queues, empty log,
+// no sound or music loaded (pictures stay until PlatformEnd). The dump writer is kept.
 void HeadlessReset();
 // The next GetRandom call returns this value (queued in order, before the generator is used again).
 void HeadlessQueueRandom(int value);
