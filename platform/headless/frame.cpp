@@ -178,7 +178,6 @@ int ProcessMessage() {
     std::fflush(stderr);
     std::exit(HeadlessFinish(kFrameCapExitCode));
   }
-  g_run.loopStarted = true;
   g_run.frame = ended + 1;
   ApplyDueInput();
   return 0;

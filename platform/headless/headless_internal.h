@@ -54,7 +54,6 @@ struct Script {
 
 struct Run {
   int frame;              // 0 during start-up, then the frame being run
-  bool loopStarted;       // the first ProcessMessage has been called
   bool closed;            // the window has been closed (close F reached)
   bool finished;          // the exit event has been written
   std::size_t nextInput;  // first entry of Script::inputs not yet applied
