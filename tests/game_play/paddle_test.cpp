@@ -284,6 +284,32 @@ TEST_F(Paddle, SpaceReturnsToSelectAndLeavesTheStageAsItIs) {
   EXPECT_EQ(Cell(3, 3), 5);
 }
 
+// The stage line of the HUD (x 460 on, y 60 to 79) as drawn by one UpdatePaddleAndBalls.
+std::vector<std::uint32_t> HudStageLine(std::int32_t scene, bool space) {
+  game::g_assets.blue = MakeColor(0, 0, 255);
+  g_shell.scene = scene;
+  g_shell.keys.count[Key::kSpace] = space ? 1 : 0;
+  ClearScreen();
+  game::UpdatePaddleAndBalls(0, 1);
+  std::vector<std::uint32_t> line;
+  const std::uint32_t* picture = HeadlessDrawingPicture();
+  for (int y = 60; y < 80; ++y) {
+    for (int x = 460; x < kScreenWidth; ++x) line.push_back(picture[y * kScreenWidth + x] & 0xFFFFFFu);
+  }
+  return line;
+}
+
+TEST_F(Paddle, TheHudOfTheFrameThatLeavesWithSpaceStillNamesTheStage) {
+  const std::vector<std::uint32_t> stage3 = HudStageLine(-3, false);
+  const std::vector<std::uint32_t> stage4 = HudStageLine(-4, false);
+  int blue = 0;
+  for (std::uint32_t p : stage3) blue += p == 0x0000FFu ? 1 : 0;
+  ASSERT_GT(blue, 0) << "the stage line is drawn in blue";
+  ASSERT_NE(stage3, stage4) << "the line shows the stage number";
+  EXPECT_EQ(HudStageLine(-3, true), stage3);
+  EXPECT_EQ(g_shell.scene, game::kSceneSelect);
+}
+
 TEST_F(Paddle, SpaceHeldDoesNotActAgain) {
   g_shell.scene = -3;
   g_shell.keys.count[Key::kSpace] = 2;
