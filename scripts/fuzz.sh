@@ -22,7 +22,8 @@ for source in tests/fuzz/*_fuzz.cpp; do
     scratch="build-fuzz/corpus-$name"
     mkdir -p "$scratch"
     echo "fuzz $name: ${seconds}s"
-    "build-fuzz/bin/nubera-fuzz-$name" -max_total_time="$seconds" -print_final_stats=1 "$scratch" "$corpus" \
+    "build-fuzz/bin/nubera-fuzz-$name" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/" "$scratch" "$corpus" \
       2>&1 | tail -15 || status=1
   fi
 done
