@@ -213,6 +213,9 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
   PrepareGlyphs(text);
   PrepareGlyphs("OK");
   BeginDialog();
+  // The box closes when its key comes back up, so the key that closed it is not still held when the
+  // program goes on (closing the start-up box with Return must not also pass the title).
+  int armedKey = SDL_SCANCODE_UNKNOWN;
   bool pressedOnButton = false;
   Rect button = DrawMessageBox(caption, text, icon, false);
   Present(CanvasPixels());
@@ -226,6 +229,8 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
     if (s.closed) break;
     if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && IsConfirmKey(e.key.keysym.scancode) &&
         s.sdlSwallowed[e.key.keysym.scancode] == 0) {
+      armedKey = e.key.keysym.scancode;
+    } else if (e.type == SDL_KEYUP && e.key.keysym.scancode == armedKey) {
       done = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
       int px = 0;
@@ -270,6 +275,7 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
   SDL_StartTextInput();
   bool caretOn = true;
   Uint32 caretSince = SDL_GetTicks();
+  int armedKey = SDL_SCANCODE_UNKNOWN;
   DrawLineInput(x, y, fieldWidth, caretOn);
   Present(CanvasPixels());
   int result = 0;
@@ -301,10 +307,16 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
             redraw = RemoveLastCharacter(g_typed);
           } else if (e.key.repeat == 0 && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
                                            e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+            armedKey = e.key.keysym.scancode;
+          } else if (e.key.repeat == 0 && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && cancelable != 0) {
+            done = true;
+          }
+          break;
+        case SDL_KEYUP:
+          // Confirmed when Return comes back up, like the message box; Escape cancels at once.
+          if (e.key.keysym.scancode == armedKey) {
             std::memcpy(buffer, g_typed, std::strlen(g_typed) + 1);
             result = 1;
-            done = true;
-          } else if (e.key.repeat == 0 && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && cancelable != 0) {
             done = true;
           }
           break;

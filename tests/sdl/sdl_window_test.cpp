@@ -315,18 +315,30 @@ TEST_F(SdlWindow, FlipIsNeverFasterThanSixtyFrames) {
 TEST_F(SdlWindow, MessageBoxClosesOnReturnAndKeysPressedInItDoNotLeak) {
   std::uint32_t* canvas = CanvasPixels();
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
-  AnswerLater({Step('K', SDL_SCANCODE_Z), Step('D', SDL_SCANCODE_X), Step('D', SDL_SCANCODE_RETURN)});
+  AnswerLater({Step('K', SDL_SCANCODE_Z), Step('D', SDL_SCANCODE_X), Step('K', SDL_SCANCODE_RETURN)});
   EXPECT_EQ(ShowMessageBox("エラー", "データが開けません。", MessageIcon::kError), 0);
   // The program's half-drawn canvas comes back untouched.
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) ASSERT_EQ(canvas[i], 0x123456u) << i;
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kZ)) << "pressed and released inside the box";
+  EXPECT_FALSE(KeyRead(Key::kReturn)) << "the box closed when Return came back up";
   EXPECT_TRUE(KeyRead(Key::kX)) << "still held: the keyboard state says so";
-  EXPECT_TRUE(KeyRead(Key::kReturn)) << "still held";
   PushKey(SDL_SCANCODE_X, false);
-  PushKey(SDL_SCANCODE_RETURN, false);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kX));
+}
+
+TEST_F(SdlWindow, MessageBoxWaitsForItsKeyToComeBackUp) {
+  AnswerLater({Step('D', SDL_SCANCODE_SPACE)});
+  SDL_AddTimer(300, [](Uint32, void*) -> Uint32 {
+    PushKey(SDL_SCANCODE_SPACE, false);
+    return 0;
+  }, nullptr);
+  const int start = GetTickMs();
+  ShowMessageBox("エラー", "x", MessageIcon::kError);
+  EXPECT_GE(GetTickMs() - start, 290) << "closed while Space was still down";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kSpace));
 }
 
 TEST_F(SdlWindow, MessageBoxIgnoresOtherKeysAndClosesOnSpace) {

@@ -129,14 +129,15 @@ case "$case_name" in
     xdotool key z
     sleep 0.3
     grep -q 'message closed' "$work/probe.out" && fail "Z closed the message box"
-    # Return closes it; held on past the box it reads as down: ReadKeyboard tells the keyboard's real state.
+    # Return closes it when it comes back up, so the program never sees it held.
     xdotool keydown Return
-    wait_for_line "$work/probe.out" '^message closed$' 5 || fail "Return did not close the message box"
     sleep 0.3
+    grep -q 'message closed' "$work/probe.out" && fail "the box closed while Return was still down"
     xdotool keyup Return
-    grep -q '^key 28$' "$work/probe.out" || fail "Return still held after the box did not read as down"
-    # Z was pressed and released inside the box: it must not reach the program.
-    grep -q '^key 44$' "$work/probe.out" && fail "a key pressed in the message box leaked into ReadKeyboard"
+    wait_for_line "$work/probe.out" '^message closed$' 5 || fail "Return did not close the message box"
+    sleep 0.2
+    # Z and Return were pressed and released inside the box: they must not reach the program.
+    grep -Eq '^key (44|28)$' "$work/probe.out" && fail "a key pressed in the message box leaked into ReadKeyboard"
     # The information box, closed by a click on OK (centre of the picture, below the text).
     xdotool key n
     wait_for_line "$work/probe.out" '^message open$' 5
