@@ -8,7 +8,7 @@ build=$2
 shots=$3
 here=$(dirname "$(readlink -f "$0")")
 . "$here/lib.sh"
-need dpkg-deb dpkg-shlibdeps
+need dpkg-deb dpkg-shlibdeps readelf
 mkdir -p "$shots"
 work=$(mktemp -d)
 installed=0
@@ -31,12 +31,20 @@ echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Found by shlibdeps from the programs' libraries, and the two that are not libraries.
-for want in 'libsdl2-2\.0-0' 'libsdl2-image-2\.0-0' 'libsdl2-mixer-2\.0-0' 'libsdl2-ttf-2\.0-0' 'fonts-ipafont-gothic' \
-  'timgm6mb-soundfont'; do
-  grep -Eq "(^|, )$want( |,|$)" <<<"$depends" || fail "the package does not depend on $want"
+# Every SDL2 library the programs link must be a dependency (shlibdeps finds them), and the two that are not
+# libraries: the font for the text and the soundfont for the music.
+wants=(fonts-ipafont-gothic timgm6mb-soundfont)
+sdl_libs=$(readelf -d "$build/bin/nubera-shooter" "$build/bin/nubera-editor" | grep -o 'libSDL2[^]]*' | sort -u)
+[ -n "$sdl_libs" ] || fail "the programs link no SDL2 library (readelf -d)"
+for lib in $sdl_libs; do
+  owner=$(dpkg -S "*/$lib" 2>/dev/null | head -n1 | cut -d: -f1)
+  [ -n "$owner" ] || { fail "no installed Debian package holds $lib"; continue; }
+  wants+=("$owner")
 done
-dpkg-deb -I "$deb" | grep -q '^ Section: games$' || fail "the package is not in section games"
+for want in "${wants[@]}"; do
+  grep -Eq "(^|, )${want//./\\.}( |,|$)" <<<"$depends" || fail "the package does not depend on $want"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents.txt"
 for path in ./usr/bin/nubera-shooter ./usr/bin/nubera-editor ./usr/libexec/nubera-shooter/nubera-shooter \
   ./usr/libexec/nubera-shooter/nubera-editor ./usr/share/nubera-shooter/イメージパック.pack \
@@ -51,7 +59,7 @@ if [ "$(id -u)" -ne 0 ]; then
   [ "$failures" -eq 0 ] && exit 77
   finish deb_package
 fi
-if dpkg-query -W -f='${Status}' nubera-shooter 2>/dev/null | grep -q "install ok installed"; then
+if [ "$(dpkg-query -W -f='${Status}' nubera-shooter 2>/dev/null)" = "install ok installed" ]; then
   echo "SKIP: nubera-shooter is already installed on this machine; the test leaves it alone"
   [ "$failures" -eq 0 ] && exit 77
   finish deb_package

@@ -56,13 +56,13 @@ else
 fi
 # Nothing of the build's working folder but the archive: no loose asset folder, no save file, no stages.
 [ -e "$prefix/share/nubera-shooter/イメージパック" ] && fail "the loose asset folder was installed"
-find "$prefix" -name 'セーブデータ.pack' | grep -q . && fail "a save file was installed"
+[ -n "$(find "$prefix" -name 'セーブデータ.pack')" ] && fail "a save file was installed"
 
 if command -v desktop-file-validate >/dev/null; then
   for desktop in "$prefix"/share/applications/*.desktop; do
     # Hints are advice; errors and warnings make the entry wrong.
     out=$(desktop-file-validate "$desktop" 2>&1)
-    echo "$out" | grep -v ': hint: ' | grep -q . && fail "desktop-file-validate $desktop: $out"
+    [ -n "$(grep -v ': hint: ' <<<"$out")" ] && fail "desktop-file-validate $desktop: $out"
   done
 else
   echo "note: desktop-file-validate not installed, menu entries not validated"
