@@ -21,7 +21,9 @@ int g_scratchFolder = -1;
 
 // The save file lives in the working folder, so each run works in a private scratch folder.
 void EnterScratchFolder() {
-  char folder[] = "/tmp/nubera-fuzz-save-XXXXXX";
+  // In memory where the machine offers it: a file is written on every run.
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-save-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
   if (mkdtemp(folder) == nullptr) std::abort();
   static std::string scratch = folder;
   std::atexit([] { std::filesystem::remove_all(scratch); });

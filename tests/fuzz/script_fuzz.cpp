@@ -1,15 +1,15 @@
 // libFuzzer target: any bytes as a replay script, read by the headless backend's script loader.
-#include <sys/mman.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <cstring>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_internal.h"
@@ -26,7 +26,9 @@ char g_scriptPath[64];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // An `events` line creates its file: the scratch folder keeps those away from the source tree.
-  char folder[] = "/tmp/nubera-fuzz-script-XXXXXX";
+  // In memory where the machine offers it: a file is written on every run.
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-script-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
   if (mkdtemp(folder) == nullptr) std::abort();
   static std::string scratch = folder;
   std::atexit([] { std::filesystem::remove_all(scratch); });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,7 +46,9 @@ void SpreadBalls() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/nubera-fuzz-stage-XXXXXX";
+  // In memory where the machine offers it: a file is written on every run.
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-stage-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
   if (mkdtemp(folder) == nullptr) std::abort();
   static std::string scratch = folder;
   std::atexit([] { std::filesystem::remove_all(scratch); });
