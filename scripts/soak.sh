@@ -9,8 +9,9 @@
 # resident memory is sampled from /proc every 2 seconds; memory counts as flat when nothing after the
 # first minute exceeds the peak of the first minute by 2 MB (runs under two minutes show no trend).
 # Two things raise the resident size without any allocation in the loop: the headless backend keeps the
-# first 65,536 events of a run in a static 8 MB log, whose pages are touched as it fills (about 5 MB over
-# 600,000 game frames), and under the sanitizers freed memory waits in quarantine. A flagged run is
+# first 65,536 events of a run in a static 8 MB log, whose pages are touched as it fills (a random game
+# script logs about 1.4 MB of events per 200,000 frames), and under the sanitizers freed memory waits in
+# quarantine. A flagged run is
 # therefore checked with heaptrack in a normal build before it is called a leak.
 set -euo pipefail
 build="$(cd "${1:?build folder}" && pwd)"
