@@ -11,8 +11,7 @@
 # Two things raise the resident size without any allocation in the loop: the headless backend keeps the
 # first 65,536 events of a run in a static 8 MB log, whose pages are touched as it fills (a random game
 # script logs about 1.4 MB of events per 200,000 frames), and under the sanitizers freed memory waits in
-# quarantine. A flagged run is
-# therefore checked with heaptrack in a normal build before it is called a leak.
+# quarantine. A flagged run is therefore checked with heaptrack in a normal build before it is called a leak.
 set -euo pipefail
 build="$(cd "${1:?build folder}" && pwd)"
 game_frames="${2:?game frames}"
