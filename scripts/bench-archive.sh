@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The archive: unpacking speed next to memcpy, and the packed size next to gzip -9 of the same files.
+#   scripts/bench-archive.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+cmake --build "$build" --target nubera-archive-bench nubera_archive -j"$(nproc)" >/dev/null
+"$build/bin/nubera-archive-bench" --benchmark_min_time=2
+assets="$build/run/イメージパック"
+raw=$(cat "$assets"/* | wc -c)
+archive=$(wc -c < "$build/run/イメージパック.pack")
+gz=0
+for f in "$assets"/*; do gz=$((gz + $(gzip -9 -c "$f" | wc -c))); done
+echo "assets: $raw bytes; イメージパック.pack: $archive bytes; gzip -9 of each file: $gz bytes"
