@@ -166,6 +166,7 @@ void ExitProgram(int code) {
 
 int ProcessMessage() {
   if (g_run.closed) return 1;
+  PrepareTextForLoop();
   // The first call ends start-up (frame 0), every later one the frame being run.
   const int ended = g_run.frame;
   WriteFrameOutputs(ended);

@@ -380,6 +380,7 @@ void ExitProgram(int code) {
 int ProcessMessage() {
   using namespace sdl_detail;
   if (!g_state.initialized) return -1;
+  PrepareTextForLoop();
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();

@@ -6,10 +6,14 @@
 
 #include <cstdint>
 
-// Opens the font (IPA gothic through fontconfig, 16 pixels) and prepares the glyphs of every text the
-// programs can show, so drawing text allocates nothing in the frame loop. On failure: false and a one-line
+// Opens the font (IPA gothic through fontconfig, 16 pixels). The glyphs of every text the programs can show
+// are made before the frame loop (SetFontThickness, PrepareTextForLoop), so drawing text allocates nothing
+// in it. On failure: false and a one-line
 // reason in `error`.
 bool SharedInit(char* error, int errorSize);
+// Makes the glyphs of the weight in use, once. Both backends call it from ProcessMessage, so it is done
+// before the first frame; SetFontThickness makes its weight's glyphs at once.
+void PrepareTextForLoop();
 // Releases pictures, glyphs and the font.
 void SharedEnd();
 

@@ -1,8 +1,10 @@
 // Text: the IPA gothic font located through fontconfig, 16 pixels high, and a glyph cache of 8-bit
-// coverage bitmaps. SharedInit rasterizes every character the programs can show (ASCII, half-width katakana
-// and the Shift-JIS double-byte rows up to the end of JIS level 1 kanji) in the normal weight; the first
-// SetFontThickness that selects the bold weight rasterizes the same set in bold. Drawing only reads the
-// cache: a character missing from it (a rare typed kanji) is rasterized on first use.
+// coverage bitmaps. Every character the programs can show (ASCII, half-width katakana and the Shift-JIS
+// double-byte rows up to the end of JIS level 1 kanji) is rasterized once, in the one weight the program
+// draws with: SetFontThickness makes its weight's set, and PrepareTextForLoop (the first ProcessMessage)
+// makes the set of the weight in use if that has not happened, so the game, which draws only bold, never
+// pays for the normal weight. Drawing only reads the cache: a character missing from it (a rare typed
+// kanji) is rasterized on first use.
 //
 // Glyphs are rasterized with FreeType, the engine beneath SDL2_ttf, called directly: SDL2_ttf's per-glyph
 // surfaces and shaping cost about 80 microseconds a glyph (350 ms for the start-up set), FreeType about 7.
@@ -150,6 +152,8 @@ void PrepareWeight(int weight) {
   GlyphSet& set = g_sets[weight];
   if (set.prepared || g_face == nullptr) return;
   set.prepared = true;
+  set.glyphs.reserve(kGlyphCapacity);
+  set.arena.reserve(kArenaCapacity);
   for (std::uint32_t cp = 0x20; cp <= 0x7E; ++cp) EnsureGlyph(weight, cp);
   for (std::uint32_t cp = 0xFF61; cp <= 0xFF9F; ++cp) EnsureGlyph(weight, cp);  // half-width katakana
   for (std::uint32_t cp = 0x3000; cp <= 0x30FF; ++cp) EnsureGlyph(weight, cp);  // CJK punctuation, kana
@@ -285,11 +289,6 @@ bool InitText(char* error, int errorSize) {
   g_baseline = static_cast<int>((FT_MulFix(g_face->ascender, m.y_scale) + 32) >> 6);
   g_lineHeight = kFontPixels;
   g_boldStrength = FT_MulFix(g_face->units_per_EM, m.y_scale) / 16;  // 1 pixel at 16 pixels
-  for (GlyphSet& set : g_sets) {
-    set.glyphs.reserve(kGlyphCapacity);
-    set.arena.reserve(kArenaCapacity);
-  }
-  PrepareWeight(g_weight);
   return true;
 }
 
@@ -309,6 +308,8 @@ void ReleaseText() {
 }
 
 }  // namespace shared_detail
+
+void PrepareTextForLoop() { PrepareWeight(g_weight); }
 
 int SetFontThickness(int thickness) {
   g_weight = thickness >= 7 ? 1 : 0;
