@@ -167,6 +167,10 @@ int DecodePicture(const char* path) {
   }
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
+  // Backgrounds are wholly opaque: their alpha plane would be 300 KB of 255s each, so none is kept.
+  bool opaque = true;
+  for (std::size_t i = 0; i < n && opaque; ++i) opaque = pic.alpha[i] == 255;
+  if (opaque) std::vector<std::uint8_t>().swap(pic.alpha);
   return g_pictureCount++;
 }
 
@@ -187,7 +191,7 @@ void MakeHandle(int h, int p, int left, int top, int width, int height) {
     int x = 0;
     while (x < width) {
       auto kind = [&](int xx) {
-        const std::uint8_t a = pic.alpha[base + xx];
+        const std::uint8_t a = pic.alpha.empty() ? 255 : pic.alpha[base + xx];
         if (a == 0 || pic.rgb[base + xx] == 0) return 0;  // skipped
         return a == 255 ? 1 : 2;                          // opaque, blended
       };
@@ -316,7 +320,8 @@ int DrawImage(int x, int y, int handle, int transparent) {
   for (int cy = cy0; cy < cy1; ++cy) {
     const std::size_t srcRow = static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left;
     const std::uint32_t* srcRgb = &pic.rgb[srcRow];
-    const std::uint8_t* srcAlpha = &pic.alpha[srcRow];
+    // Only blended spans read it, and a picture without an alpha plane has none.
+    const std::uint8_t* srcAlpha = pic.alpha.empty() ? nullptr : pic.alpha.data() + srcRow;
     std::uint32_t* canvasRow = &g_canvas[(y + cy) * kScreenWidth];  // cell column i is canvasRow[x + i]
     const std::uint32_t end = hd.rowStart[cy + 1];
     for (std::uint32_t s = hd.rowStart[cy]; s < end; ++s) {
@@ -327,7 +332,6 @@ int DrawImage(int x, int y, int handle, int transparent) {
       if (a >= b) continue;
       std::uint32_t* dst = canvasRow + x + a;
       const std::uint32_t* src = srcRgb + a;
-      const std::uint8_t* alpha = srcAlpha + a;
       const int n = b - a;
       if (spans[s].blend == 0) {
         if (full) {
@@ -335,7 +339,10 @@ int DrawImage(int x, int y, int handle, int transparent) {
         } else {
           ScaleRow(dst, src, n);
         }
-      } else if (full) {
+        continue;
+      }
+      const std::uint8_t* alpha = srcAlpha + a;
+      if (full) {
         for (int i = 0; i < n; ++i) dst[i] = shared_detail::BlendPixel(dst[i], src[i], alpha[i]);
       } else {
         for (int i = 0; i < n; ++i) dst[i] = shared_detail::BlendPixel(dst[i], Scale(src[i]), alpha[i]);
