@@ -13,37 +13,18 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-
-namespace {
-
-int g_startFolder = -1;
-int g_scratchFolder = -1;
-
-// The save file lives in the working folder, so each run works in a private scratch folder.
-void EnterScratchFolder() {
-  // In memory where the machine offers it: a file is written on every run.
-  char folder[64];
-  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-save-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-  if (mkdtemp(folder) == nullptr) std::abort();
-  static std::string scratch = folder;
-  std::atexit([] { std::filesystem::remove_all(scratch); });
-  // libFuzzer keeps relative corpus and artifact paths: the scratch folder is entered only during a run.
-  g_startFolder = open(".", O_RDONLY | O_DIRECTORY);
-  g_scratchFolder = open(folder, O_RDONLY | O_DIRECTORY);
-  if (g_startFolder < 0 || g_scratchFolder < 0 || fchdir(g_scratchFolder) != 0) std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  EnterScratchFolder();
+  // The save file lives in the working folder, so each run works in a private scratch folder.
+  fuzz_scratch::MakeScratchFolder("save");
   if (PlatformInit() != 0) std::abort();
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (fchdir(g_scratchFolder) != 0) std::abort();
+  fuzz_scratch::EnterScratchFolder();
   if (!WriteBinaryFileAtomic(game::kSaveFileName, data, size)) std::abort();
   game::ResetGameState();
   HeadlessReset();
@@ -63,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (game::g_shell.scene != expected) std::abort();
   // Two play frames of whatever stage started, with the paddle moved by the control mode read.
   for (int i = 0; i < 2; ++i) game::RunCurrentPlayScene();
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }

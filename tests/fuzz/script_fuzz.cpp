@@ -13,11 +13,10 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_internal.h"
+#include "tests/fuzz/scratch_folder.h"
 
 namespace {
 
-int g_startFolder = -1;
-int g_scratchFolder = -1;
 
 int g_scriptFd = -1;
 char g_scriptPath[64];
@@ -26,28 +25,19 @@ char g_scriptPath[64];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // An `events` line creates its file: the scratch folder keeps those away from the source tree.
-  // In memory where the machine offers it: a file is written on every run.
-  char folder[64];
-  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-script-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-  if (mkdtemp(folder) == nullptr) std::abort();
-  static std::string scratch = folder;
-  std::atexit([] { std::filesystem::remove_all(scratch); });
-  // libFuzzer keeps relative corpus and artifact paths: the scratch folder is entered only during a run.
-  g_startFolder = open(".", O_RDONLY | O_DIRECTORY);
-  g_scratchFolder = open(folder, O_RDONLY | O_DIRECTORY);
-  if (g_startFolder < 0 || g_scratchFolder < 0 || fchdir(g_scratchFolder) != 0) std::abort();
+  fuzz_scratch::MakeScratchFolder("script");
   // The loader reads a path; an in-memory file spares the disk a write per run.
   g_scriptFd = memfd_create("script", 0);
   if (g_scriptFd < 0) std::abort();
   std::snprintf(g_scriptPath, sizeof g_scriptPath, "/proc/self/fd/%d", g_scriptFd);
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A script may name any file for its event log; one that could leave the scratch folder is not run.
   if (memmem(data, size, "events", 6) != nullptr && (memchr(data, '/', size) != nullptr)) return 0;
-  if (fchdir(g_scratchFolder) != 0) std::abort();
+  fuzz_scratch::EnterScratchFolder();
   if (ftruncate(g_scriptFd, 0) != 0 || pwrite(g_scriptFd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
   char error[512];
@@ -66,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!g_script.eventsPath.empty()) std::remove(g_script.eventsPath.c_str());
   }
   HeadlessReset();
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }

@@ -15,11 +15,10 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/fuzz/scratch_folder.h"
 
 namespace {
 
-int g_startFolder = -1;
-int g_scratchFolder = -1;
 
 // The word of the file at index i as the game must see it: bytes past the end of a short file stay 0.
 std::int32_t FileWord(const std::uint8_t* data, std::size_t size, int i) {
@@ -46,24 +45,15 @@ void SpreadBalls() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // In memory where the machine offers it: a file is written on every run.
-  char folder[64];
-  std::snprintf(folder, sizeof folder, "%s/nubera-fuzz-stage-XXXXXX", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-  if (mkdtemp(folder) == nullptr) std::abort();
-  static std::string scratch = folder;
-  std::atexit([] { std::filesystem::remove_all(scratch); });
-  // libFuzzer keeps relative corpus and artifact paths: the scratch folder is entered only during a run.
-  g_startFolder = open(".", O_RDONLY | O_DIRECTORY);
-  g_scratchFolder = open(folder, O_RDONLY | O_DIRECTORY);
-  if (g_startFolder < 0 || g_scratchFolder < 0 || fchdir(g_scratchFolder) != 0) std::abort();
+  fuzz_scratch::MakeScratchFolder("stage");
   if (mkdir(kStageFolder, 0755) != 0) std::abort();
   if (PlatformInit() != 0) std::abort();
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (fchdir(g_scratchFolder) != 0) std::abort();
+  fuzz_scratch::EnterScratchFolder();
   const std::string path = std::string(kStageFolder) + "/f.dat";
   if (!WriteBinaryFileAtomic(path.c_str(), data, size)) std::abort();
   game::ResetGameState();
@@ -87,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever codes the file holds are drawn and met by balls; none may index past a table.
   SpreadBalls();
   for (int i = 0; i < 3; ++i) game::RunCurrentPlayScene();
-  if (fchdir(g_startFolder) != 0) std::abort();
+  fuzz_scratch::LeaveScratchFolder();
   return 0;
 }
