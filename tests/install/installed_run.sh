@@ -64,37 +64,3 @@ done
 [ -e "$work/elsewhere/relative" ] && fail "the launcher used the relative XDG_DATA_HOME"
 
 finish installed_run
-}
-[ -e "$dir" ] && fail "the per-user folder exists before the first start"
-
-check_game_title "$prefix/bin/nubera-shooter" "$pack_tool" "$prefix/share/nubera-shooter/イメージパック.pack" "$dir" \
-  "$shots/installed-title.png"
-[ -d "$dir/エディタデータ" ] || fail "the launcher made no エディタデータ folder in $dir"
-if [ -L "$dir/イメージパック.pack" ]; then
-  [ "$(readlink -f "$dir/イメージパック.pack")" = "$(readlink -f "$prefix/share/nubera-shooter/イメージパック.pack")" ] ||
-    fail "イメージパック.pack links to $(readlink "$dir/イメージパック.pack"), not to the installed archive"
-else
-  fail "the launcher made no イメージパック.pack link in $dir"
-fi
-
-# The whole installation moves: the launcher renews the link to the archive's new place.
-mv "$prefix" "$work/moved"
-check_editor "$work/moved/bin/nubera-editor" "$pack_tool" "$work/moved/share/nubera-shooter/イメージパック.pack" "$dir" \
-  "$shots/installed-editor.png"
-[ "$(readlink -f "$dir/イメージパック.pack")" = "$(readlink -f "$work/moved/share/nubera-shooter/イメージパック.pack")" ] ||
-  fail "after the move イメージパック.pack still links to $(readlink "$dir/イメージパック.pack")"
-[ -f "$dir/セーブデータ.pack" ] || fail "the save file is gone after the editor ran"
-
-# A relative XDG_DATA_HOME is invalid: the launcher falls back to ~/.local/share (a temporary HOME here).
-mkdir -p "$work/home" "$work/elsewhere"
-(cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME=relative "$work/moved/bin/nubera-shooter" --version \
-  >/dev/null 2>&1 &
-  pid=$!
-  sleep 3
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null)
-[ -d "$work/home/.local/share/nubera-shooter/エディタデータ" ] ||
-  fail "with a relative XDG_DATA_HOME the launcher did not use ~/.local/share/nubera-shooter"
-[ -e "$work/elsewhere/relative" ] && fail "the launcher used the relative XDG_DATA_HOME"
-
-finish installed_run
