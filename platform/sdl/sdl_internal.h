@@ -115,6 +115,20 @@ SdlState& State();
 
 // ---- Inner operations shared by the backend's files ---------------------------------------------------------
 
+// One line on stderr, "nubera platform: what: detail": the only thing the platform ever writes.
+void Complain(const char* what, const char* detail);
+// Takes the lock the game and the editor share; false (and one line to stderr) when it is held or unusable.
+bool TakeInstanceLock();
+void ReleaseInstanceLock();
+// Monotonic time in nanoseconds, for the frame schedule.
+std::int64_t NowNs();
+// Seeds the shared random generator from the time, once per start.
+void SeedRandomFromClock();
+// Forgets every key and mouse button held or pressed (focus lost, start-up).
+void ClearKeyboard();
+// Full screen on or off; the window shows its picture again afterwards.
+void SetFullscreen(bool on);
+
 // Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
 // Handles every pending event; re-presents the window when it lost its picture.

@@ -1,11 +1,5 @@
-// The SDL backend's window: start-up and end, the single-instance lock, presenting and pacing frames, events,
-// keyboard, mouse, clock and random.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The SDL backend's window: start-up and end, title and icon, full screen, and showing a picture in it at
+// the current scale.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,58 +16,12 @@ namespace {
 
 SdlState g_state;
 
-// One line on stderr: the only thing the platform ever writes.
+}  // namespace
+
+SdlState& State() { return g_state; }
+
 void Complain(const char* what, const char* detail) {
   std::fprintf(stderr, "nubera platform: %s%s%s\n", what, detail[0] != '\0' ? ": " : "", detail);
-}
-
-std::int64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-void SleepUntilNs(std::int64_t deadline) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(deadline / 1000000000LL);
-  ts.tv_nsec = static_cast<long>(deadline % 1000000000LL);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
-// The game and the editor share one lock, so only one of them runs at a time.
-bool TakeInstanceLock() {
-  char path[512];
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir != nullptr && runtimeDir[0] == '/' && access(runtimeDir, W_OK) == 0) {
-    std::snprintf(path, sizeof path, "%s/nubera-shooter.lock", runtimeDir);
-  } else {
-    std::snprintf(path, sizeof path, "/tmp/nubera-shooter-%u.lock", static_cast<unsigned>(getuid()));
-  }
-  // O_NOFOLLOW: in a shared /tmp another user's symlink must not redirect us.
-  const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    Complain("cannot open the instance lock", path);
-    return false;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      Complain("the game or the editor is already running", "");
-    } else {
-      Complain("cannot take the instance lock", path);
-    }
-    close(fd);
-    return false;
-  }
-  g_state.lockFd = fd;
-  return true;
-}
-
-void ReleaseInstanceLock() {
-  if (g_state.lockFd >= 0) {
-    close(g_state.lockFd);
-    g_state.lockFd = -1;
-  }
 }
 
 void SetFullscreen(bool on) {
@@ -82,18 +30,6 @@ void SetFullscreen(bool on) {
   }
   g_state.needsPresent = true;
 }
-
-void ClearKeyboard() {
-  std::memset(g_state.sdlDown, 0, sizeof g_state.sdlDown);
-  std::memset(g_state.sdlPressed, 0, sizeof g_state.sdlPressed);
-  std::memset(g_state.sdlSwallowed, 0, sizeof g_state.sdlSwallowed);
-  g_state.mouseDown = false;
-  g_state.mousePressed = false;
-}
-
-}  // namespace
-
-SdlState& State() { return g_state; }
 
 void Present(const std::uint32_t* pixels) {
   SdlState& s = g_state;
@@ -141,105 +77,6 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
                pixels, v, top, bottom);
   const SDL_Rect band{0, top, surface->w, bottom - top};
   SDL_UpdateWindowSurfaceRects(s.window, &band, 1);
-}
-
-void HandleEvent(const SDL_Event& e) {
-  SdlState& s = g_state;
-  switch (e.type) {
-    case SDL_QUIT:
-      s.closed = true;
-      break;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          s.closed = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          s.needsPresent = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Key releases made elsewhere never reach us: nothing may stay held.
-          ClearKeyboard();
-          break;
-        default:
-          break;
-      }
-      break;
-    case SDL_KEYDOWN: {
-      const int sc = e.key.keysym.scancode;
-      if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
-      if (e.key.repeat != 0) break;
-      const bool altReturn = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-                             (e.key.keysym.mod & KMOD_ALT) != 0;
-      if (sc == SDL_SCANCODE_F11 || altReturn) {
-        // The full-screen shortcut is the window's own: the programs never see it pressed.
-        s.sdlSwallowed[sc] = 1;
-        SetFullscreen(!s.fullscreen);
-        break;
-      }
-      s.sdlDown[sc] = 1;
-      s.sdlPressed[sc] = 1;
-      break;
-    }
-    case SDL_KEYUP: {
-      const int sc = e.key.keysym.scancode;
-      if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
-      s.sdlDown[sc] = 0;
-      s.sdlSwallowed[sc] = 0;
-      break;
-    }
-    case SDL_MOUSEMOTION:
-      s.mouseX = e.motion.x;
-      s.mouseY = e.motion.y;
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-      s.mouseX = e.button.x;
-      s.mouseY = e.button.y;
-      if (e.button.button == SDL_BUTTON_LEFT) {
-        s.mouseDown = true;
-        s.mousePressed = true;
-      }
-      break;
-    case SDL_MOUSEBUTTONUP:
-      s.mouseX = e.button.x;
-      s.mouseY = e.button.y;
-      if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
-      break;
-    default:
-      break;
-  }
-}
-
-void PumpEvents() {
-  SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
-    HandleEvent(e);
-    // A late composition from a closed line input: its text is ours to free.
-    if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
-  }
-  if (g_state.needsPresent && g_state.displayed != nullptr) Present(g_state.displayed);
-}
-
-bool WaitEvent(SDL_Event* event, int timeoutMs) {
-  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return false;
-  HandleEvent(*event);
-  return true;
-}
-
-void ForgetPresses() {
-  std::memset(g_state.sdlPressed, 0, sizeof g_state.sdlPressed);
-  g_state.mousePressed = false;
-}
-
-bool IdleInWait(int ms) {
-  PumpEvents();
-  if (g_state.closed) return false;
-  SDL_Delay(static_cast<Uint32>(ms));
-  return !g_state.closed;
 }
 
 }  // namespace sdl_detail
@@ -314,7 +151,7 @@ int PlatformInit() {
   s.closed = false;
   ClearKeyboard();
   s.cursorVisible = true;
-  SeedRandom(static_cast<std::uint64_t>(time(nullptr)) ^ (static_cast<std::uint64_t>(NowNs()) << 20));
+  SeedRandomFromClock();
   InitSound();
   s.initialized = true;
   Present(s.shown);
@@ -376,121 +213,3 @@ void ExitProgram(int code) {
   }
   std::exit(code);
 }
-
-int ProcessMessage() {
-  using namespace sdl_detail;
-  if (!g_state.initialized) return -1;
-  PrepareTextForLoop();
-  // A frame boundary: presses seen by the frame that ended are no longer news.
-  ForgetPresses();
-  PumpEvents();
-  return g_state.closed ? -1 : 0;
-}
-
-int ProcessMessageInWait() {
-  using namespace sdl_detail;
-  if (!g_state.initialized) return -1;
-  PumpEvents();
-  // Waits poll this in a loop: a short sleep keeps them from spinning a core.
-  if (!g_state.closed) SDL_Delay(1);
-  return g_state.closed ? -1 : 0;
-}
-
-int FlipScreen() {
-  using namespace sdl_detail;
-  SdlState& s = g_state;
-  if (!s.initialized) return -1;
-  const std::int64_t now = NowNs();
-  std::int64_t frame = s.framesSinceAnchor + 1;
-  std::int64_t due = FrameDeadlineNs(s.anchorNs, frame);
-  constexpr std::int64_t kLateToleranceNs = 2000000;  // timer wake-up jitter, not a missed frame
-  if (now - due > 1000000000LL) {
-    // After a modal wait: a new schedule from now.
-    s.anchorNs = now;
-    frame = 0;
-    due = now;
-  } else if (now - due > kLateToleranceNs) {
-    // A frame that missed its slot waits for the next one, as on a display's vertical blank: never a burst
-    // of frames to catch up.
-    while (due < now) due = FrameDeadlineNs(s.anchorNs, ++frame);
-  }
-  if (due > now) SleepUntilNs(due);
-  s.framesSinceAnchor = frame;
-  if (s.framesSinceAnchor >= kFramesPerSecond * 3600) {
-    s.anchorNs = FrameDeadlineNs(s.anchorNs, s.framesSinceAnchor);
-    s.framesSinceAnchor = 0;
-  }
-  const std::uint32_t* canvas = CanvasPixels();
-  if (s.needsPresent || s.displayed != s.shown) {
-    std::memcpy(s.shown, canvas, sizeof s.shown);
-    Present(s.shown);
-    return 0;
-  }
-  // Only the band of rows that changed is scaled and sent; the window keeps showing the rest.
-  int first = -1;
-  int last = -1;
-  constexpr std::size_t kRowBytes = sizeof(std::uint32_t) * kScreenWidth;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint32_t* from = canvas + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-    std::uint32_t* to = s.shown + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-    if (std::memcmp(from, to, kRowBytes) != 0) {
-      std::memcpy(to, from, kRowBytes);
-      if (first < 0) first = y;
-      last = y;
-    }
-  }
-  if (first >= 0) PresentRows(s.shown, first, last + 1);
-  return 0;
-}
-
-int ReadKeyboard(std::uint8_t keys[256]) {
-  using namespace sdl_detail;
-  std::memset(keys, 0, 256);
-  const SdlState& s = g_state;
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0) continue;
-    const int key = PlatformKeyOf(sc);
-    if (key != 0) keys[key] = 1;
-  }
-  return 0;
-}
-
-int IsKeyDown(int scanCode) {
-  using namespace sdl_detail;
-  if (scanCode <= 0 || scanCode > 255) return 0;
-  const SdlState& s = g_state;
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) != 0 && s.sdlSwallowed[sc] == 0 && PlatformKeyOf(sc) == scanCode) {
-      return 1;
-    }
-  }
-  return 0;
-}
-
-int GetMousePosition(int* x, int* y) {
-  int px = 0;
-  int py = 0;
-  sdl_detail::WindowToPicture(g_state.view, g_state.mouseX, g_state.mouseY, &px, &py);
-  if (x != nullptr) *x = px;
-  if (y != nullptr) *y = py;
-  return 0;
-}
-
-int GetMouseButtons() { return (g_state.mouseDown || g_state.mousePressed) ? 1 : 0; }
-
-int SetMouseCursorVisible(int visible) {
-  const bool want = visible != 0;
-  // The game asks every frame; only a change goes to the window system.
-  if (g_state.initialized && want != g_state.cursorVisible) {
-    SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
-    g_state.cursorVisible = want;
-  }
-  return 0;
-}
-
-int GetTickMs() {
-  // Wraps like a 32-bit counter, through unsigned arithmetic so no signed overflow happens.
-  return static_cast<int>(static_cast<std::uint32_t>(SDL_GetTicks()));
-}
-
-int GetRandom(int max) { return NextRandom(max < 0 ? 0 : max); }

@@ -1,0 +1,20 @@
+// The SDL backend's clocks: the programs' millisecond clock and the monotonic nanoseconds that pace frames.
+#include <time.h>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_detail {
+
+std::int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace sdl_detail
+
+int GetTickMs() {
+  // Wraps like a 32-bit counter, through unsigned arithmetic so no signed overflow happens.
+  return static_cast<int>(static_cast<std::uint32_t>(SDL_GetTicks()));
+}

@@ -1,0 +1,192 @@
+// The SDL backend's input: window messages, keyboard and mouse as the programs read them.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/shared/shared.h"
+
+namespace sdl_detail {
+
+void ClearKeyboard() {
+  SdlState& s = State();
+  std::memset(s.sdlDown, 0, sizeof s.sdlDown);
+  std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
+  std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
+  s.mouseDown = false;
+  s.mousePressed = false;
+}
+
+void HandleEvent(const SDL_Event& e) {
+  SdlState& s = State();
+  switch (e.type) {
+    case SDL_QUIT:
+      s.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          s.closed = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          s.needsPresent = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Key releases made elsewhere never reach us: nothing may stay held.
+          ClearKeyboard();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const int sc = e.key.keysym.scancode;
+      if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
+      if (e.key.repeat != 0) break;
+      const bool altReturn = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                             (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (sc == SDL_SCANCODE_F11 || altReturn) {
+        // The full-screen shortcut is the window's own: the programs never see it pressed.
+        s.sdlSwallowed[sc] = 1;
+        SetFullscreen(!s.fullscreen);
+        break;
+      }
+      s.sdlDown[sc] = 1;
+      s.sdlPressed[sc] = 1;
+      break;
+    }
+    case SDL_KEYUP: {
+      const int sc = e.key.keysym.scancode;
+      if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
+      s.sdlDown[sc] = 0;
+      s.sdlSwallowed[sc] = 0;
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      s.mouseX = e.motion.x;
+      s.mouseY = e.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      s.mouseX = e.button.x;
+      s.mouseY = e.button.y;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        s.mouseDown = true;
+        s.mousePressed = true;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      s.mouseX = e.button.x;
+      s.mouseY = e.button.y;
+      if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    HandleEvent(e);
+    // A late composition from a closed line input: its text is ours to free.
+    if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
+  }
+  const SdlState& s = State();
+  if (s.needsPresent && s.displayed != nullptr) Present(s.displayed);
+}
+
+bool WaitEvent(SDL_Event* event, int timeoutMs) {
+  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return false;
+  HandleEvent(*event);
+  return true;
+}
+
+void ForgetPresses() {
+  SdlState& s = State();
+  std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
+  s.mousePressed = false;
+}
+
+bool IdleInWait(int ms) {
+  PumpEvents();
+  const SdlState& s = State();
+  if (s.closed) return false;
+  SDL_Delay(static_cast<Uint32>(ms));
+  return !s.closed;
+}
+
+}  // namespace sdl_detail
+
+int ProcessMessage() {
+  using namespace sdl_detail;
+  const SdlState& s = State();
+  if (!s.initialized) return -1;
+  PrepareTextForLoop();
+  // A frame boundary: presses seen by the frame that ended are no longer news.
+  ForgetPresses();
+  PumpEvents();
+  return s.closed ? -1 : 0;
+}
+
+int ProcessMessageInWait() {
+  using namespace sdl_detail;
+  const SdlState& s = State();
+  if (!s.initialized) return -1;
+  PumpEvents();
+  // Waits poll this in a loop: a short sleep keeps them from spinning a core.
+  if (!s.closed) SDL_Delay(1);
+  return s.closed ? -1 : 0;
+}
+
+int ReadKeyboard(std::uint8_t keys[256]) {
+  using namespace sdl_detail;
+  std::memset(keys, 0, 256);
+  const SdlState& s = State();
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0) continue;
+    const int key = PlatformKeyOf(sc);
+    if (key != 0) keys[key] = 1;
+  }
+  return 0;
+}
+
+int IsKeyDown(int scanCode) {
+  using namespace sdl_detail;
+  if (scanCode <= 0 || scanCode > 255) return 0;
+  const SdlState& s = State();
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if ((s.sdlDown[sc] | s.sdlPressed[sc]) != 0 && s.sdlSwallowed[sc] == 0 && PlatformKeyOf(sc) == scanCode) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int GetMousePosition(int* x, int* y) {
+  int px = 0;
+  int py = 0;
+  const sdl_detail::SdlState& s = sdl_detail::State();
+  sdl_detail::WindowToPicture(s.view, s.mouseX, s.mouseY, &px, &py);
+  if (x != nullptr) *x = px;
+  if (y != nullptr) *y = py;
+  return 0;
+}
+
+int GetMouseButtons() {
+  const sdl_detail::SdlState& s = sdl_detail::State();
+  return (s.mouseDown || s.mousePressed) ? 1 : 0;
+}
+
+int SetMouseCursorVisible(int visible) {
+  const bool want = visible != 0;
+  // The game asks every frame; only a change goes to the window system.
+  sdl_detail::SdlState& s = sdl_detail::State();
+  if (s.initialized && want != s.cursorVisible) {
+    SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
+    s.cursorVisible = want;
+  }
+  return 0;
+}
