@@ -7,6 +7,14 @@ namespace audio {
 
 namespace {
 
+// Peak levels. The bounce and the break pile up in play, up to three copies of each at once and often
+// started together, so they are made quieter than the sounds that play alone; the mixer's headroom
+// (platform/sdl/sdl_sound.cpp) is worked out from these figures.
+constexpr double kBouncePeak = 0.35;
+constexpr double kBreakPeak = 0.45;
+constexpr double kJinglePeak = 0.7;
+constexpr double kClearPeak = 0.72;
+
 // A bell-like note: a triangle with a sine an octave up that dies away faster.
 void Bell(Buffer& b, double start, double length, int note, double gain) {
   AddVoice(b, Voice{.wave = Wave::Triangle, .start = start, .length = length, .freq = NoteHz(note), .gain = gain,
@@ -33,7 +41,7 @@ Buffer MakeBounceSound() {
                     .attack = 0.001, .decay = 0.02, .sustain = 0.1, .release = 0.008});
   AddVoice(b, Voice{.wave = Wave::Noise, .length = 0.008, .freq = 9000, .gain = 0.15, .attack = 0.0005,
                     .decay = 0.006, .sustain = 0.0, .release = 0.002, .lowpass = 6000, .seed = 7});
-  Finish(b, 0.7, 0.002);
+  Finish(b, kBouncePeak, 0.002);
   return b;
 }
 
@@ -46,7 +54,7 @@ Buffer MakeBreakSound() {
                     .decay = 0.06, .sustain = 0.2, .release = 0.04, .lowpass = 2500, .seed = 23});
   AddVoice(b, Voice{.wave = Wave::Square, .length = 0.12, .freq = 420, .freqEnd = 90, .gain = 0.35,
                     .attack = 0.001, .decay = 0.08, .sustain = 0.2, .release = 0.04, .lowpass = 2200});
-  Finish(b, 0.75, 0.004);
+  Finish(b, kBreakPeak, 0.004);
   return b;
 }
 
@@ -60,7 +68,7 @@ Buffer MakeStageStartSound() {
   Bell(b, 0.3, 0.48, 79, 0.25);
   AddVoice(b, Voice{.wave = Wave::Triangle, .start = 0.3, .length = 0.48, .freq = NoteHz(48), .gain = 0.45,
                     .attack = 0.004, .decay = 0.2, .sustain = 0.5, .release = 0.15});
-  Finish(b, 0.7, 0.006);
+  Finish(b, kJinglePeak, 0.006);
   return b;
 }
 
@@ -80,7 +88,7 @@ Buffer MakeClearSound() {
                     .attack = 0.004, .decay = 0.3, .sustain = 0.5, .release = 0.3});
   const int sparkle[] = {96, 100, 103, 108};
   for (int i = 0; i < 4; ++i) Bell(b, 0.62 + i * 0.06, 0.25, sparkle[i], 0.08);
-  Finish(b, 0.72, 0.01);
+  Finish(b, kClearPeak, 0.01);
   return b;
 }
 
@@ -90,7 +98,7 @@ Buffer MakeTitleConfirmSound() {
   Bell(b, 0.0, 0.14, 79, 0.45);
   Bell(b, 0.1, 0.38, 86, 0.5);
   Lead(b, 0.1, 0.2, 74, 0.12);
-  Finish(b, 0.7, 0.006);
+  Finish(b, kJinglePeak, 0.006);
   return b;
 }
 
@@ -113,7 +121,7 @@ Buffer MakeStartupJingle() {
   const double len[5] = {4, 4, 2, 3, 3.2};
   for (int k = 0; k < 5; ++k)
     for (int note : chords[k]) Bell(b, at[k] * e, len[k] * e, note, 0.07);
-  Finish(b, 0.7, 0.012);
+  Finish(b, kJinglePeak, 0.012);
   return b;
 }
 

@@ -15,6 +15,21 @@ namespace {
 constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"};
 constexpr int kWaitPollMs = 5;
 
+// ---- Mix levels: the one place where the loudness of sounds and music is set -------------------------------
+// In 128ths of the samples' own level (MIX_MAX_VOLUME). Sounds are at most three copies each; the loudest
+// moment of play is three copies each of the bounce and the break started in the same frame, so in phase,
+// with the clear fanfare: 3 x 0.35 + 3 x 0.45 + 0.72 = 3.12 of full scale as the sounds are made
+// (assets/sounds.cpp), 0.73 at this level.
+constexpr int kSoundVolume = 30;
+// The select music through TimGM6mb peaks at 0.72 of full scale: 0.14 at this level, so music that starts
+// under the tail of such a moment stays below full scale too, and it sits a little under the jingles.
+constexpr int kMusicVolume = 24;
+
+void ApplyMixLevels() {
+  Mix_MasterVolume(kSoundVolume);
+  Mix_VolumeMusic(kMusicVolume);
+}
+
 bool ValidSound(int handle) {
   const SdlState& s = State();
   return s.audioOpen && handle >= 0 && handle < s.soundCount && s.sounds[handle].chunk != nullptr;
@@ -46,6 +61,7 @@ void InitSound() {
     return;
   }
   s.audioOpen = true;
+  ApplyMixLevels();
   s.channelsAllocated = Mix_AllocateChannels(0);
   for (const char* font : kSoundFonts) {
     if (access(font, R_OK) == 0) {

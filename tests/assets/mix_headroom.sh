@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The real game under Xvfb with SDL's disk audio driver: from the title through the stage select into an editor
+# stage that fills the ball pool (spawners over a row of up-turn tiles 20, which keep every ball in play), then
+# at least 5 s of all 200 balls bouncing. No sample of the written sound may sit at full scale: the mixer clamps
+# what overflows, so clipping shows there and nowhere else.
+# Usage (under xvfb-run): mix_headroom.sh GAME REPLAY PCM_LEVEL IMAGE_PACK SHOT_DIR
+set -uo pipefail
+game=$1
+replay=$2
+pcm_level=$3
+image_pack=$4
+shots=$5
+here=$(dirname "$(readlink -f "$0")")
+. "$here/../install/lib.sh"
+need xdotool import
+mkdir -p "$shots"
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+private_runtime_dir "$work"
+
+# le32 N: the four little-endian bytes of a signed 32-bit number, as printf escapes.
+le32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
+}
+
+# The stage file (cells column by column, then speed 4 and paddle 0): up-turn tiles across row 16, five
+# spawners in row 8, and one plain block in column 18, which no ball reaches, so the stage is never cleared.
+write_stage() {
+  local c r code out=""
+  for ((c = 0; c < 19; c++)); do
+    for ((r = 0; r < 19; r++)); do
+      code=-1
+      ((r == 16 && c >= 1 && c <= 16)) && code=20
+      ((r == 8 && (c == 3 || c == 6 || c == 9 || c == 12 || c == 15))) && code=8
+      ((c == 18 && r == 0)) && code=0
+      out+=$(le32 $code)
+    done
+  done
+  out+=$(le32 4)$(le32 0)
+  printf "$out" >"$1"
+}
+
+# folder DIR: a working folder with the assets, the stage and a save file (10 shots, keyboard mode), so the
+# game starts without its first-start message.
+folder() {
+  mkdir -p "$1/エディタデータ"
+  ln -s "$image_pack" "$1/イメージパック"
+  write_stage "$1/エディタデータ/a.dat"
+  printf '\x0a\0\0\0\x01\0\0\0\0\0\0\0\x01\0\0\0' >"$1/セーブデータ.pack"
+}
+
+# The same road through the headless runner, for three seeds: the pool is full by frame 600 (10 s) after six
+# volleys of Z and X. The window run below waits twice that before it listens.
+{
+  printf 'at 2\nkey RETURN down\nat 3\nkey RETURN up\nat 10\nkey G down\nat 11\nkey G up\ntext "a"\n'
+  for ((i = 0; i < 6; i++)); do
+    f=$((20 + 15 * i))
+    printf 'at %d\nkey Z down\nkey X down\nat %d\nkey Z up\nkey X up\n' "$f" $((f + 1))
+  done
+  printf 'dump 700 full.json\nclose 700\n'
+} >"$work/road.txt"
+for seed in 1 2 3; do
+  dir="$work/headless$seed"
+  folder "$dir"
+  { echo "seed $seed"; cat "$work/road.txt"; } >"$dir/script.txt"
+  (cd "$dir" && "$replay" game script.txt) >"$dir/out.txt" 2>&1 || fail "seed $seed: the replay failed: $(cat "$dir/out.txt")"
+  balls=$(grep -o '"slot"' "$dir/full.json" 2>/dev/null | wc -l)
+  grep -q '"scene":-9' "$dir/full.json" 2>/dev/null || fail "seed $seed: not on the editor stage at frame 700"
+  [ "$balls" -eq 200 ] || fail "seed $seed: $balls balls in play at frame 700, want 200: the stage does not fill the pool"
+done
+[ "$failures" -eq 0 ] || finish mix_headroom
+
+dir="$work/window"
+folder "$dir"
+audio="$dir/audio.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
+(cd "$dir" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+[ -n "$window" ] || { fail "the game opened no window; stderr: $(cat "$work/game.err")"; finish mix_headroom; }
+xdotool windowfocus "$window" 2>/dev/null
+press() {
+  xdotool keydown "$@"
+  sleep 0.1
+  xdotool keyup "$@"
+}
+sleep 1.5
+press Return  # title: the confirm sound, then the select music
+sleep 3
+press g  # the stage-start sound over the music, then the name entry
+sleep 2
+xdotool type --delay 60 a
+press Return
+sleep 1
+press Return  # the "opened" message box
+sleep 1
+for ((i = 0; i < 6; i++)); do
+  press z x
+  sleep 0.15
+done
+sleep 20
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play; stderr: $(cat "$work/game.err")"
+from=$(stat -c %s "$audio")
+from=$((from - from % 4))
+import -window root "$shots/mix_headroom_balls.png"
+# 5 s of 44.1 kHz stereo 16-bit sound.
+want=$((5 * 44100 * 4))
+for ((i = 0; i < 200; i++)); do
+  [ $(($(stat -c %s "$audio") - from)) -ge "$want" ] && break
+  sleep 0.1
+done
+to=$(stat -c %s "$audio")
+[ $((to - from)) -ge "$want" ] || fail "only $((to - from)) bytes of sound in 20 s of the full pool"
+press Escape
+wait "$game_pid"
+code=$?
+game_pid=
+[ "$code" -eq 0 ] || fail "the game ended with $code after Escape (want 0); stderr: $(cat "$work/game.err")"
+
+read -r _ n _ clipped _ peak < <("$pcm_level" "$audio" "$from" "$to")
+echo "200 balls: $n samples, peak $peak, $clipped at full scale"
+[ "${n:-0}" -ge $((5 * 44100 * 2)) ] || fail "the stretch of 200 balls holds ${n:-0} samples, want 5 s"
+[ "${clipped:-1}" -eq 0 ] || fail "$clipped samples at full scale while 200 balls bounce"
+# The whole run: start-up jingle, title confirm, select music, stage start over the music, the pool filling.
+read -r _ n _ clipped _ peak < <("$pcm_level" "$audio")
+echo "whole run: $n samples, peak $peak, $clipped at full scale"
+[ "${clipped:-1}" -eq 0 ] || fail "$clipped samples at full scale over the whole run"
+# Headroom must not mean silence: the stage start, the jingles and the bouncing are clearly there.
+[ "${peak:-0}" -gt 3000 ] || fail "the loudest sample of the whole run is only ${peak:-0}"
+
+finish mix_headroom
