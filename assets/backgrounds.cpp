@@ -11,8 +11,8 @@ namespace {
 constexpr int kW = 640, kH = 480;
 
 // A light paper panel with an ink edge and a lit rim, for areas that carry the programs' texts.
-void PaperPanel(Canvas& c, int x, int y, int w, int h, const Ramp& accent) {
-  c.FillRect(x + 3, y + 3, w, h, Mix(kInk, kNight[2], 0.5));  // drop shadow to the bottom right
+void PaperPanel(Canvas& c, int x, int y, int w, int h, const Ramp& accent, int shadow = 3) {
+  c.FillRect(x + shadow, y + shadow, w, h, Mix(kInk, kNight[2], 0.5));  // drop shadow to the bottom right
   c.FrameRect(x, y, w, h, kInk);
   c.FillRect(x + 1, y + 1, w - 2, h - 2, kCream[3]);
   c.FrameRect(x + 1, y + 1, w - 2, h - 2, accent[2]);
@@ -194,8 +194,13 @@ void InfoColumn(Canvas& c, const Theme& t) {
   c.VLine(x0, 0, kH - 1, kInk);
   c.VLine(x0 + 1, 0, kH - 1, kCream[4]);
   // Header with the stage's name.
-  c.BevelBox(x0 + 6, 6, kW - x0 - 12, 38, *t.wall, true, 2);
+  const int headerWidth = kW - x0 - 12;
+  c.BevelBox(x0 + 6, 6, headerWidth, 38, *t.wall, true, 2);
+  // The longer names are set smaller so they stay inside the header's bevel.
   Canvas cap = Lettering(t.caption, 22, kCream, 1, 1, 1);
+  for (int size = 21; cap.Width() > headerWidth - 8 && size >= 16; --size) {
+    cap = Lettering(t.caption, size, kCream, 1, 1, 1);
+  }
   c.Blit(cap, x0 + (kW - x0 - cap.Width()) / 2, 6 + (38 - cap.Height()) / 2 + 1);
   // Cards under the groups of HUD lines, light enough for blue text.
   struct Card { int y, h; };
@@ -299,11 +304,12 @@ Canvas MakeSelectBackground() {
   // A floor of tiles along the bottom.
   for (int x = 0; x < kW; x += 25) c.Blit(MakeTile(13 + (x / 25) % 2 * 3), x, 455);
   // Panels behind the red texts, light so red reads well: the list of stages (its first two lines are
-  // longer) and the key help at the bottom right.
+  // longer) and the key help at the bottom right, whose last line ends 6 pixels above the window's edge:
+  // that panel, its edge and a shallower shadow just fit in.
   PaperPanel(c, 36, 40, 510, 246, kRed);
   c.HLine(44, 538, 92, kCream[1]);
   c.HLine(44, 538, 93, kCream[4]);
-  PaperPanel(c, 450, 330, 186, 150, kRed);
+  PaperPanel(c, 450, 333, 186, 145, kRed, 2);
   c.HLine(456, 626, 386, kCream[1]);
   c.HLine(456, 626, 387, kCream[4]);
   // The screen's name, in the free space on the lower left.

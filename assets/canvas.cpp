@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace art {
 
@@ -268,6 +271,62 @@ void Dilate(Canvas& c, Rgba colour) {
   for (auto [x, y] : marks) c.Set(x, y, colour);
 }
 
+namespace {
+
+// Thickens every stroke by `steps` pixels, but never into the last two pixels between separate marks, so that
+// the dot of "！" or a voiced mark stays apart from its stroke (the outline then fills that gap with ink).
+void Embolden(Canvas& c, int steps) {
+  const int w = c.Width(), h = c.Height();
+  // Separate marks: 8-connected shapes of the unthickened glyphs, numbered from 1.
+  std::vector<int> mark(static_cast<std::size_t>(w) * h, 0);
+  const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+  int marks = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!c.Get(x, y).a || mark[at(x, y)]) continue;
+      mark[at(x, y)] = ++marks;
+      stack.emplace_back(x, y);
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (!c.Inside(nx, ny) || !c.Get(nx, ny).a || mark[at(nx, ny)]) continue;
+            mark[at(nx, ny)] = marks;
+            stack.emplace_back(nx, ny);
+          }
+      }
+    }
+  for (int step = 0; step < steps; ++step) {
+    std::vector<std::pair<std::size_t, int>> grown;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (mark[at(x, y)]) continue;
+        // Grows when it touches a mark and no other mark lies within two pixels.
+        int owner = 0;
+        bool touches = false, crowded = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            if (!c.Inside(x + dx, y + dy)) continue;
+            const int m = mark[at(x + dx, y + dy)];
+            if (m == 0) continue;
+            if (owner == 0) owner = m;
+            crowded |= m != owner;
+            touches |= std::abs(dx) <= 1 && std::abs(dy) <= 1;
+          }
+        if (touches && !crowded) grown.emplace_back(at(x, y), owner);
+      }
+    for (auto [i, m] : grown) {
+      mark[i] = m;
+      c.Set(static_cast<int>(i % w), static_cast<int>(i / w), kPaper);
+    }
+  }
+}
+
+}  // namespace
+
 Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int outline, int shadow, int bold, int rim,
                  Rgba rimColour) {
   Canvas raw = RenderText(utf8, pixelSize, kPaper, false);
@@ -276,7 +335,7 @@ Canvas Lettering(const std::string& utf8, int pixelSize, const Ramp& ramp, int o
   const int pad = grow + shadow + 1;
   Canvas glyphs(raw.Width() + 2 * pad, raw.Height() + 2 * pad);
   glyphs.Blit(raw, pad, pad);
-  for (int i = 0; i < bold; ++i) Dilate(glyphs, kPaper);
+  Embolden(glyphs, bold);
   // Find the inked rows so that the light ramp spans the letters, not the font's line box.
   int top = glyphs.Height(), bottom = 0;
   for (int y = 0; y < glyphs.Height(); ++y)

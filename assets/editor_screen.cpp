@@ -120,10 +120,11 @@ Canvas MakeEditorBackground() {
   Well(c, 450, 240, 186, 36);
   c.FrameRect(523, 243, 29, 29, kTeal[3]);
 
-  // The choices reach over the grid's right border columns; they sit on a panel of their own there.
-  c.FillRect(424, 284, 52, 148, kNight[3]);
-  c.HLine(424, 475, 284, kNight[4]);
-  c.HLine(424, 475, 431, kInk);
+  // The choices reach over the grid's right border columns: one panel holds them all, from there to the
+  // window's edge, so no edge of it runs between their buttons.
+  c.FillRect(424, 284, kW - 424, 148, kNight[3]);
+  c.HLine(424, kW - 1, 284, kNight[4]);
+  c.HLine(424, kW - 1, 431, kInk);
   c.VLine(424, 284, 431, kInk);
 
   // Speed: caption, four buttons, and a well for the label drawn at (545, 315).

@@ -291,6 +291,59 @@ TEST(Pictures, EntryBackgroundMarksTheInputLine) {
   EXPECT_GT(dialogAbove - field, 100);
 }
 
+// The title's "リターンキーでスタート！" in the bar along the bottom: some column through its last character
+// crosses two separate light strokes, the stem and the dot of "！".
+TEST(Pictures, TitleHintKeepsTheDotOfItsExclamationMark) {
+  const Picture p = Load("haikei01.png");
+  ASSERT_EQ(p.w, 640);
+  const auto light = [&](int x, int y) { return Luma(p, x, y, 1, 1) > 120; };
+  int right = -1;
+  for (int x = 0; x < p.w; ++x)
+    for (int y = 442; y < p.h; ++y)
+      if (light(x, y)) right = x;
+  ASSERT_GT(right, 320);
+  int mostStrokes = 0;
+  for (int x = right - 8; x <= right; ++x) {
+    int strokes = 0;
+    for (int y = 442; y < p.h; ++y)
+      if (light(x, y) && !light(x, y - 1)) ++strokes;
+    mostStrokes = std::max(mostStrokes, strokes);
+  }
+  EXPECT_EQ(mostStrokes, 2);
+}
+
+// The key help at the bottom right of the stage select: its last line ends at y 475, and the panel behind it
+// shows its dark lower edge (and its shadow) inside the window, below that line.
+TEST(Pictures, SelectKeyHelpPanelEndsInsideTheWindow) {
+  const Picture p = Load("haikei02.png");
+  ASSERT_EQ(p.w, 640);
+  for (int x : {458, 540, 625}) {
+    SCOPED_TRACE(x);
+    EXPECT_GT(Luma(p, x, 338, 1, 137), 200);  // light behind every line, y 338 to 474
+    int edge = -1;
+    for (int y = 475; y < p.h && edge < 0; ++y)
+      if (Luma(p, x, y, 1, 1) < 80) edge = y;
+    EXPECT_GE(edge, 475);
+    EXPECT_LE(edge, 478);
+    EXPECT_LT(Luma(p, x, 479, 1, 1), 80);  // the shadow, not more panel
+  }
+}
+
+// The panel behind the speed and paddle choices: along the rows between their captions and buttons it is one
+// plain colour from the grid's right columns to the window's edge, so no edge of it cuts across the buttons.
+TEST(Pictures, EditorChoicesSitOnOnePanel) {
+  const Picture p = Load("edhaikei01.png");
+  ASSERT_EQ(p.w, 640);
+  for (int y : {306, 340, 368}) {
+    SCOPED_TRACE(y);
+    const std::uint8_t* first = p.At(426, y);
+    for (int x = 427; x < p.w; ++x) {
+      const std::uint8_t* px = p.At(x, y);
+      ASSERT_TRUE(px[0] == first[0] && px[1] == first[1] && px[2] == first[2]) << "x " << x;
+    }
+  }
+}
+
 // Mean colour of one 25-pixel grid cell of the editor background.
 std::array<double, 3> CellMean(const Picture& p, int col, int row) {
   std::array<double, 3> m{0, 0, 0};
