@@ -18,10 +18,24 @@ void SetAllCellsEmpty() {
   for (TileCode& cell : g_editor.stage.cells) cell = kTileEmpty;
 }
 
+constexpr Color kPromptEdge = 0x200A14;
+constexpr Color kPromptHalo = 0xFFF4DC;
+
+// The prompt's red lines lie over the painted grid: a dark edge and a light halo around it keep them readable
+// on any tile, red ones too.
+void DrawPromptLine(int x, int y, const char* text) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx != 0 || dy != 0) DrawText(x + dx, y + dy, text, kPromptHalo, kPromptHalo);
+    }
+  }
+  DrawText(x, y, text, g_editor.red, kPromptEdge);
+}
+
 // Shows the prompt over the frame, flips it and asks for a name. False when Escape cancelled.
 bool AskForName(const char* firstLine, const char* inputLabel, char (&typed)[kInputTextBufferSize]) {
-  DrawText(50, 280, firstLine, g_editor.red, 0);
-  DrawText(50, 300, "ESCでキャンセル可能です。", g_editor.red, 0);
+  DrawPromptLine(50, 280, firstLine);
+  DrawPromptLine(50, 300, "ESCでキャンセル可能です。");
   DrawText(455, 456, inputLabel, g_editor.white, 0);
   FlipScreen();
   typed[0] = '\0';

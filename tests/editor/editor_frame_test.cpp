@@ -383,6 +383,38 @@ TEST_F(EditorPictureTest, HiddenBlockShowsSheetCell38AndUnknownCodesShowNothing)
   EXPECT_EQ(LitPixels(440, 400, 100, 25), 0);
 }
 
+// The New prompt's red lines over red blocks: within two pixels of the text there is only its own edge and
+// halo, never a bare tile, so the prompt reads on any grid.
+TEST_F(EditorPictureTest, PromptLinesStandApartFromRedBlocks) {
+  SelectCode(0);
+  for (int row = 11; row <= 12; ++row) {
+    for (int column = 1; column <= 16; ++column) Frame(25 * column + 12, 25 * row + 12, true);
+  }
+  Frame(kIdleX, kIdleY, false);
+  const std::uint32_t* before = HeadlessShownPicture();
+  const std::vector<std::uint32_t> blocks(before, before + kScreenWidth * kScreenHeight);
+  HeadlessQueueCancel();
+  Frame(kNewX, kToolbarY, true);
+  const std::uint32_t* shown = HeadlessShownPicture();
+  const auto red = [&](int i) { return (shown[i] & 0xFFFFFF) == 0xFF0000; };
+  int text = 0;
+  int bare = 0;
+  for (int y = 278; y < 320; ++y) {
+    for (int x = 48; x < 360; ++x) {
+      if (!red(y * kScreenWidth + x)) continue;
+      ++text;
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int i = (y + dy) * kScreenWidth + x + dx;
+          if (!red(i) && shown[i] == blocks[i]) ++bare;
+        }
+      }
+    }
+  }
+  EXPECT_GT(text, 200) << "the prompt is drawn";
+  EXPECT_EQ(bare, 0) << "pixels of the blocks right next to the prompt's text";
+}
+
 // ---- File commands ----------------------------------------------------------------------------------
 
 TEST_F(EditorFrameTest, OpenGivesBackExactlyWhatSaveWrote) {
