@@ -257,6 +257,79 @@ TEST(WrapText, BreaksBetweenCharactersAndKeepsClosingMarks) {
   }
 }
 
+// The message box's font: full-width characters 16 pixels wide, the rest 8.
+int SixteenPerFullWidth(const char* utf8) {
+  int w = 0;
+  for (const char* p = utf8; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if ((c & 0xC0) != 0x80) w += c < 0x80 ? 8 : 16;
+  }
+  return w;
+}
+
+std::vector<std::string> Wrapped(const char* text, int maxWidth, TextWidthFn width) {
+  int starts[16];
+  int lengths[16];
+  const int n = WrapText(text, maxWidth, width, starts, lengths, 16);
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i) lines.emplace_back(text + starts[i], static_cast<std::size_t>(lengths[i]));
+  return lines;
+}
+
+// The programs' own messages in the message box's 440 pixels: as few lines as before, close to even, broken
+// after punctuation or a particle rather than inside a word, so no line is a lone tail.
+TEST(WrapText, MessagesBreakAtSensiblePointsIntoEvenLines) {
+  const WrapCase cases[] = {
+      {"データが、エディタデータフォルダ内に正常に保存されました。", 440,
+       {"データが、エディタデータフォルダ内に", "正常に保存されました。"}},
+      {"データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。", 440,
+       {"データが開けません。ファイル名の入力を誤ったか、", "ファイルが存在しません。ステージ選択画面にもどります。"}},
+      {"データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。", 440,
+       {"データが開けません。ファイル名の入力を誤った", "可能性があるか、ファイルが存在しません。"}},
+      {"データのファイル名が見つからないため、データが書き込めません。一度新規作成をしてください。", 440,
+       {"データのファイル名が見つからないため、データが", "書き込めません。一度新規作成をしてください。"}},
+      {"セーブデータが開けません。データを初期化します。", 440, {"セーブデータが開けません。データを初期化します。"}},
+      {"セーブデータが開けません。データを初期化します。", 300, {"セーブデータが開けません。", "データを初期化します。"}},
+      {"ステージ「ラストステージ」をクリアしました！", 300, {"ステージ「ラストステージ」を", "クリアしました！"}},
+  };
+  for (const WrapCase& c : cases) EXPECT_EQ(Wrapped(c.text, c.maxWidth, SixteenPerFullWidth), c.lines) << c.text;
+}
+
+// No line begins with closing punctuation, the prolonged sound mark or a small kana, nor ends with an opening
+// bracket; full stops and commas may stand past the width rather than begin a line.
+TEST(WrapText, KeepsJapaneseLineBreakingRules) {
+  const WrapCase cases[] = {
+      {"あいうえ。", 40, {"あいうえ。"}},          // the stop stands past the width
+      {"あいうえお！", 40, {"あいう", "えお！"}},  // "！" takes the character before it along
+      {"あいうえき」", 40, {"あいう", "えき」"}},
+      {"あいうえきゃ", 40, {"あいう", "えきゃ"}},
+      {"アイウエエッ", 40, {"アイウ", "エエッ"}},
+      {"アイウエカー", 40, {"アイウ", "エカー"}},
+      {"あいう「え」", 40, {"あいう", "「え」"}},  // never "あいう「" then "え」"
+      {"abc de fgh", 60, {"abc ", "de fgh"}},      // words stay whole
+  };
+  for (const WrapCase& c : cases) EXPECT_EQ(Wrapped(c.text, c.maxWidth, TenPerCharacter), c.lines) << c.text;
+
+  const char* const sentences[] = {
+      "データが、エディタデータフォルダ内に正常に保存されました。",
+      "「ちょっと待って」と言ったけれど、ボールはもうパドルを離れていた。",
+      "ステージ１はＡを押してね！ステージ２はＢを押してね！",
+  };
+  const std::vector<std::string> noStart = {"。", "、", "」", "！", "？", "ー", "っ", "ょ", "ッ", "ァ"};
+  for (const char* text : sentences) {
+    for (int width = 40; width <= 300; width += 10) {
+      const std::vector<std::string> lines = Wrapped(text, width, TenPerCharacter);
+      std::string joined;
+      for (const std::string& line : lines) {
+        joined += line;
+        for (const std::string& mark : noStart) EXPECT_NE(line.rfind(mark, 0), 0u) << text << " at " << width;
+        EXPECT_FALSE(line.size() >= 3 && line.compare(line.size() - 3, 3, "「") == 0) << text << " at " << width;
+      }
+      EXPECT_EQ(joined, text) << width;
+    }
+  }
+}
+
 TEST(WrapText, DropsLinesBeyondTheLimit) {
   int starts[2];
   int lengths[2];
