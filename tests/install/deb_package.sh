@@ -50,7 +50,8 @@ for path in ./usr/bin/nubera-shooter ./usr/bin/nubera-editor ./usr/libexec/nuber
   ./usr/libexec/nubera-shooter/nubera-editor ./usr/share/nubera-shooter/イメージパック.pack \
   ./usr/share/applications/nubera-shooter.desktop ./usr/share/applications/nubera-editor.desktop \
   ./usr/share/icons/hicolor/256x256/apps/nubera-shooter.png ./usr/share/icons/hicolor/16x16/apps/nubera-editor.png \
-  ./usr/share/man/man6/nubera-shooter.6 ./usr/share/man/man6/nubera-editor.6; do
+  ./usr/share/man/man6/nubera-shooter.6 ./usr/share/man/man6/nubera-editor.6 \
+  ./usr/share/metainfo/org.example.nubera_shooter.metainfo.xml; do
   grep -qxF "$path" "$work/contents.txt" || fail "the package lacks $path"
 done
 

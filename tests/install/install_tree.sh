@@ -68,6 +68,46 @@ else
   echo "note: desktop-file-validate not installed, menu entries not validated"
 fi
 
+# The software centre entry: one metainfo file of this build's version, for the installed menu entry and
+# programs, valid AppStream (checked without the network, which tests do not have), with screenshots that the
+# replay runner still takes from the game as it is now.
+metainfos=("$prefix"/share/metainfo/*.metainfo.xml)
+if [ ${#metainfos[@]} -ne 1 ] || [ ! -f "${metainfos[0]}" ]; then
+  fail "want one metainfo file in $prefix/share/metainfo, found: ${metainfos[*]}"
+else
+  metainfo=${metainfos[0]}
+  id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+  [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$metainfo is not named after its ID '$id'"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" ||
+    fail "$metainfo has no release notes for version $version"
+  desktop_id=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+  [ -f "$prefix/share/applications/$desktop_id" ] || fail "$metainfo launches '$desktop_id', which is not installed"
+  for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+    [ -x "$prefix/bin/$binary" ] || fail "$metainfo provides $binary, which is not installed"
+  done
+  grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "$metainfo has no content rating"
+  if command -v appstreamcli >/dev/null; then
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate $metainfo: $out"
+  else
+    echo "note: appstreamcli not installed, the metainfo file not validated"
+  fi
+  shots_dir="$here/../../packaging/screenshots"
+  shots=$(sed -n 's:.*<image[^>]*>.*/\([^/<]*\)</image>.*:\1:p' "$metainfo")
+  [ "$(wc -w <<<"$shots")" -ge 2 ] || fail "$metainfo names fewer than two screenshots"
+  if command -v compare >/dev/null; then
+    mkdir "$work/shots"
+    bash "$shots_dir/take.sh" "$build" "$work/shots" || fail "packaging/screenshots/take.sh failed"
+  fi
+  for shot in $shots; do
+    [ -f "$shots_dir/$shot" ] || { fail "the screenshot $shot is not in packaging/screenshots"; continue; }
+    [ -f "$work/shots/$shot" ] || continue
+    differ=$(compare -metric AE "$shots_dir/$shot" "$work/shots/$shot" null: 2>&1)
+    [ "$differ" = 0 ] ||
+      fail "$shot: $differ pixels differ from what the game shows now (packaging/screenshots/take.sh $build)"
+  done
+fi
+
 command -v groff >/dev/null || echo "note: groff not installed, manual pages not checked by groff"
 command -v man >/dev/null || echo "note: man not installed, manual pages not checked by man"
 for man in "$prefix"/share/man/man6/*.6; do
