@@ -14,5 +14,15 @@ struct KeyHoldCounters {
 // INT32_MAX instead of overflowing, so a key held for years never reads as freshly pressed.
 void UpdateKeyHoldCounters(KeyHoldCounters& counters, const std::uint8_t keysDown[kKeyCount]);
 
+// The key went down in this frame (its counter is exactly 1): how both programs' keys act.
+inline bool KeyPressed(const KeyHoldCounters& counters, int scanCode) {
+  return scanCode >= 0 && scanCode < kKeyCount && counters.count[scanCode] == 1;
+}
+
+// The key is down in this frame, however long it has been.
+inline bool KeyHeld(const KeyHoldCounters& counters, int scanCode) {
+  return scanCode >= 0 && scanCode < kKeyCount && counters.count[scanCode] != 0;
+}
+
 // Reads the keyboard through the platform and updates the counters: the frame loops' step.
 void UpdateKeyHoldCounters(KeyHoldCounters& counters);

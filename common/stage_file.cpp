@@ -7,6 +7,10 @@
 #include "common/binary_file.h"
 #include "common/little_endian.h"
 
+void SetAllCellsEmpty(EditorStageFile& record) {
+  for (TileCode& cell : record.cells) cell = kTileEmpty;
+}
+
 void EncodeStageFile(const EditorStageFile& record, std::uint8_t out[kStageFileBytes]) {
   for (int i = 0; i < kGridCells; ++i) StoreLe32(out + 4 * i, record.cells[i]);
   StoreLe32(out + 4 * kGridCells, record.ballSpeed);

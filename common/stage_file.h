@@ -18,6 +18,9 @@ struct EditorStageFile {
 };
 static_assert(sizeof(EditorStageFile) == kStageFileBytes);
 
+// Every cell -1 (empty); speed and paddle stay. The editor's fresh grid, New and Clear.
+void SetAllCellsEmpty(EditorStageFile& record);
+
 inline constexpr int StageFileIndex(int column, int row) { return kGridRows * column + row; }
 
 // The record's 1452 file bytes.

@@ -9,10 +9,6 @@ UndoHistory g_history;
 
 namespace {
 
-void SetAllCellsEmpty(EditorStageFile& stage) {
-  for (TileCode& cell : stage.cells) cell = kTileEmpty;
-}
-
 // Draws a code's picture; codes without a sheet cell (read from a file) draw nothing.
 void DrawCode(int x, int y, TileCode code) {
   const int cell = EditorSheetCell(code);
@@ -139,7 +135,7 @@ bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
   UpdateKeyHoldCounters(e.keys);
-  if (e.keys.count[Key::kEscape] != 0) return false;
+  if (KeyHeld(e.keys, Key::kEscape)) return false;
   DrawImage(0, 0, e.pictures.background, 0);
   GetMousePosition(&e.pointerX, &e.pointerY);
   e.buttonDown = (GetMouseButtons() & 1) != 0;  // held down, not pressed: every control repeats while held

@@ -106,7 +106,8 @@ int EditorMain();
 // Start values of every state above (pictures invalid, history holding just the fresh record).
 void ResetEditorState();
 
-// Start-up step 9: the background, the tile sheet and the paddle pictures; failures leave invalid handles.
+// Called by EditorMain after the colours are made, before the loop: the background, the tile sheet and
+// the paddle pictures. Failures leave invalid handles, which draw nothing.
 void LoadEditorPictures();
 
 // One pass of the frame loop. False when the editor must end (Escape down, ClearScreen failed).
@@ -115,7 +116,8 @@ bool RunEditorFrame();
 // Pointer inside the rectangle (bounds included) with the left button down, as read this frame.
 bool PointerHits(const Rect& r);
 
-// Step 14 of the frame: New, Save, Open and Clear, or the file-name line.
+// Called by RunEditorFrame after the grid and the mode buttons, last before the flip: New, Save, Open and
+// Clear, or, when none is clicked, the file-name line.
 void RunToolbar();
 
 // Undo bookkeeping, called by the frame; tests may call them to drive the history directly.

@@ -14,10 +14,6 @@ constexpr const char* kSaveErrorText =
 
 enum class Command { kNone, kNew, kSave, kOpen };
 
-void SetAllCellsEmpty() {
-  for (TileCode& cell : g_editor.stage.cells) cell = kTileEmpty;
-}
-
 constexpr Color kPromptEdge = 0x200A14;
 constexpr Color kPromptHalo = 0xFFF4DC;
 
@@ -58,7 +54,7 @@ void RunNew() {
   char typed[kInputTextBufferSize];
   if (!AskForName("新規ファイル名を入力してください！", "新規ファイル名を入力", typed)) return;
   TakeFileName(typed);
-  SetAllCellsEmpty();
+  SetAllCellsEmpty(g_editor.stage);
   CommitStageChange();
 }
 
@@ -96,7 +92,7 @@ void RunToolbar() {
     chosen = Command::kOpen;
   } else if (PointerHits(kClearButton)) {
     CloseCarriedStroke();
-    SetAllCellsEmpty();
+    SetAllCellsEmpty(g_editor.stage);
     CommitStageChange();
   }
 

@@ -22,8 +22,6 @@ bool RecordDiffersFromCursor() {
   return std::memcmp(&g_editor.stage, &StateAt(g_history.cursor), sizeof(EditorStageFile)) != 0;
 }
 
-bool CounterDown(int key) { return g_editor.keys.count[key] != 0; }
-
 }  // namespace
 
 void ResetUndoHistory() {
@@ -75,17 +73,17 @@ void BeginHistoryFrame() {
   RepairHistory();
   g_history.strokeCarried = RecordDiffersFromCursor();
 
-  const bool ctrl = CounterDown(Key::kLeftCtrl) || CounterDown(Key::kRightCtrl);
+  const KeyHoldCounters& keys = g_editor.keys;
+  const bool ctrl = KeyHeld(keys, Key::kLeftCtrl) || KeyHeld(keys, Key::kRightCtrl);
   if (!ctrl) return;
-  const bool shift = CounterDown(Key::kLeftShift) || CounterDown(Key::kRightShift);
-  const std::int32_t* count = g_editor.keys.count;
-  if (count[Key::kZ] == 1) {
+  const bool shift = KeyHeld(keys, Key::kLeftShift) || KeyHeld(keys, Key::kRightShift);
+  if (KeyPressed(keys, Key::kZ)) {
     if (shift) {
       RedoStageChange();
     } else {
       UndoStageChange();
     }
-  } else if (count[Key::kY] == 1) {
+  } else if (KeyPressed(keys, Key::kY)) {
     RedoStageChange();
   }
 }

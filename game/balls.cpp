@@ -9,10 +9,6 @@ constexpr std::int32_t kRightWallX = 415;
 constexpr std::int32_t kLeftWallX = 25;
 constexpr std::int32_t kTopWallY = 26;
 constexpr std::int32_t kBottomY = 480;
-constexpr int kBallCell = 7;
-
-void PlayBounce() { PlaySound(g_assets.bounceSound, 1, 1); }
-
 std::int32_t ClampSpeed(std::int32_t speed) {
   if (speed < kStageSpeedMin) return kStageSpeedMin;
   if (speed > kStageSpeedMax) return kStageSpeedMax;
@@ -20,6 +16,8 @@ std::int32_t ClampSpeed(std::int32_t speed) {
 }
 
 }  // namespace
+
+void PlayBounce() { PlaySound(g_assets.bounceSound, kPlayBackground, kPlayFromStart); }
 
 void ResetBallPool() {
   for (Ball& ball : g_play.balls.slot) {
@@ -44,55 +42,55 @@ void MoveBall(int slot, std::int32_t speed) {
   if (ball.active != 1) return;
   const std::int32_t s = ClampSpeed(speed);
 
-  if (ball.h == 0) {
+  if (ball.h == kMotionForward) {
     ball.x += s;
     if (ball.x >= kRightWallX) {
-      ball.h = 2 + GetRandom(1);
+      ball.h = kMotionBack + GetRandom(1);
       PlayBounce();
     }
   }
-  if (ball.h == 1) {
+  if (ball.h == kMotionForwardFast) {
     ball.x += s + 1;
     if (ball.x >= kRightWallX) {
-      ball.h = 2 + GetRandom(1);
+      ball.h = kMotionBack + GetRandom(1);
       PlayBounce();
     }
   }
-  if (ball.h == 2) {
+  if (ball.h == kMotionBack) {
     ball.x -= s;
     if (ball.x <= kLeftWallX) {
-      ball.h = GetRandom(1);
+      ball.h = kMotionForward + GetRandom(1);
       PlayBounce();
     }
   }
-  if (ball.h == 3) {
+  if (ball.h == kMotionBackFast) {
     ball.x -= s + 1;
     if (ball.x <= kLeftWallX) {
-      ball.h = GetRandom(1);
+      ball.h = kMotionForward + GetRandom(1);
       PlayBounce();
     }
   }
 
-  if (ball.v == 0) {
+  if (ball.v == kMotionForward) {
     ball.y += s;
-  } else if (ball.v == 1) {
+  } else if (ball.v == kMotionForwardFast) {
     ball.y += s + 1;
-  } else if (ball.v == 2) {
+  } else if (ball.v == kMotionBack) {
     ball.y -= s;
   }
   if (ball.y <= kTopWallY) {
-    ball.v = GetRandom(1);
+    ball.v = kMotionForward + GetRandom(1);
     PlayBounce();
   }
-  if (ball.v == 3) ball.y -= s + 1;
+  if (ball.v == kMotionBackFast) ball.y -= s + 1;
   // A ball turned above may be turned once more here: the later draw decides.
   if (ball.y <= kTopWallY) {
-    ball.v = GetRandom(1);
+    ball.v = kMotionForward + GetRandom(1);
     PlayBounce();
   }
   if (ball.y >= kBottomY) ball.active = 0;
 
-  DrawImage(ball.x, ball.y, g_assets.paddleSheet[kBallCell], 1);
+  DrawImage(ball.x, ball.y, g_assets.paddleSheet[kBallPictureCell], 1);
 }
 
 }  // namespace game

@@ -22,6 +22,27 @@ inline constexpr std::int32_t kSceneNameEntry = -8;
 inline constexpr std::int32_t kSceneEditorStage = -9;
 inline constexpr int kBuiltInStages = 6;
 
+// A play scene is its stage number negated; the HUD shows the number, so the editor stage reads as 9.
+constexpr std::int32_t SceneOfStage(int stage) { return -stage; }
+constexpr int StageOfScene(std::int32_t scene) { return -scene; }
+constexpr bool IsBuiltInStageScene(std::int32_t scene) {
+  return scene <= SceneOfStage(1) && scene >= SceneOfStage(kBuiltInStages);
+}
+
+// How a scene change treats the stage-select music flag.
+enum class SelectMusic { kKeep, kRestart };
+
+// ---- Motion codes -----------------------------------------------------------------------------------
+// One code per axis of a ball or a bouncing picture; forward is growing x or y. The values are those the
+// dumps show; any other value (the clear's -1) holds that axis still.
+enum Motion : std::int32_t {
+  kMotionStill = -1,
+  kMotionForward = 0,      // + step
+  kMotionForwardFast = 1,  // + (step + 1)
+  kMotionBack = 2,         // - step
+  kMotionBackFast = 3,     // - (step + 1)
+};
+
 // ---- Ball pool --------------------------------------------------------------------------------------
 inline constexpr int kBallSlots = 200;
 inline constexpr std::int32_t kNoFreeBall = -1;
@@ -29,7 +50,7 @@ inline constexpr std::int32_t kNoFreeBall = -1;
 struct Ball {
   std::int32_t active;  // 1 in play, 0 free (a free slot always has y >= 479)
   std::int32_t x, y;    // top-left of the ball picture
-  std::int32_t h, v;    // motion codes: 0 +s, 1 +(s+1), 2 -s, 3 -(s+1), anything else: still on that axis
+  std::int32_t h, v;    // Motion codes, kept as plain numbers: a dump or a test may hold any value
 };
 
 struct BallPool {
@@ -54,24 +75,50 @@ struct BouncingPicture {
 };
 
 // ---- Assets, loaded before the loop -----------------------------------------------------------------
+// Handles of a picture sheet. Each starts invalid, so a sheet not (yet) loaded draws nothing; it indexes
+// like the array it holds and passes as one to LoadImageSheet.
+template <int N>
+struct HandleTable {
+  int handle[N];
+  constexpr HandleTable() : handle() {
+    for (int& h : handle) h = kInvalidHandle;
+  }
+  int& operator[](int i) { return handle[i]; }
+  const int& operator[](int i) const { return handle[i]; }
+  operator int*() { return handle; }
+  operator const int*() const { return handle; }
+};
+
+inline constexpr int kStageBackgrounds = kBuiltInStages + 1;  // stages 1..6, then the editor stage
+inline constexpr int kEditorStageBackground = kBuiltInStages;
+inline constexpr int kPaddleSheetCells = 8;  // 0..6 paddles by index, 7 the ball
+inline constexpr int kBallPictureCell = 7;
+
 struct Assets {
-  int titleBackground, selectBackground, entryBackground;
-  int stageBackground[7];  // stages 1..6, then the editor stage
-  int titlePicture;
-  int ballSheet[64];
-  int tileSheet[kTileSheetCells];
-  int paddleSheet[8];  // 0..6 paddles by index, 7 the ball
-  int endPictures[2];  // 0 clear, 1 game over
-  int startupSound, bounceSound, stageStartSound, breakSound, clearSound, titleConfirmSound;
-  int selectMusic;
-  Color white, red, blue;
+  int titleBackground = kInvalidHandle;
+  int selectBackground = kInvalidHandle;
+  int entryBackground = kInvalidHandle;
+  HandleTable<kStageBackgrounds> stageBackground;
+  int titlePicture = kInvalidHandle;
+  HandleTable<64> ballSheet;
+  HandleTable<kTileSheetCells> tileSheet;
+  HandleTable<kPaddleSheetCells> paddleSheet;
+  HandleTable<2> endPictures;  // 0 clear, 1 game over
+  int startupSound = kInvalidHandle;
+  int bounceSound = kInvalidHandle;
+  int stageStartSound = kInvalidHandle;
+  int breakSound = kInvalidHandle;
+  int clearSound = kInvalidHandle;
+  int titleConfirmSound = kInvalidHandle;
+  int selectMusic = kInvalidHandle;
+  Color white = 0, red = 0, blue = 0;
 };
 
 // ---- Play field: everything a stage changes while it is played ---------------------------------------
 struct PlayField {
   StageGrid grid;               // the play grid, row by row
   BallPool balls;
-  std::int32_t paddleX;         // 100 at start, never reset
+  std::int32_t paddleX = 100;   // never reset
   std::int32_t score;           // current score
   std::int32_t lastBreakMs;     // GetTickMs of the last break, target hit or bomb
   std::int32_t spawnerCount;    // 0..5, shared by every spawner for the whole run
@@ -112,7 +159,7 @@ void ResetGameState();
 // The whole game: start-up, frame loop, end. Returns the exit code.
 int GameMain();
 
-// ---- Play field (play.cpp, balls.cpp, tile_pass.cpp, stage_end.cpp) -----------------------------------
+// ---- Play field (play_frame.cpp, balls.cpp, paddle.cpp, tile_pass.cpp, stage_end.cpp) ----------------
 void ResetBallPool();
 std::int32_t FindFreeBall();  // lowest free slot, or kNoFreeBall
 void MoveBall(int slot, std::int32_t speed);
@@ -122,10 +169,16 @@ void RunClearStep();
 void CheckOutOfShots(std::int32_t frameTime);
 void FadeInStep();
 void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed);
+// The bounce sound from its start, in the background: walls, the paddle's catch, solid blocks.
+void PlayBounce();
 // One frame of whichever play scene is current, with its StageParams.
 void RunCurrentPlayScene();
 
 // ---- Shell (shell.cpp, save.cpp, staff_roll.cpp) ------------------------------------------------------
+// Every scene change goes through here: `scene` runs from the next frame on (the rest of this frame runs
+// as it would have), fading in from black; kRestart clears the stage-select music flag so that the select
+// starts its music again.
+void ChangeScene(std::int32_t scene, SelectMusic music);
 void RunTitleScene();
 void RunStageSelectScene();
 void StartStage(int n);

@@ -13,8 +13,7 @@ constexpr const char* kStageBackgroundFiles[] = {
     "イメージパック\\senntou04.png", "イメージパック\\senntou05.png", "イメージパック\\senntou06.png",
     "イメージパック\\senntou07.png",
 };
-static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] ==
-              sizeof g_assets.stageBackground / sizeof g_assets.stageBackground[0]);
+static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] == kStageBackgrounds);
 
 // Every asset is loaded here, before the loop, in a fixed order; a missing file leaves an invalid handle
 // that draws or plays nothing.
@@ -22,13 +21,13 @@ void LoadAssets() {
   g_assets.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
   g_assets.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
   g_assets.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
-  for (int i = 0; i < 7; ++i) g_assets.stageBackground[i] = LoadImage(kStageBackgroundFiles[i], 0);
+  for (int i = 0; i < kStageBackgrounds; ++i) g_assets.stageBackground[i] = LoadImage(kStageBackgroundFiles[i], 0);
   g_assets.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
 
   LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
   LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
                  g_assets.tileSheet, 0);
-  LoadImageSheet("イメージパック\\zibunn.png", 8, 1, 8, 100, 25, g_assets.paddleSheet, 0);
+  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, g_assets.paddleSheet, 0);
   LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
   g_assets.startupSound = LoadSound("イメージパック\\kidou.wav", kSoundBuffers, -1);
@@ -60,15 +59,6 @@ void RunScene() {
     case kSceneSelect:
       RunStageSelectScene();
       break;
-    case -1:
-    case -2:
-    case -3:
-    case -4:
-    case -5:
-    case kSceneLastStage:
-    case kSceneEditorStage:
-      RunCurrentPlayScene();
-      break;
     case kSceneStaffRoll:
       RunStaffRoll();
       break;
@@ -76,6 +66,7 @@ void RunScene() {
       LoadEditorStage();
       break;
     default:
+      if (IsBuiltInStageScene(g_shell.scene) || g_shell.scene == kSceneEditorStage) RunCurrentPlayScene();
       break;
   }
 }
@@ -102,15 +93,15 @@ int GameMain() {
   FillStaffRoll();
   LoadAssets();
 
-  PlayMusicFile("zettai.mid", 0);
-  PlaySound(g_assets.startupSound, 1, 1);
+  PlayMusicFile("zettai.mid", kPlayWait);
+  PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);
   PlaceSelectBalls();
 
   while (ProcessMessage() == 0) {
     if (ClearScreen() != 0) break;
     UpdateKeyHoldCounters(g_shell.keys);
     // Escape ends the game whenever it is down, also when still held as a dialog closes.
-    if (g_shell.keys.count[Key::kEscape] != 0) break;
+    if (KeyHeld(g_shell.keys, Key::kEscape)) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     RunScene();

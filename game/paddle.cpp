@@ -25,7 +25,7 @@ constexpr PaddleShape kPaddleShapes[kStagePaddleMax + 1] = {
 };
 
 bool Held(int scanCode) { return IsKeyDown(scanCode) == 1; }
-bool Pressed(int scanCode) { return g_shell.keys.count[scanCode] == 1; }
+bool Pressed(int scanCode) { return KeyPressed(g_shell.keys, scanCode); }
 
 // An editor stage file may hold any number; it plays as the nearest paddle and speed that exist.
 std::int32_t ClampPaddleIndex(std::int32_t index) {
@@ -74,7 +74,7 @@ void Fire(int scanCode, std::int32_t horizontalCode) {
   ball.x = g_play.paddleX + kFireOffsetX;
   ball.y = kFireY;
   ball.h = horizontalCode;
-  ball.v = 1;
+  ball.v = kMotionForwardFast;
 }
 
 bool InCatchWindow(const Ball& ball, const PaddleShape& shape) {
@@ -84,11 +84,11 @@ bool InCatchWindow(const Ball& ball, const PaddleShape& shape) {
 
 // With no arrow held the ball keeps its horizontal code; with both held Left decides.
 void CatchBall(Ball& ball) {
-  PlaySound(g_assets.bounceSound, 1, 1);
+  PlayBounce();
   const bool shift = Held(Key::kLeftShift);
-  if (Held(Key::kRight)) ball.h = shift ? 0 : 1;
-  if (Held(Key::kLeft)) ball.h = shift ? 2 : 3;
-  ball.v = 3;
+  if (Held(Key::kRight)) ball.h = shift ? kMotionForward : kMotionForwardFast;
+  if (Held(Key::kLeft)) ball.h = shift ? kMotionBack : kMotionBackFast;
+  ball.v = kMotionBackFast;
 }
 
 void DrawHud(std::int32_t stageNumber) {
@@ -115,13 +115,13 @@ void UpdatePaddleAndBalls(std::int32_t paddleIndex, std::int32_t speed) {
   const PaddleShape& shape = kPaddleShapes[index];
   // The HUD names the stage being played even when Space leaves it in this frame.
   const std::int32_t scene = g_shell.scene;
-  const std::int32_t stageNumber = scene < 0 && scene >= kSceneEditorStage ? -scene : scene;
+  const std::int32_t stageNumber = scene < 0 && scene >= kSceneEditorStage ? StageOfScene(scene) : scene;
 
   DrawImage(g_play.paddleX, kPaddleY, g_assets.paddleSheet[index], 1);
   MovePaddle(shape);
 
-  Fire(Key::kZ, 2);
-  Fire(Key::kX, 0);
+  Fire(Key::kZ, kMotionBack);
+  Fire(Key::kX, kMotionForward);
 
   for (int i = 0; i < kBallSlots; ++i) {
     Ball& ball = g_play.balls.slot[i];
@@ -130,11 +130,7 @@ void UpdatePaddleAndBalls(std::int32_t paddleIndex, std::int32_t speed) {
     if (InCatchWindow(ball, shape)) CatchBall(ball);
   }
 
-  if (Pressed(Key::kSpace)) {
-    g_shell.scene = kSceneSelect;
-    g_shell.fade = 0;
-    g_shell.musicFlag = 0;
-  }
+  if (Pressed(Key::kSpace)) ChangeScene(kSceneSelect, SelectMusic::kRestart);
 
   DrawHud(stageNumber);
 }

@@ -14,7 +14,6 @@ struct StageParams {
 constexpr StageParams kBuiltInStageParams[kBuiltInStages] = {
     {0, 1}, {0, 3}, {0, 2}, {2, 2}, {3, 3}, {6, 4},
 };
-constexpr int kEditorStageBackground = 6;
 
 }  // namespace
 
@@ -30,8 +29,8 @@ void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed) 
 // The editor stage passes its file's values as read; the play field clamps them where it uses them.
 void RunCurrentPlayScene() {
   const std::int32_t scene = g_shell.scene;
-  if (scene <= -1 && scene >= kSceneLastStage) {
-    const int stage = -scene;
+  if (IsBuiltInStageScene(scene)) {
+    const int stage = StageOfScene(scene);
     const StageParams& params = kBuiltInStageParams[stage - 1];
     RunPlayFrame(g_assets.stageBackground[stage - 1], params.paddleIndex, params.ballSpeed);
   } else if (scene == kSceneEditorStage) {

@@ -1,4 +1,5 @@
 // The title, the stage select (the hub of the game) and the editor-stage name entry, and the stage starts.
+#include <algorithm>
 #include <cstring>
 
 #include "game/game.h"
@@ -19,15 +20,15 @@ inline constexpr int kStageExtensionBytes = 4;
 // speed of 1 or 2 pixels.
 void MoveAxis(std::int32_t& coordinate, std::int32_t& code, std::int32_t bound) {
   switch (code) {
-    case 0:
-    case 1:
-      coordinate += code == 0 ? 1 : 2;
-      if (coordinate >= bound) code = 2 + GetRandom(1);
+    case kMotionForward:
+    case kMotionForwardFast:
+      coordinate += code == kMotionForward ? 1 : 2;
+      if (coordinate >= bound) code = kMotionBack + GetRandom(1);
       break;
-    case 2:
-    case 3:
-      coordinate -= code == 2 ? 1 : 2;
-      if (coordinate <= 0) code = GetRandom(1);
+    case kMotionBack:
+    case kMotionBackFast:
+      coordinate -= code == kMotionBack ? 1 : 2;
+      if (coordinate <= 0) code = kMotionForward + GetRandom(1);
       break;
     default:
       break;
@@ -37,11 +38,6 @@ void MoveAxis(std::int32_t& coordinate, std::int32_t& code, std::int32_t bound) 
 void MovePicture(BouncingPicture& picture, std::int32_t boundX, std::int32_t boundY) {
   MoveAxis(picture.x, picture.h, boundX);
   MoveAxis(picture.y, picture.v, boundY);
-}
-
-void ChangeScene(std::int32_t scene) {
-  g_shell.scene = scene;
-  g_shell.fade = 0;
 }
 
 struct SelectText {
@@ -68,7 +64,7 @@ constexpr SelectText kSelectTexts[] = {
 // Stage keys in the order they are tested: A for stage 1 up to F for the last stage.
 constexpr int kStageKeys[kBuiltInStages] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF};
 
-bool Pressed(int scanCode) { return g_shell.keys.count[scanCode] == 1; }
+bool Pressed(int scanCode) { return KeyPressed(g_shell.keys, scanCode); }
 
 // Stages the select honours: the save file may hold anything, and there are only six stages.
 int UnlockedStages() {
@@ -87,17 +83,16 @@ void FailEditorStageLoad() {
   ShowMessageBox("エラー",
                  "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。",
                  MessageIcon::kError);
-  ChangeScene(kSceneSelect);
-  g_shell.musicFlag = 0;
-}
-
-// The play field's tables hold four speeds and seven paddles: a file naming others is played with the
-// nearest one instead of reaching past them.
-std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
-  return value < low ? low : (value > high ? high : value);
+  ChangeScene(kSceneSelect, SelectMusic::kRestart);
 }
 
 }  // namespace
+
+void ChangeScene(std::int32_t scene, SelectMusic music) {
+  g_shell.scene = scene;
+  g_shell.fade = 0;
+  if (music == SelectMusic::kRestart) g_shell.musicFlag = 0;
+}
 
 void RunTitleScene() {
   FadeInStep();
@@ -105,16 +100,16 @@ void RunTitleScene() {
   DrawImage(g_shell.title.x, g_shell.title.y, g_assets.titlePicture, 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
   if (Pressed(Key::kReturn)) {
-    ChangeScene(kSceneSelect);
+    ChangeScene(kSceneSelect, SelectMusic::kKeep);
     StopSound(g_assets.startupSound);
-    PlaySound(g_assets.titleConfirmSound, 0, 1);
+    PlaySound(g_assets.titleConfirmSound, kPlayWait, kPlayFromStart);
   }
 }
 
 void RunStageSelectScene() {
   FadeInStep();
   if (g_shell.musicFlag == 0) {
-    PlayMusic(g_assets.selectMusic, 3);
+    PlayMusic(g_assets.selectMusic, kPlayLoop);
     g_shell.musicFlag = 1;
   }
   DrawImage(0, 0, g_assets.selectBackground, 0);
@@ -141,9 +136,9 @@ void RunStageSelectScene() {
 
 void StartStage(int n) {
   if (n < 1 || n > kBuiltInStages) return;
-  ChangeScene(-n);
-  PlaySound(g_assets.stageStartSound, 0, 1);
   // The music flag stays set: whatever brings the player back to the select clears it.
+  ChangeScene(SceneOfStage(n), SelectMusic::kKeep);
+  PlaySound(g_assets.stageStartSound, kPlayWait, kPlayFromStart);
   StopMusic(g_assets.selectMusic);
   ResetStageCounters();
   ChooseStageMap(n);
@@ -151,8 +146,8 @@ void StartStage(int n) {
 }
 
 void StartEditorStage() {
-  ChangeScene(kSceneNameEntry);
-  PlaySound(g_assets.stageStartSound, 0, 1);
+  ChangeScene(kSceneNameEntry, SelectMusic::kKeep);
+  PlaySound(g_assets.stageStartSound, kPlayWait, kPlayFromStart);
   StopMusic(g_assets.selectMusic);
   ResetBallPool();
   ResetStageCounters();
@@ -181,11 +176,13 @@ void LoadEditorStage() {
     FailEditorStageLoad();
     return;
   }
-  g_shell.stageFile.ballSpeed = Clamp(g_shell.stageFile.ballSpeed, kStageSpeedMin, kStageSpeedMax);
-  g_shell.stageFile.paddleIndex = Clamp(g_shell.stageFile.paddleIndex, kStagePaddleMin, kStagePaddleMax);
+  // The one place the file's speed and paddle are limited: the play field has four speeds and seven
+  // paddles, and a file naming others plays as the nearest one (the dump shows the values as played).
+  g_shell.stageFile.ballSpeed = std::clamp<std::int32_t>(g_shell.stageFile.ballSpeed, kStageSpeedMin, kStageSpeedMax);
+  g_shell.stageFile.paddleIndex = std::clamp<std::int32_t>(g_shell.stageFile.paddleIndex, kStagePaddleMin, kStagePaddleMax);
 
   ShowMessageBox("開く", "正常にデータが開きました。", MessageIcon::kInformation);
-  ChangeScene(kSceneEditorStage);
+  ChangeScene(kSceneEditorStage, SelectMusic::kKeep);
   CopyStageFileToGrid(g_shell.stageFile, g_play.grid);
 }
 

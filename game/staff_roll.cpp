@@ -72,11 +72,7 @@ void RunStaffRoll() {
     DrawText(kRollTextX, g_shell.rollY[i], g_shell.rollText[i], g_assets.white, 0);
     if (g_shell.rollY[i] <= kRollFollowY && i < kRollLines - 1) g_shell.rollY[i + 1] -= 1;
   }
-  if (g_shell.rollY[kRollLastLine] <= kRollEndY) {
-    g_shell.scene = kSceneSelect;
-    g_shell.fade = 0;
-    g_shell.musicFlag = 0;
-  }
+  if (g_shell.rollY[kRollLastLine] <= kRollEndY) ChangeScene(kSceneSelect, SelectMusic::kRestart);
 }
 
 }  // namespace game

@@ -21,22 +21,18 @@ std::int32_t MsSince(std::int32_t then) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetTickMs()) - static_cast<std::uint32_t>(then));
 }
 
-void ReturnTo(std::int32_t scene) {
-  g_shell.scene = scene;
-  g_shell.fade = 0;
-  g_shell.musicFlag = 0;
-}
-
+// Stages 1 to 5 unlock the next one when they were the highest unlocked; the last stage leads to the
+// staff roll; the editor stage (or a stage already left by Space in this frame) just goes back.
 void EndClearedStage() {
   const std::int32_t scene = g_shell.scene;
-  if (scene <= -1 && scene >= -5) {
-    const std::int32_t stage = -scene;
+  if (IsBuiltInStageScene(scene) && scene != kSceneLastStage) {
+    const int stage = StageOfScene(scene);
     if (g_save.stagesUnlocked == stage) g_save.stagesUnlocked = stage + 1;
-    ReturnTo(kSceneSelect);
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
   } else if (scene == kSceneLastStage) {
-    ReturnTo(kSceneStaffRoll);
+    ChangeScene(kSceneStaffRoll, SelectMusic::kRestart);
   } else {
-    ReturnTo(kSceneSelect);
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
   }
 }
 
@@ -44,7 +40,7 @@ void EndClearedStage() {
 
 void RunClearStep() {
   if (g_play.clearSoundPlayed == 0) {
-    PlaySound(g_assets.clearSound, 1, 1);
+    PlaySound(g_assets.clearSound, kPlayBackground, kPlayFromStart);
     g_play.clearSoundPlayed = 1;
   }
   if (MsSince(g_play.lastBreakMs) > kClearFallMs) {
@@ -55,7 +51,7 @@ void RunClearStep() {
   for (Ball& ball : g_play.balls.slot) {
     if (ball.active != 1) continue;
     ball.y += kFallPerFrame;
-    ball.h = -1;
+    ball.h = kMotionStill;
     if (ball.y >= kRetireY) {
       ball.active = 0;
       // Only the fall gives shots back; the editor stage never took any.
@@ -82,7 +78,7 @@ void CheckOutOfShots(std::int32_t frameTime) {
   }
   g_save.stagesUnlocked = g_save.stagesUnlocked > 1 ? g_save.stagesUnlocked - 1 : 1;
   g_save.shotsLeft = kShotsAfterGameOver;
-  ReturnTo(kSceneSelect);
+  ChangeScene(kSceneSelect, SelectMusic::kRestart);
 }
 
 void FadeInStep() {

@@ -36,8 +36,7 @@ void AddPoints(std::int32_t points) {
   g_play.score = g_play.score > max - points ? max : g_play.score + points;
 }
 
-void PlayBreak() { PlaySound(g_assets.breakSound, 1, 1); }
-void PlayBounce() { PlaySound(g_assets.bounceSound, 1, 1); }
+void PlayBreak() { PlaySound(g_assets.breakSound, kPlayBackground, kPlayFromStart); }
 
 // What a bomb leaves standing: empty cells, split, spawner, solid and turn tiles, other bombs.
 bool SurvivesBomb(TileCode code) {
@@ -57,8 +56,8 @@ void Release(std::int32_t slot, const Ball& from) {
   ball.active = 1;
   ball.x = from.x;
   ball.y = from.y;
-  ball.h = GetRandom(3);
-  ball.v = GetRandom(3);
+  ball.h = GetRandom(kMotionBackFast);
+  ball.v = GetRandom(kMotionBackFast);
 }
 
 // Hidden, solid and hard blocks. Every face hit rewrites the cell from the code at the start of the
@@ -69,22 +68,22 @@ void BounceOffSolid(Ball& ball, TileCode code, TileCode& cell, std::int32_t x0, 
   if (code >= kTileHardFirst && code <= kTileHardFirst + 3) after = code + 1;
   if (Inside(ball, kSolidLeft, x0, y0)) {
     PlayBounce();
-    ball.h = 2 + GetRandom(1);
+    ball.h = kMotionBack + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidRight, x0, y0)) {
     PlayBounce();
-    ball.h = GetRandom(1);
+    ball.h = kMotionForward + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidBottom, x0, y0)) {
     PlayBounce();
-    ball.v = GetRandom(1);
+    ball.v = kMotionForward + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidTop, x0, y0)) {
     PlayBounce();
-    ball.v = 2 + GetRandom(1);
+    ball.v = kMotionBack + GetRandom(1);
     cell = after;
   }
 }
@@ -100,19 +99,19 @@ void BreakPlain(TileCode& cell) {
 void HitPlain(Ball& ball, TileCode& cell, std::int32_t x0, std::int32_t y0) {
   if (Inside(ball, kPlainBottom, x0, y0)) {
     BreakPlain(cell);
-    ball.v = 1;
+    ball.v = kMotionForwardFast;
   }
   if (Inside(ball, kPlainTop, x0, y0)) {
     BreakPlain(cell);
-    ball.v = 3;
+    ball.v = kMotionBackFast;
   }
   if (Inside(ball, kPlainLeft, x0, y0)) {
     BreakPlain(cell);
-    ball.h = 2;
+    ball.h = kMotionBack;
   }
   if (Inside(ball, kPlainRight, x0, y0)) {
     BreakPlain(cell);
-    ball.h = 0;
+    ball.h = kMotionForward;
   }
 }
 
@@ -143,10 +142,10 @@ void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) 
         break;
       case TileFamily::kTurnTile:
         if (Inside(ball, kTouchBox, x0, y0)) {
-          if (code == kTileTurnUp) ball.v = 3;
-          if (code == kTileTurnDown) ball.v = 1;
-          if (code == kTileTurnLeft) ball.h = 3;
-          if (code == kTileTurnRight) ball.h = 1;
+          if (code == kTileTurnUp) ball.v = kMotionBackFast;
+          if (code == kTileTurnDown) ball.v = kMotionForwardFast;
+          if (code == kTileTurnLeft) ball.h = kMotionBackFast;
+          if (code == kTileTurnRight) ball.h = kMotionForwardFast;
         }
         break;
       case TileFamily::kSplitTile:

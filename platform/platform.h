@@ -85,15 +85,20 @@ int DrawText(int x, int y, const char* text, Color color, Color edgeColor);
 int DrawTextFormat(int x, int y, Color color, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 // ---- Sound and music ------------------------------------------------------------------------------
+// Play modes of PlaySound, PlayMusic and PlayMusicFile, with the values the event log shows.
+inline constexpr int kPlayWait = 0;        // returns when it has ended (window messages still handled)
+inline constexpr int kPlayBackground = 1;  // starts it and returns at once; music plays once
+inline constexpr int kPlayLoop = 3;        // music only: background, looping from the start
+inline constexpr int kPlayFromStart = 1;   // PlaySound's fromStart: a copy still playing starts again
+
 int LoadSound(const char* path, int buffers, int unused);  // handle, or kInvalidHandle
-// mode 0: returns when the sound has ended (window messages still handled); 1: background.
-// fromStart != 0 restarts a playing copy from its start.
+// mode kPlayWait or kPlayBackground. fromStart != 0 restarts a playing copy from its start.
 int PlaySound(int handle, int mode, int fromStart);
 int StopSound(int handle);
 int LoadMusic(const char* path);  // MIDI; handle, or kInvalidHandle
-int PlayMusic(int handle, int mode);  // mode 3: loop from the start; 1: background once
+int PlayMusic(int handle, int mode);  // kPlayLoop or kPlayBackground
 int StopMusic(int handle);
-// Plays a MIDI file from the working folder; mode 0 waits for its end. -1 at once when there is no such file.
+// Plays a MIDI file from the working folder; kPlayWait waits for its end. -1 at once when there is no such file.
 int PlayMusicFile(const char* path, int mode);
 
 // ---- Input ----------------------------------------------------------------------------------------
