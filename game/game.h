@@ -8,6 +8,7 @@
 #include "common/key_counters.h"
 #include "common/stage_file.h"
 #include "common/tiles.h"
+#include "game/maps/stage_maps.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -20,7 +21,6 @@ inline constexpr std::int32_t kSceneLastStage = -6;
 inline constexpr std::int32_t kSceneStaffRoll = -7;
 inline constexpr std::int32_t kSceneNameEntry = -8;
 inline constexpr std::int32_t kSceneEditorStage = -9;
-inline constexpr int kBuiltInStages = 6;
 
 // A play scene is its stage number negated; the HUD shows the number, so the editor stage reads as 9.
 constexpr std::int32_t SceneOfStage(int stage) { return -stage; }
@@ -190,12 +190,7 @@ void ReadSaveFile();
 void InitSaveFile();
 void WriteSaveFile();
 
-// ---- Built-in maps (stage_maps.cpp) -------------------------------------------------------------------
-inline constexpr int kStageMapCount = 28;
-extern const TileCode kStageMaps[kStageMapCount][kGridCells];
-// First catalogue index and number of variants of stage n (1..6).
-int FirstMapOfStage(int n);
-int MapCountOfStage(int n);
+// ---- Built-in maps (the catalogue in game/maps/, the choice in map_choice.cpp) --------------------------
 // Draws stage n's variant by its chain of GetRandom calls and copies the map into the play grid.
 void ChooseStageMap(int n);
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "common/tiles.h"
-#include "game/game.h"
+#include "game/maps/stage_maps.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
-// The built-in map catalogue: the 28 constant maps and the draw that picks one of a stage's maps.
-#include <algorithm>
-
-#include "game/game.h"
+// The built-in map catalogue: the 28 constant maps and which of them belong to each stage.
+#include "game/maps/stage_maps.h"
 
 namespace game {
 
@@ -15,33 +13,6 @@ constexpr TileCode H = kTileHidden;
 constexpr int kFirstMap[kBuiltInStages] = {0, 4, 7, 11, 18, 27};
 constexpr int kMapCount[kBuiltInStages] = {4, 3, 4, 7, 9, 1};
 static_assert(kFirstMap[kBuiltInStages - 1] + kMapCount[kBuiltInStages - 1] == kStageMapCount);
-
-// The variant of stage n, by exactly the stage's chain of draws: later draws are made only when reached,
-// so the number of GetRandom calls depends on the values drawn.
-int DrawVariant(int n) {
-  switch (n) {
-    case 1:
-      return GetRandom(3);
-    case 2:
-      return GetRandom(2);
-    case 3:
-      if (GetRandom(1) == 0) return 0;
-      if (GetRandom(1) == 0) return 1;
-      return GetRandom(2) == 0 ? 2 : 3;
-    case 4:
-      if (GetRandom(4) == 0) return 0;
-      if (GetRandom(2) == 0) return 1;
-      // Steps three to five stop on 1 and go on on 0 or 2.
-      if (GetRandom(2) == 1) return 2;
-      if (GetRandom(2) == 1) return 3;
-      if (GetRandom(2) == 1) return 4;
-      return GetRandom(2) == 0 ? 5 : 6;
-    case 5:
-      return GetRandom(8);
-    default:
-      return 0;  // the last stage has a single map and draws nothing
-  }
-}
 
 }  // namespace
 
@@ -674,13 +645,6 @@ int FirstMapOfStage(int n) {
 int MapCountOfStage(int n) {
   if (n < 1 || n > kBuiltInStages) return 0;
   return kMapCount[n - 1];
-}
-
-void ChooseStageMap(int n) {
-  if (n < 1 || n > kBuiltInStages) return;
-  const TileCode* map = kStageMaps[kFirstMap[n - 1] + DrawVariant(n)];
-  // The whole grid, border included, so nothing of an earlier stage survives.
-  std::copy(map, map + kGridCells, g_play.grid.cell);
 }
 
 }  // namespace game
