@@ -23,6 +23,3 @@ inline bool KeyPressed(const KeyHoldCounters& counters, int scanCode) {
 inline bool KeyHeld(const KeyHoldCounters& counters, int scanCode) {
   return scanCode >= 0 && scanCode < kKeyCount && counters.count[scanCode] != 0;
 }
-
-// Reads the keyboard through the platform and updates the counters: the frame loops' step.
-void UpdateKeyHoldCounters(KeyHoldCounters& counters);

@@ -96,9 +96,9 @@ void RunModeButtons() {
 }  // namespace
 
 bool PointerHits(const Rect& r) {
-  const EditorState& e = g_editor;
-  return e.buttonDown && e.pointerX >= r.left && e.pointerX <= r.right && e.pointerY >= r.top &&
-         e.pointerY <= r.bottom;
+  const play::FrameInput& in = g_editor.input;
+  return play::LeftButtonDown(in) && in.mouseX >= r.left && in.mouseX <= r.right && in.mouseY >= r.top &&
+         in.mouseY <= r.bottom;
 }
 
 void ResetEditorState() {
@@ -108,10 +108,7 @@ void ResetEditorState() {
   e.stage.paddleIndex = kStagePaddleMin;
   e.selectedCode = 0;
   e.mode = EditMode::kAdd;
-  for (std::int32_t& c : e.keys.count) c = 0;
-  e.pointerX = 0;
-  e.pointerY = 0;
-  e.buttonDown = false;
+  e.input = play::FrameInput{};
   e.white = 0;
   e.red = 0;
   e.pictures.background = kInvalidHandle;
@@ -134,11 +131,9 @@ void LoadEditorPictures() {
 bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
-  UpdateKeyHoldCounters(e.keys);
-  if (KeyHeld(e.keys, Key::kEscape)) return false;
+  play::ReadFrameInput(e.input);
+  if (KeyHeld(e.input.keys, Key::kEscape)) return false;
   DrawImage(0, 0, e.pictures.background, 0);
-  GetMousePosition(&e.pointerX, &e.pointerY);
-  e.buttonDown = (GetMouseButtons() & 1) != 0;  // held down, not pressed: every control repeats while held
   BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
   DrawPalette();
   DrawPaddlePicture();

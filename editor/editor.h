@@ -7,6 +7,7 @@
 #include "common/key_counters.h"
 #include "common/stage_file.h"
 #include "common/tiles.h"
+#include "game/play/frame_input.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -65,9 +66,7 @@ struct EditorState {
   EditorStageFile stage;  // kept in the file's own layout so it is written and read in one piece
   TileCode selectedCode;
   EditMode mode;
-  KeyHoldCounters keys;
-  std::int32_t pointerX, pointerY;
-  bool buttonDown;  // left button, read once per frame with the pointer
+  play::FrameInput input;  // read once at the start of each frame; the left button acts while held
   Color white, red;
   EditorPictures pictures;
 };

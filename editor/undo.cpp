@@ -69,11 +69,11 @@ bool RedoStageChange() {
 }
 
 void BeginHistoryFrame() {
-  if (!g_editor.buttonDown) CommitStageChange();
+  if (!play::LeftButtonDown(g_editor.input)) CommitStageChange();
   RepairHistory();
   g_history.strokeCarried = RecordDiffersFromCursor();
 
-  const KeyHoldCounters& keys = g_editor.keys;
+  const KeyHoldCounters& keys = g_editor.input.keys;
   const bool ctrl = KeyHeld(keys, Key::kLeftCtrl) || KeyHeld(keys, Key::kRightCtrl);
   if (!ctrl) return;
   const bool shift = KeyHeld(keys, Key::kLeftShift) || KeyHeld(keys, Key::kRightShift);

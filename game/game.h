@@ -9,6 +9,7 @@
 #include "common/stage_file.h"
 #include "common/tiles.h"
 #include "game/maps/stage_maps.h"
+#include "game/play/frame_input.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -137,7 +138,7 @@ struct Shell {
   std::int32_t fade;           // fade-in brightness
   std::int32_t musicFlag;      // 0: the stage select starts its music
   std::int32_t saveRequest;
-  KeyHoldCounters keys;
+  play::FrameInput input;      // read once at the start of each frame
   BouncingPicture title;
   BouncingPicture selectBalls[kBuiltInStages];
   char nameBuffer[kNameBufferBytes];

@@ -99,9 +99,9 @@ int GameMain() {
 
   while (ProcessMessage() == 0) {
     if (ClearScreen() != 0) break;
-    UpdateKeyHoldCounters(g_shell.keys);
+    play::ReadFrameInput(g_shell.input);
     // Escape ends the game whenever it is down, also when still held as a dialog closes.
-    if (KeyHeld(g_shell.keys, Key::kEscape)) break;
+    if (KeyHeld(g_shell.input.keys, Key::kEscape)) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     RunScene();

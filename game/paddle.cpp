@@ -24,8 +24,8 @@ constexpr PaddleShape kPaddleShapes[kStagePaddleMax + 1] = {
     {323, 100}, {337, 87}, {350, 73}, {364, 60}, {373, 49}, {383, 39}, {394, 29},
 };
 
-bool Held(int scanCode) { return IsKeyDown(scanCode) == 1; }
-bool Pressed(int scanCode) { return KeyPressed(g_shell.keys, scanCode); }
+bool Held(int scanCode) { return KeyHeld(g_shell.input.keys, scanCode); }
+bool Pressed(int scanCode) { return KeyPressed(g_shell.input.keys, scanCode); }
 
 // An editor stage file may hold any number; it plays as the nearest paddle and speed that exist.
 std::int32_t ClampPaddleIndex(std::int32_t index) {
@@ -51,9 +51,7 @@ void MovePaddle(const PaddleShape& shape) {
     if (!atRight && Held(Key::kRight)) x += step;
     if (!atLeft && Held(Key::kLeft)) x -= step;
   } else if (g_save.controlMode == 0) {
-    int mouseX = 0;
-    int mouseY = 0;
-    GetMousePosition(&mouseX, &mouseY);
+    const std::int32_t mouseX = g_shell.input.mouseX;
     if (mouseX <= kPaddleLeftLimit) {
       x = kPaddleLeftLimit;
     } else if (mouseX >= shape.rightLimit) {

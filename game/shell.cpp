@@ -64,7 +64,7 @@ constexpr SelectText kSelectTexts[] = {
 // Stage keys in the order they are tested: A for stage 1 up to F for the last stage.
 constexpr int kStageKeys[kBuiltInStages] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF};
 
-bool Pressed(int scanCode) { return KeyPressed(g_shell.keys, scanCode); }
+bool Pressed(int scanCode) { return KeyPressed(g_shell.input.keys, scanCode); }
 
 // Stages the select honours: the save file may hold anything, and there are only six stages.
 int UnlockedStages() {

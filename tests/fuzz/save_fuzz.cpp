@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A frame of the select with every stage key pressed: the highest unlocked stage starts.
   game::g_shell.scene = game::kSceneSelect;
   const int stageKeys[] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF};
-  for (int key : stageKeys) game::g_shell.keys.count[key] = 1;
+  for (int key : stageKeys) game::g_shell.input.keys.count[key] = 1;
   game::RunStageSelectScene();
   const int expected = save.stagesUnlocked == 0 ? game::kSceneSelect : -save.stagesUnlocked;
   if (game::g_shell.scene != expected) std::abort();

@@ -30,6 +30,7 @@ TEST_P(KeyboardPaddle, Moves) {
   HeadlessSetKey(Key::kRight, c.right);
   HeadlessSetKey(Key::kLeft, c.left);
   HeadlessSetKey(Key::kLeftShift, c.shift);
+  ReadInput();
   for (int i = 0; i < c.frames; ++i) game::UpdatePaddleAndBalls(c.paddleIndex, 1);
   EXPECT_EQ(g_play.paddleX, c.endX);
 }
@@ -71,6 +72,7 @@ TEST_P(MousePaddle, FollowsPointer) {
   const MouseCase& c = GetParam();
   g_save.controlMode = 0;
   HeadlessSetMouse(c.mouseX, 300, 0);
+  ReadInput();
   game::UpdatePaddleAndBalls(c.paddleIndex, 1);
   EXPECT_EQ(g_play.paddleX, c.endX);
 }
@@ -93,6 +95,7 @@ TEST_F(Paddle, UnknownControlModeLeavesThePaddleWhereItIs) {
   g_save.controlMode = 2;
   HeadlessSetMouse(300, 300, 0);
   HeadlessSetKey(Key::kRight, true);
+  ReadInput();
   game::UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_play.paddleX, 100);
 }
@@ -141,7 +144,7 @@ TEST_F(Paddle, WithOneShotOnlyTheZBallIsFired) {
 TEST_F(Paddle, AHeldKeyFiresOnce) {
   g_save.shotsLeft = 5;
   for (int frame = 1; frame <= 4; ++frame) {
-    g_shell.keys.count[Key::kZ] = frame;
+    g_shell.input.keys.count[Key::kZ] = frame;
     game::UpdatePaddleAndBalls(0, 1);
   }
   EXPECT_EQ(ActiveBalls(), 1);
@@ -176,6 +179,7 @@ TEST_F(Paddle, TheEditorStageCostsNoShots) {
 TEST_F(Paddle, FiresFromThePositionReachedInThisFrame) {
   g_save.controlMode = 0;
   HeadlessSetMouse(250, 300, 0);
+  ReadInput();
   Press(Key::kX);
   game::UpdatePaddleAndBalls(0, 1);
   ASSERT_EQ(ActiveBalls(), 1);
@@ -234,6 +238,7 @@ TEST_P(Steering, SetsCodes) {
   HeadlessSetKey(Key::kRight, c.right);
   HeadlessSetKey(Key::kLeft, c.left);
   HeadlessSetKey(Key::kLeftShift, c.shift);
+  ReadInput();
   PlaceBall(0, 140, 440, -1, 0);
   game::UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_play.balls.slot[0].h, c.h);
@@ -288,7 +293,7 @@ TEST_F(Paddle, SpaceReturnsToSelectAndLeavesTheStageAsItIs) {
 std::vector<std::uint32_t> HudStageLine(std::int32_t scene, bool space) {
   game::g_assets.blue = MakeColor(0, 0, 255);
   g_shell.scene = scene;
-  g_shell.keys.count[Key::kSpace] = space ? 1 : 0;
+  g_shell.input.keys.count[Key::kSpace] = space ? 1 : 0;
   ClearScreen();
   game::UpdatePaddleAndBalls(0, 1);
   std::vector<std::uint32_t> line;
@@ -312,7 +317,7 @@ TEST_F(Paddle, TheHudOfTheFrameThatLeavesWithSpaceStillNamesTheStage) {
 
 TEST_F(Paddle, SpaceHeldDoesNotActAgain) {
   g_shell.scene = -3;
-  g_shell.keys.count[Key::kSpace] = 2;
+  g_shell.input.keys.count[Key::kSpace] = 2;
   game::UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_shell.scene, -3);
 }

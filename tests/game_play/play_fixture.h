@@ -57,7 +57,11 @@ struct CaseName {
   }
 };
 
-inline void Press(int scanCode) { game::g_shell.keys.count[scanCode] = 1; }
+inline void Press(int scanCode) { game::g_shell.input.keys.count[scanCode] = 1; }
+
+// The frame loop's input step: what the headless platform holds now (HeadlessSetKey, HeadlessSetMouse)
+// into the frame's input record, which the play field reads.
+inline void ReadInput() { play::ReadFrameInput(game::g_shell.input); }
 
 // The platform and the pictures are set up once per test program (pictures stay until PlatformEnd);
 // HeadlessReset drops the sounds, so every test loads them again.

@@ -299,6 +299,7 @@ TEST_P(StageParams, SpeedAndPaddleOfTheScene) {
   g_shell.stageFile.paddleIndex = c.filePaddle;
   g_save.controlMode = 0;
   HeadlessSetMouse(639, 0, 0);
+  ReadInput();
   Cell(0, 0) = 24;
   PlaceBall(0, 200, 200, 0, 0);
   game::RunCurrentPlayScene();

@@ -76,8 +76,8 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() { ASSERT_EQ(chdir(oldDir_.c_str()), 0); }
 
 void ShellTest::PressOnly(std::initializer_list<int> scanCodes) {
-  for (std::int32_t& c : game::g_shell.keys.count) c = 0;
-  for (int code : scanCodes) game::g_shell.keys.count[code] = 1;
+  for (std::int32_t& c : game::g_shell.input.keys.count) c = 0;
+  for (int code : scanCodes) game::g_shell.input.keys.count[code] = 1;
 }
 
 std::vector<nlohmann::json> LoggedEvents(const std::string& type) {

@@ -27,7 +27,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
 
   // A key's hold counter as the frame loop would have left it.
-  static void SetKeyCount(int scanCode, std::int32_t count) { game::g_shell.keys.count[scanCode] = count; }
+  static void SetKeyCount(int scanCode, std::int32_t count) { game::g_shell.input.keys.count[scanCode] = count; }
   static void PressOnly(std::initializer_list<int> scanCodes);
 
   std::string dir_;  // the test's working folder, with an empty stage folder
