@@ -9,7 +9,7 @@
 #include "common/stage_file.h"
 #include "common/tiles.h"
 #include "game/maps/stage_maps.h"
-#include "game/play/frame_input.h"
+#include "game/play/play.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -33,30 +33,12 @@ constexpr bool IsBuiltInStageScene(std::int32_t scene) {
 // How a scene change treats the stage-select music flag.
 enum class SelectMusic { kKeep, kRestart };
 
-// ---- Motion codes -----------------------------------------------------------------------------------
-// One code per axis of a ball or a bouncing picture; forward is growing x or y. The values are those the
-// dumps show; any other value (the clear's -1) holds that axis still.
-enum Motion : std::int32_t {
-  kMotionStill = -1,
-  kMotionForward = 0,      // + step
-  kMotionForwardFast = 1,  // + (step + 1)
-  kMotionBack = 2,         // - step
-  kMotionBackFast = 3,     // - (step + 1)
-};
-
-// ---- Ball pool --------------------------------------------------------------------------------------
-inline constexpr int kBallSlots = 200;
-inline constexpr std::int32_t kNoFreeBall = -1;
-
-struct Ball {
-  std::int32_t active;  // 1 in play, 0 free (a free slot always has y >= 479)
-  std::int32_t x, y;    // top-left of the ball picture
-  std::int32_t h, v;    // Motion codes, kept as plain numbers: a dump or a test may hold any value
-};
-
-struct BallPool {
-  Ball slot[kBallSlots];
-};
+// ---- Play field (game/play/, shared with the editor) ----------------------------------------------
+// Its names as the game, its tools and its tests use them.
+using play::Ball;
+using play::kBallSlots;
+using play::kNoFreeBall;
+using play::PlayField;
 
 // ---- Save record ------------------------------------------------------------------------------------
 inline constexpr int kSaveFileBytes = 16;
@@ -66,7 +48,7 @@ struct SaveData {
   std::int32_t shotsLeft;
   std::int32_t stagesUnlocked;
   std::int32_t highScore;
-  std::int32_t controlMode;  // 0 mouse, 1 keyboard
+  std::int32_t controlMode;  // play::kControlMouse or play::kControlKeyboard
 };
 
 // ---- A picture that bounces by motion codes (title picture, select balls) ---------------------------
@@ -92,8 +74,6 @@ struct HandleTable {
 
 inline constexpr int kStageBackgrounds = kBuiltInStages + 1;  // stages 1..6, then the editor stage
 inline constexpr int kEditorStageBackground = kBuiltInStages;
-inline constexpr int kPaddleSheetCells = 8;  // 0..6 paddles by index, 7 the ball
-inline constexpr int kBallPictureCell = 7;
 
 struct Assets {
   int titleBackground = kInvalidHandle;
@@ -103,8 +83,8 @@ struct Assets {
   int titlePicture = kInvalidHandle;
   HandleTable<64> ballSheet;
   HandleTable<kTileSheetCells> tileSheet;
-  HandleTable<kPaddleSheetCells> paddleSheet;
-  HandleTable<2> endPictures;  // 0 clear, 1 game over
+  HandleTable<play::kPaddleSheetCells> paddleSheet;  // paddles 0..6 by index, then the ball
+  HandleTable<play::kEndPictureCells> endPictures;    // 0 clear, 1 game over
   int startupSound = kInvalidHandle;
   int bounceSound = kInvalidHandle;
   int stageStartSound = kInvalidHandle;
@@ -113,18 +93,6 @@ struct Assets {
   int titleConfirmSound = kInvalidHandle;
   int selectMusic = kInvalidHandle;
   Color white = 0, red = 0, blue = 0;
-};
-
-// ---- Play field: everything a stage changes while it is played ---------------------------------------
-struct PlayField {
-  StageGrid grid;               // the play grid, row by row
-  BallPool balls;
-  std::int32_t paddleX = 100;   // never reset
-  std::int32_t score;           // current score
-  std::int32_t lastBreakMs;     // GetTickMs of the last break, target hit or bomb
-  std::int32_t spawnerCount;    // 0..5, shared by every spawner for the whole run
-  std::int32_t clearCount;      // cells counted as cleared in the current tile pass
-  std::int32_t clearSoundPlayed;
 };
 
 // ---- Shell: scenes, input, title, select, name entry, staff roll -------------------------------------
@@ -160,18 +128,13 @@ void ResetGameState();
 // The whole game: start-up, frame loop, end. Returns the exit code.
 int GameMain();
 
-// ---- Play field (play_frame.cpp, balls.cpp, paddle.cpp, tile_pass.cpp, stage_end.cpp) ----------------
-void ResetBallPool();
-std::int32_t FindFreeBall();  // lowest free slot, or kNoFreeBall
-void MoveBall(int slot, std::int32_t speed);
-void UpdatePaddleAndBalls(std::int32_t paddleIndex, std::int32_t speed);
-void RunTilePass();
-void RunClearStep();
-void CheckOutOfShots(std::int32_t frameTime);
-void FadeInStep();
+// ---- Play scenes (play_scene.cpp) --------------------------------------------------------------------
+// The host the game lends the play field in the current scene: the given stage, the HUD's stage number,
+// the save record's shots, high score and control mode, the shell's fade, the loaded assets, and the hooks
+// that change the scene on Space, at the end of a clear and after a game over.
+play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed);
+// One frame of play on g_play with that host and the frame's input record.
 void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed);
-// The bounce sound from its start, in the background: walls, the paddle's catch, solid blocks.
-void PlayBounce();
 // One frame of whichever play scene is current, with its StageParams.
 void RunCurrentPlayScene();
 

@@ -27,7 +27,8 @@ void LoadAssets() {
   LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
   LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
                  g_assets.tileSheet, 0);
-  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, g_assets.paddleSheet, 0);
+  LoadImageSheet("イメージパック\\zibunn.png", play::kPaddleSheetCells, 1, play::kPaddleSheetCells, 100, 25,
+                 g_assets.paddleSheet, 0);
   LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
   g_assets.startupSound = LoadSound("イメージパック\\kidou.wav", kSoundBuffers, -1);

@@ -20,15 +20,15 @@ inline constexpr int kStageExtensionBytes = 4;
 // speed of 1 or 2 pixels.
 void MoveAxis(std::int32_t& coordinate, std::int32_t& code, std::int32_t bound) {
   switch (code) {
-    case kMotionForward:
-    case kMotionForwardFast:
-      coordinate += code == kMotionForward ? 1 : 2;
-      if (coordinate >= bound) code = kMotionBack + GetRandom(1);
+    case play::kMotionForward:
+    case play::kMotionForwardFast:
+      coordinate += code == play::kMotionForward ? 1 : 2;
+      if (coordinate >= bound) code = play::kMotionBack + GetRandom(1);
       break;
-    case kMotionBack:
-    case kMotionBackFast:
-      coordinate -= code == kMotionBack ? 1 : 2;
-      if (coordinate <= 0) code = kMotionForward + GetRandom(1);
+    case play::kMotionBack:
+    case play::kMotionBackFast:
+      coordinate -= code == play::kMotionBack ? 1 : 2;
+      if (coordinate <= 0) code = play::kMotionForward + GetRandom(1);
       break;
     default:
       break;
@@ -95,7 +95,7 @@ void ChangeScene(std::int32_t scene, SelectMusic music) {
 }
 
 void RunTitleScene() {
-  FadeInStep();
+  play::FadeInStep(g_shell.fade);
   DrawImage(0, 0, g_assets.titleBackground, 0);
   DrawImage(g_shell.title.x, g_shell.title.y, g_assets.titlePicture, 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
@@ -107,18 +107,18 @@ void RunTitleScene() {
 }
 
 void RunStageSelectScene() {
-  FadeInStep();
+  play::FadeInStep(g_shell.fade);
   if (g_shell.musicFlag == 0) {
     PlayMusic(g_assets.selectMusic, kPlayLoop);
     g_shell.musicFlag = 1;
   }
   DrawImage(0, 0, g_assets.selectBackground, 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
-  if (g_save.controlMode == 0) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
-  if (g_save.controlMode == 1) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
+  if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
+  if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
 
-  if (Pressed(Key::kF1)) g_save.controlMode = 0;
-  if (Pressed(Key::kF2)) g_save.controlMode = 1;
+  if (Pressed(Key::kF1)) g_save.controlMode = play::kControlMouse;
+  if (Pressed(Key::kF2)) g_save.controlMode = play::kControlKeyboard;
   if (Pressed(Key::kF3)) g_shell.saveRequest = 1;
 
   const int unlocked = UnlockedStages();
@@ -142,14 +142,14 @@ void StartStage(int n) {
   StopMusic(g_assets.selectMusic);
   ResetStageCounters();
   ChooseStageMap(n);
-  ResetBallPool();
+  play::ResetBallPool(g_play);
 }
 
 void StartEditorStage() {
   ChangeScene(kSceneNameEntry, SelectMusic::kKeep);
   PlaySound(g_assets.stageStartSound, kPlayWait, kPlayFromStart);
   StopMusic(g_assets.selectMusic);
-  ResetBallPool();
+  play::ResetBallPool(g_play);
   ResetStageCounters();
 }
 
@@ -176,10 +176,12 @@ void LoadEditorStage() {
     FailEditorStageLoad();
     return;
   }
-  // The one place the file's speed and paddle are limited: the play field has four speeds and seven
-  // paddles, and a file naming others plays as the nearest one (the dump shows the values as played).
-  g_shell.stageFile.ballSpeed = std::clamp<std::int32_t>(g_shell.stageFile.ballSpeed, kStageSpeedMin, kStageSpeedMax);
-  g_shell.stageFile.paddleIndex = std::clamp<std::int32_t>(g_shell.stageFile.paddleIndex, kStagePaddleMin, kStagePaddleMax);
+  // The file's speed and paddle are limited once, here where the record is read: the play field has four
+  // speeds and seven paddles, and a file naming others plays as the nearest one, so the record (and the
+  // dump) holds the values as played. The play field limits whatever a host hands it where it reads it.
+  EditorStageFile& file = g_shell.stageFile;
+  file.ballSpeed = std::clamp<std::int32_t>(file.ballSpeed, kStageSpeedMin, kStageSpeedMax);
+  file.paddleIndex = std::clamp<std::int32_t>(file.paddleIndex, kStagePaddleMin, kStagePaddleMax);
 
   ShowMessageBox("開く", "正常にデータが開きました。", MessageIcon::kInformation);
   ChangeScene(kSceneEditorStage, SelectMusic::kKeep);

@@ -24,7 +24,7 @@ TEST_P(BallMotion, OneFrame) {
   g_play.balls.slot[3] = c.start;
   for (int v : c.draws) HeadlessQueueRandom(v);
 
-  game::MoveBall(3, c.speed);
+  MoveBall(3, c.speed);
 
   const game::Ball& b = g_play.balls.slot[3];
   EXPECT_EQ(b.active, c.end.active);
@@ -87,7 +87,7 @@ using BallPool = PlayFieldTest;
 TEST_F(BallPool, ResetFreesEverySlotBelowTheFieldAndKeepsTheRest) {
   PlaceBall(0, 120, 300, 3, 2);
   PlaceBall(199, 50, 40, 1, 0);
-  game::ResetBallPool();
+  ResetBallPool();
   for (const game::Ball& b : g_play.balls.slot) {
     EXPECT_EQ(b.active, 0);
     EXPECT_EQ(b.y, 480);
@@ -99,26 +99,26 @@ TEST_F(BallPool, ResetFreesEverySlotBelowTheFieldAndKeepsTheRest) {
 }
 
 TEST_F(BallPool, FindFreeBallReturnsTheLowestFreeSlotOrNone) {
-  EXPECT_EQ(game::FindFreeBall(), 0);
+  EXPECT_EQ(FindFreeBall(), 0);
   for (int i = 0; i < 5; ++i) PlaceBall(i, 200, 200, 0, 0);
-  EXPECT_EQ(game::FindFreeBall(), 5);
+  EXPECT_EQ(FindFreeBall(), 5);
   PlaceBall(5, 200, 200, 0, 0);
   PlaceBall(7, 200, 200, 0, 0);
-  EXPECT_EQ(game::FindFreeBall(), 6);
+  EXPECT_EQ(FindFreeBall(), 6);
   FillPool();
-  EXPECT_EQ(game::FindFreeBall(), game::kNoFreeBall);
+  EXPECT_EQ(FindFreeBall(), game::kNoFreeBall);
   g_play.balls.slot[199].active = 0;
-  EXPECT_EQ(game::FindFreeBall(), 199);
+  EXPECT_EQ(FindFreeBall(), 199);
 }
 
 TEST_F(BallPool, MoveBallLeavesFreeSlotsAndBadSlotNumbersAlone) {
   game::Ball& b = g_play.balls.slot[4];
   b = game::Ball{0, 200, 480, 2, 3};
-  game::MoveBall(4, 2);
+  MoveBall(4, 2);
   EXPECT_EQ(b.y, 480) << "a free slot must stay below every window";
   EXPECT_EQ(b.x, 200);
-  game::MoveBall(-1, 1);
-  game::MoveBall(game::kBallSlots, 1);
+  MoveBall(-1, 1);
+  MoveBall(game::kBallSlots, 1);
   EXPECT_EQ(SoundCount(kBounce), 0);
 }
 

@@ -31,7 +31,7 @@ TEST_P(KeyboardPaddle, Moves) {
   HeadlessSetKey(Key::kLeft, c.left);
   HeadlessSetKey(Key::kLeftShift, c.shift);
   ReadInput();
-  for (int i = 0; i < c.frames; ++i) game::UpdatePaddleAndBalls(c.paddleIndex, 1);
+  for (int i = 0; i < c.frames; ++i) UpdatePaddleAndBalls(c.paddleIndex, 1);
   EXPECT_EQ(g_play.paddleX, c.endX);
 }
 
@@ -73,7 +73,7 @@ TEST_P(MousePaddle, FollowsPointer) {
   g_save.controlMode = 0;
   HeadlessSetMouse(c.mouseX, 300, 0);
   ReadInput();
-  game::UpdatePaddleAndBalls(c.paddleIndex, 1);
+  UpdatePaddleAndBalls(c.paddleIndex, 1);
   EXPECT_EQ(g_play.paddleX, c.endX);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Paddle, UnknownControlModeLeavesThePaddleWhereItIs) {
   HeadlessSetMouse(300, 300, 0);
   HeadlessSetKey(Key::kRight, true);
   ReadInput();
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_play.paddleX, 100);
 }
 
@@ -106,7 +106,7 @@ TEST_F(Paddle, FiredBallLeavesThePaddleUpwardInItsFirstFrame) {
   g_play.paddleX = 140;
   g_save.shotsLeft = 3;
   Press(Key::kZ);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   ASSERT_EQ(ActiveBalls(), 1);
   const game::Ball& b = g_play.balls.slot[0];
   // Filled at (150, 427) with codes 2/1, moved to (149, 429), caught: heading up fast, still left.
@@ -122,7 +122,7 @@ TEST_F(Paddle, ZAndXFireLeftAndRightAndEachCostsAShot) {
   g_save.shotsLeft = 2;
   Press(Key::kZ);
   Press(Key::kX);
-  game::UpdatePaddleAndBalls(0, 4);
+  UpdatePaddleAndBalls(0, 4);
   ASSERT_EQ(ActiveBalls(), 2);
   EXPECT_EQ(g_play.balls.slot[0].h, 2) << "Z: left";
   EXPECT_EQ(g_play.balls.slot[1].h, 0) << "X: right";
@@ -135,7 +135,7 @@ TEST_F(Paddle, WithOneShotOnlyTheZBallIsFired) {
   g_save.shotsLeft = 1;
   Press(Key::kZ);
   Press(Key::kX);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   ASSERT_EQ(ActiveBalls(), 1);
   EXPECT_EQ(g_play.balls.slot[0].h, 2);
   EXPECT_EQ(g_save.shotsLeft, 0);
@@ -145,7 +145,7 @@ TEST_F(Paddle, AHeldKeyFiresOnce) {
   g_save.shotsLeft = 5;
   for (int frame = 1; frame <= 4; ++frame) {
     g_shell.input.keys.count[Key::kZ] = frame;
-    game::UpdatePaddleAndBalls(0, 1);
+    UpdatePaddleAndBalls(0, 1);
   }
   EXPECT_EQ(ActiveBalls(), 1);
   EXPECT_EQ(g_save.shotsLeft, 4);
@@ -155,13 +155,13 @@ TEST_F(Paddle, NoShotOrNoFreeSlotFiresNothingAndCostsNothing) {
   g_save.shotsLeft = 0;
   Press(Key::kZ);
   Press(Key::kX);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(ActiveBalls(), 0);
   EXPECT_EQ(g_save.shotsLeft, 0);
 
   FillPool();
   g_save.shotsLeft = 3;
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(ActiveBalls(), game::kBallSlots);
   EXPECT_EQ(g_save.shotsLeft, 3);
 }
@@ -171,7 +171,7 @@ TEST_F(Paddle, TheEditorStageCostsNoShots) {
   g_save.shotsLeft = 1;
   Press(Key::kZ);
   Press(Key::kX);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(ActiveBalls(), 2);
   EXPECT_EQ(g_save.shotsLeft, 1);
 }
@@ -181,7 +181,7 @@ TEST_F(Paddle, FiresFromThePositionReachedInThisFrame) {
   HeadlessSetMouse(250, 300, 0);
   ReadInput();
   Press(Key::kX);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   ASSERT_EQ(ActiveBalls(), 1);
   EXPECT_EQ(g_play.balls.slot[0].x, 250 + 10 + 1);
 }
@@ -202,7 +202,7 @@ TEST_P(CatchWindow, Bounds) {
   const CatchCase& c = GetParam();
   // Codes -1 hold the ball still, so the catch test sees exactly the placed position.
   PlaceBall(0, 100 + c.dx, c.y, -1, -1);
-  game::UpdatePaddleAndBalls(c.paddleIndex, 1);
+  UpdatePaddleAndBalls(c.paddleIndex, 1);
   EXPECT_EQ(g_play.balls.slot[0].v, c.caught ? 3 : -1);
   EXPECT_EQ(SoundCount(kBounce), c.caught ? 1 : 0);
 }
@@ -240,7 +240,7 @@ TEST_P(Steering, SetsCodes) {
   HeadlessSetKey(Key::kLeftShift, c.shift);
   ReadInput();
   PlaceBall(0, 140, 440, -1, 0);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_play.balls.slot[0].h, c.h);
   EXPECT_EQ(g_play.balls.slot[0].v, 3);
 }
@@ -256,14 +256,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Steering, ::testing::ValuesIn(kSteerCases), Case
 
 TEST_F(Paddle, CatchRepeatsInEveryFrameInsideTheWindowAndWorksFromAnyDirection) {
   PlaceBall(0, 120, 440, -1, -1);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_play.balls.slot[0].v, 3);
   g_play.balls.slot[0].v = -1;
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(SoundCount(kBounce), 2);
   // A ball moving down into the window is caught in the frame it arrives, after its move.
   PlaceBall(1, 190, 426, 0, 0);
-  game::UpdatePaddleAndBalls(0, 2);
+  UpdatePaddleAndBalls(0, 2);
   EXPECT_EQ(g_play.balls.slot[1].y, 428);
   EXPECT_EQ(g_play.balls.slot[1].v, 3);
 }
@@ -279,7 +279,7 @@ TEST_F(Paddle, SpaceReturnsToSelectAndLeavesTheStageAsItIs) {
   PlaceBall(0, 200, 200, 0, 0);
   Cell(3, 3) = 5;
   Press(Key::kSpace);
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_shell.scene, game::kSceneSelect);
   EXPECT_EQ(g_shell.fade, 0);
   EXPECT_EQ(g_shell.musicFlag, 0);
@@ -295,7 +295,7 @@ std::vector<std::uint32_t> HudStageLine(std::int32_t scene, bool space) {
   g_shell.scene = scene;
   g_shell.input.keys.count[Key::kSpace] = space ? 1 : 0;
   ClearScreen();
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   std::vector<std::uint32_t> line;
   const std::uint32_t* picture = HeadlessDrawingPicture();
   for (int y = 60; y < 80; ++y) {
@@ -318,7 +318,7 @@ TEST_F(Paddle, TheHudOfTheFrameThatLeavesWithSpaceStillNamesTheStage) {
 TEST_F(Paddle, SpaceHeldDoesNotActAgain) {
   g_shell.scene = -3;
   g_shell.input.keys.count[Key::kSpace] = 2;
-  game::UpdatePaddleAndBalls(0, 1);
+  UpdatePaddleAndBalls(0, 1);
   EXPECT_EQ(g_shell.scene, -3);
 }
 

@@ -59,6 +59,35 @@ struct CaseName {
 
 inline void Press(int scanCode) { game::g_shell.input.keys.count[scanCode] = 1; }
 
+// The play field's steps as the game runs them: on the game's field, with the host the game makes for the
+// current scene, so the hooks change the game's scene and save record.
+inline play::PlayHost GameHost(std::int32_t paddleIndex = 0, std::int32_t speed = 1) {
+  return game::MakePlayHost(kInvalidHandle, paddleIndex, speed);
+}
+inline void ResetBallPool() { play::ResetBallPool(game::g_play); }
+inline std::int32_t FindFreeBall() { return play::FindFreeBall(game::g_play); }
+inline void MoveBall(int slot, std::int32_t speed) {
+  const play::PlayHost host = GameHost(0, speed);
+  play::MoveBall(game::g_play, host, slot);
+}
+inline void UpdatePaddleAndBalls(std::int32_t paddleIndex, std::int32_t speed) {
+  play::PlayHost host = GameHost(paddleIndex, speed);
+  play::UpdatePaddleAndBalls(game::g_play, host, game::g_shell.input);
+}
+inline void RunTilePass() {
+  play::PlayHost host = GameHost();
+  play::RunTilePass(game::g_play, host);
+}
+inline void RunClearStep() {
+  play::PlayHost host = GameHost();
+  play::RunClearStep(game::g_play, host);
+}
+inline void CheckOutOfShots(std::int32_t frameTime) {
+  play::PlayHost host = GameHost();
+  play::CheckOutOfShots(game::g_play, host, frameTime);
+}
+inline void FadeInStep() { play::FadeInStep(game::g_shell.fade); }
+
 // The frame loop's input step: what the headless platform holds now (HeadlessSetKey, HeadlessSetMouse)
 // into the frame's input record, which the play field reads.
 inline void ReadInput() { play::ReadFrameInput(game::g_shell.input); }
@@ -96,7 +125,7 @@ class PlayFieldTest : public ::testing::Test {
     ASSERT_NE(game::g_assets.bounceSound, kInvalidHandle);
     ASSERT_NE(game::g_assets.breakSound, kInvalidHandle);
     ASSERT_NE(game::g_assets.clearSound, kInvalidHandle);
-    game::ResetBallPool();
+    ResetBallPool();
     FillGrid(kTileEmpty);
     game::g_shell.scene = -1;
     game::g_shell.fade = 300;

@@ -27,7 +27,7 @@ TEST_P(ClearEnd, UnlocksAndLeaves) {
   g_save.stagesUnlocked = c.unlockedBefore;
   g_play.lastBreakMs = 1000;
   HeadlessSetClock(6001);  // 5001 ms after the last break
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_save.stagesUnlocked, c.unlockedAfter);
   EXPECT_EQ(g_shell.scene, c.nextScene);
   EXPECT_EQ(g_shell.fade, 0);
@@ -52,10 +52,10 @@ TEST_F(StageEnd, TheFallLastsUpTo5000MsAfterTheLastBreak) {
   g_shell.scene = -2;
   g_play.lastBreakMs = 1000;
   HeadlessSetClock(6000);
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_shell.scene, -2) << "exactly 5000 ms: still falling";
   HeadlessSetClock(6001);
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_shell.scene, game::kSceneSelect);
 }
 
@@ -63,7 +63,7 @@ TEST_F(StageEnd, TheFallSurvivesAClockThatWrapped) {
   g_shell.scene = -2;
   g_play.lastBreakMs = 2147483000;
   HeadlessSetClock(static_cast<int>(2147483000u + 4000u));  // 4000 ms later, past the wrap
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_shell.scene, -2);
 }
 
@@ -73,7 +73,7 @@ TEST_F(StageEnd, BallsRetiredByTheFallGiveTheirShotsBack) {
   PlaceBall(0, 100, 468, 2, 3);  // 478: stays
   PlaceBall(1, 200, 469, 0, 1);  // 479: retired
   PlaceBall(5, 300, 475, 1, 0);  // 485: retired
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_play.balls.slot[0].active, 1);
   EXPECT_EQ(g_play.balls.slot[0].y, 478);
   EXPECT_EQ(g_play.balls.slot[0].h, -1);
@@ -88,7 +88,7 @@ TEST_F(StageEnd, TheEditorStageGivesNoShotsBack) {
   g_shell.scene = game::kSceneEditorStage;
   g_save.shotsLeft = 2;
   PlaceBall(0, 100, 475, 2, 3);
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_play.balls.slot[0].active, 0);
   EXPECT_EQ(g_save.shotsLeft, 2);
 }
@@ -96,16 +96,16 @@ TEST_F(StageEnd, TheEditorStageGivesNoShotsBack) {
 TEST_F(StageEnd, ShotsGivenBackSaturate) {
   g_save.shotsLeft = 2147483647;
   PlaceBall(0, 100, 475, 2, 3);
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(g_save.shotsLeft, 2147483647);
 }
 
 TEST_F(StageEnd, TheClearSoundPlaysOncePerClearUntilTheNextStageClearsTheFlag) {
-  game::RunClearStep();
-  game::RunClearStep();
+  RunClearStep();
+  RunClearStep();
   EXPECT_EQ(SoundCount(kClear), 1);
   g_play.clearSoundPlayed = 0;  // what every stage start does
-  game::RunClearStep();
+  RunClearStep();
   EXPECT_EQ(SoundCount(kClear), 2);
 }
 
@@ -126,7 +126,7 @@ TEST_P(GameOver, TakesOneStageAwayAndRefills) {
   g_save.shotsLeft = 0;
   g_save.stagesUnlocked = c.unlockedBefore;
   HeadlessSetClock(50000);
-  game::CheckOutOfShots(GetTickMs());
+  CheckOutOfShots(GetTickMs());
   EXPECT_EQ(g_save.stagesUnlocked, c.unlockedAfter);
   EXPECT_EQ(g_save.shotsLeft, 10);
   EXPECT_EQ(g_shell.scene, game::kSceneSelect);
@@ -145,12 +145,12 @@ TEST_F(StageEnd, NoGameOverWhileAShotOrABallIsLeft) {
   g_shell.scene = -2;
   g_save.stagesUnlocked = 3;
   g_save.shotsLeft = 1;
-  game::CheckOutOfShots(GetTickMs());
+  CheckOutOfShots(GetTickMs());
   EXPECT_EQ(g_shell.scene, -2);
   g_save.shotsLeft = 0;
   PlaceBall(199, 200, 200, 0, 0);
   const int before = GetTickMs();
-  game::CheckOutOfShots(before);
+  CheckOutOfShots(before);
   EXPECT_EQ(g_shell.scene, -2);
   EXPECT_EQ(g_save.stagesUnlocked, 3);
   EXPECT_EQ(GetTickMs(), before) << "no pause";
@@ -161,12 +161,12 @@ TEST_F(StageEnd, NoGameOverWhileAShotOrABallIsLeft) {
 TEST_F(StageEnd, TheFadeClimbsBy5To255AndStays) {
   g_shell.fade = 0;
   for (int frame = 1; frame <= 51; ++frame) {
-    game::FadeInStep();
+    FadeInStep();
     EXPECT_EQ(g_shell.fade, 5 * frame);
   }
   EXPECT_EQ(g_shell.fade, 255) << "the 52nd frame draws at 255";
   for (int frame = 0; frame < 5; ++frame) {
-    game::FadeInStep();
+    FadeInStep();
     EXPECT_EQ(g_shell.fade, 260) << "full brightness from then on, and the level stops growing";
   }
 }
@@ -193,7 +193,7 @@ TEST_F(StageEnd, TheFadeDrawsAt0Then5UpTo255AndThenAt255) {
     const int level = frame <= 52 ? 5 * (frame - 1) : 255;
     SetDrawBrightness(level, level, level);
     const std::uint64_t expected = probe();
-    game::FadeInStep();
+    FadeInStep();
     EXPECT_EQ(probe(), expected) << "frame " << frame << " should draw at " << level;
   }
 }

@@ -83,7 +83,7 @@ TEST_P(TileWindow, OnePixelInAndOut) {
   PlaceBall(0, kX0 + c.dx, kY0 + c.dy, -1, -1);
   if (solid) HeadlessQueueRandom(1);
 
-  game::RunTilePass();
+  RunTilePass();
 
   const game::Ball& b = g_play.balls.slot[0];
   if (!c.inside) {
@@ -132,7 +132,7 @@ TEST_F(TilePass, EveryCodeOutsideTheNamedFamiliesBreaksAsAPlainBlock) {
     g_play.score = 0;
     Cell(kU, kT) = code;
     PlaceBall(0, kX0 + 5, kY0 + 26, -1, -1);
-    game::RunTilePass();
+    RunTilePass();
     EXPECT_EQ(Cell(kU, kT), kTileEmpty) << code;
     EXPECT_EQ(g_play.score, 53) << code;
   }
@@ -145,7 +145,7 @@ TEST_F(TilePass, ABallInTwoFacesOfOnePlainBlockScoresTwice) {
   Cell(kU, kT) = 3;
   PlaceBall(0, kX0 - 12, kY0 + 24, 0, 2);
   HeadlessSetClock(777);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.score, 106);
   EXPECT_EQ(SoundCount(kBreak), 2);
   EXPECT_EQ(g_play.balls.slot[0].v, 1);
@@ -158,7 +158,7 @@ TEST_F(TilePass, TwoBallsInOneTargetScoreTwiceAndPassThrough) {
   Cell(kU, kT) = 33;
   PlaceBall(0, kX0, kY0, 1, 3);
   PlaceBall(7, kX0 + 20, kY0 - 10, 2, 0);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.score, 68);
   EXPECT_EQ(SoundCount(kBreak), 2);
   EXPECT_EQ(g_play.balls.slot[0].h, 1);
@@ -171,7 +171,7 @@ TEST_F(TilePass, OneBallBreaksTwoAdjacentBlocksInOnePass) {
   Cell(kU, kT) = 1;
   Cell(kU + 1, kT) = 2;
   PlaceBall(0, kX0 + 15, kY0 + 24, 2, 2);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), kTileEmpty);
   EXPECT_EQ(Cell(kU + 1, kT), kTileEmpty);
   EXPECT_EQ(g_play.score, 106);
@@ -181,7 +181,7 @@ TEST_F(TilePass, ALaterCellsCodeReplacesAnEarlierOne) {
   Cell(kU, kT) = 4;                    // bottom face sends the ball down
   Cell(kU + 1, kT) = kTileTurnUp;      // visited later: up wins
   PlaceBall(0, kX0 + 15, kY0 + 24, 2, 2);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.balls.slot[0].v, 3);
   EXPECT_EQ(Cell(kU, kT), kTileEmpty);
 }
@@ -191,7 +191,7 @@ TEST_F(TilePass, AHardBlockHitOnTwoFacesStepsOnce) {
   PlaceBall(0, kX0 - 14, kY0 - 15, 0, 1);  // left face and top face
   HeadlessQueueRandom(0);
   HeadlessQueueRandom(1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), 25);
   EXPECT_EQ(SoundCount(kBounce), 2);
   EXPECT_EQ(g_play.balls.slot[0].h, 2);
@@ -204,7 +204,7 @@ TEST_F(TilePass, AHardBlockNeedsFourTouchesToBecomePlainAndAFifthToBreak) {
   const TileCode expected[] = {25, 26, 27, 28, kTileEmpty};
   for (TileCode code : expected) {
     PlaceBall(0, kX0 + 5, kY0 + 26, -1, -1);
-    game::RunTilePass();
+    RunTilePass();
     EXPECT_EQ(Cell(kU, kT), code);
   }
   EXPECT_EQ(g_play.score, 53);
@@ -215,7 +215,7 @@ TEST_F(TilePass, SeveralBallsOnOneHardBlockStillStepItOnce) {
   PlaceBall(0, kX0 + 5, kY0 + 26, -1, -1);
   PlaceBall(1, kX0 - 13, kY0 + 5, -1, -1);
   PlaceBall(2, kX0 + 5, kY0 - 17, -1, -1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), 27);
   EXPECT_EQ(SoundCount(kBounce), 3);
 }
@@ -224,7 +224,7 @@ TEST_F(TilePass, AHiddenBlockBouncesOnceAndBecomesSolid) {
   Cell(kU, kT) = kTileHidden;
   PlaceBall(0, kX0 + 26, kY0 + 5, 3, 0);  // right face
   HeadlessQueueRandom(1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), 13);
   EXPECT_EQ(g_play.balls.slot[0].h, 1);
   EXPECT_EQ(SoundCount(kBounce), 1);
@@ -237,7 +237,7 @@ TEST_F(TilePass, ASolidBlockStaysAndScoresNothing) {
   PlaceBall(0, kX0 + 5, kY0 - 16, 0, 1);  // top face
   HeadlessQueueRandom(0);
   HeadlessSetClock(900);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), 19);
   EXPECT_EQ(g_play.balls.slot[0].v, 2);
   EXPECT_EQ(g_play.lastBreakMs, 0);
@@ -256,7 +256,7 @@ TEST_F(TilePass, TurnTilesForceOneCodeWhateverItWasAndStay) {
     for (std::int32_t before = -1; before <= 3; ++before) {
       Cell(kU, kT) = turn.code;
       PlaceBall(0, kX0 + 24, kY0 - 15, before, before);
-      game::RunTilePass();
+      RunTilePass();
       const game::Ball& b = g_play.balls.slot[0];
       EXPECT_EQ(turn.horizontal ? b.h : b.v, turn.value) << turn.code << " from " << before;
       EXPECT_EQ(turn.horizontal ? b.v : b.h, before) << turn.code << " leaves the other axis";
@@ -275,7 +275,7 @@ TEST_F(TilePass, ASplitTileReleasesOneBallThatLaterCellsTestButItsOwnVisitDoesNo
   PlaceBall(1, kX0 + 16, kY0 + 6, 0, 0);  // also in the split's box, but the visit ends at slot 0
   HeadlessQueueRandom(3);
   HeadlessQueueRandom(1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), kTileEmpty);
   ASSERT_EQ(ActiveBalls(), 3);
   const game::Ball& released = g_play.balls.slot[2];
@@ -293,7 +293,7 @@ TEST_F(TilePass, ASplitTileWithNoFreeSlotIsRemovedAndEveryBallInItsBoxSoundsAgai
   PlaceBall(10, kX0, kY0, 0, 0);
   PlaceBall(20, kX0 + 1, kY0 + 1, 0, 0);
   Cell(kU, kT) = kTileSplit;
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(kU, kT), kTileEmpty);
   EXPECT_EQ(SoundCount(kBreak), 2);
   EXPECT_EQ(ActiveBalls(), game::kBallSlots);
@@ -305,23 +305,23 @@ TEST_F(TilePass, ASplitTileWithNoFreeSlotIsRemovedAndEveryBallInItsBoxSoundsAgai
 TEST_F(TilePass, SixSpawnerTouchesReleaseOneBallAndTheCountOutlivesTheStage) {
   Cell(kU, kT) = kTileSpawner;
   PlaceBall(0, kX0 + 3, kY0 + 3, -1, -1);
-  for (int touch = 1; touch <= 3; ++touch) game::RunTilePass();
+  for (int touch = 1; touch <= 3; ++touch) RunTilePass();
   EXPECT_EQ(g_play.spawnerCount, 3);
 
   // A new stage: the pool and grid start again, the count goes on.
-  game::ResetBallPool();
+  ResetBallPool();
   FillGrid(kTileEmpty);
   Cell(2, 2) = kTileSpawner;
   Cell(0, 18) = 24;
   PlaceBall(0, 52, 48, -1, -1);
   for (int touch = 4; touch <= 5; ++touch) {
-    game::RunTilePass();
+    RunTilePass();
     EXPECT_EQ(ActiveBalls(), 1) << "touch " << touch;
   }
   EXPECT_EQ(SoundCount(kBreak), 0);
   HeadlessQueueRandom(2);
   HeadlessQueueRandom(0);
-  game::RunTilePass();  // the sixth
+  RunTilePass();  // the sixth
   ASSERT_EQ(ActiveBalls(), 2);
   EXPECT_EQ(g_play.balls.slot[1].x, 52);
   EXPECT_EQ(g_play.balls.slot[1].y, 48);
@@ -341,7 +341,7 @@ TEST_F(TilePass, TwoBallsOnASpawnerCountTwoTouchesAndTheReleaseEndsTheVisit) {
   PlaceBall(2, kX0 + 2, kY0, -1, -1);
   HeadlessQueueRandom(0);
   HeadlessQueueRandom(0);
-  game::RunTilePass();
+  RunTilePass();
   // Slot 0 makes it 5, slot 1 releases into slot 3 and ends the visit: slot 2 is not counted.
   EXPECT_EQ(ActiveBalls(), 4);
   EXPECT_EQ(g_play.balls.slot[3].x, kX0 + 1);
@@ -353,7 +353,7 @@ TEST_F(TilePass, ASpawnerAtFiveWithNoFreeSlotDoesNothing) {
   PlaceBall(0, kX0, kY0, -1, -1);
   Cell(kU, kT) = kTileSpawner;
   g_play.spawnerCount = 5;
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.spawnerCount, 5);
   EXPECT_EQ(SoundCount(kBreak) + SoundCount(kBounce), 0);
   EXPECT_EQ(HeadlessQueuedRandomCount(), 0);
@@ -375,7 +375,7 @@ TEST_F(TilePass, ABombClearsEveryBreakableCellAndScoresNothing) {
   for (TileCode code : removed) Cell(column++, 14) = code;
   PlaceBall(0, 30, 5, 1, 1);
   HeadlessSetClock(4321);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(0, 0), kTileEmpty);
   EXPECT_EQ(Cell(1, 0), kTileEmpty);
   column = 0;
@@ -404,18 +404,18 @@ TEST_F(TilePass, AHiddenBlockIsDrawnOnlyOnceItHasBeenTouched) {
   };
   Cell(kU, kT) = kTileHidden;
   ClearScreen();
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_TRUE(cellIsBlank()) << "untouched hidden block";
 
   PlaceBall(0, kX0 + 5, kY0 + 26, -1, -1);
   ClearScreen();
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_TRUE(cellIsBlank()) << "the visit that turned it began as a hidden block";
   EXPECT_EQ(Cell(kU, kT), 13);
 
   g_play.balls.slot[0].y = 300;
   ClearScreen();
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_FALSE(cellIsBlank()) << "drawn as the solid block 13 from the next pass";
 }
 
@@ -427,7 +427,7 @@ TEST_F(ClearTest, TheClearStepRunsOnlyWhenEveryCellCountsAndOncePerPass) {
   const TileCode blockers[] = {0, 24, 27, 28, 30, 36, 38};
   for (TileCode code : blockers) {
     Cell(18, 18) = code;
-    game::RunTilePass();
+    RunTilePass();
     EXPECT_EQ(g_play.clearSoundPlayed, 0) << code << " keeps the stage going";
     EXPECT_EQ(g_play.clearCount, 0) << "reset after each pass";
   }
@@ -438,12 +438,12 @@ TEST_F(ClearTest, TheClearStepRunsOnlyWhenEveryCellCountsAndOncePerPass) {
   for (TileCode code : cleared) Cell(column++, 0) = code;
   PlaceBall(0, 300, 300, 2, 3);
   HeadlessSetClock(100);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(SoundCount(kClear), 1);
   EXPECT_EQ(g_play.balls.slot[0].y, 310);
   EXPECT_EQ(g_play.balls.slot[0].h, -1);
   EXPECT_EQ(g_play.clearCount, 0);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.balls.slot[0].y, 320);
   EXPECT_EQ(SoundCount(kClear), 1) << "once per clear";
 }
@@ -451,7 +451,7 @@ TEST_F(ClearTest, TheClearStepRunsOnlyWhenEveryCellCountsAndOncePerPass) {
 TEST_F(ClearTest, ThePassThatBreaksTheLastBlockRunsTheClearStep) {
   Cell(18, 18) = 9;  // the last cell of the pass, counted after its visit
   PlaceBall(0, 450 + 5, 450 + 26, -1, -1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(18, 18), kTileEmpty);
   EXPECT_EQ(SoundCount(kClear), 1);
   EXPECT_EQ(g_play.balls.slot[0].y, 476 + 10) << "the fall began in the same pass";
@@ -461,10 +461,10 @@ TEST_F(ClearTest, ABombBehindTheFinalBlockLetsTheStageClearOnlyFromTheNextPass) 
   Cell(3, 3) = 5;             // counted before the bomb goes off
   Cell(10, 10) = kTileBomb;
   PlaceBall(0, 250, 250, -1, -1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(Cell(3, 3), kTileEmpty);
   EXPECT_EQ(g_play.clearSoundPlayed, 0);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.clearSoundPlayed, 1);
 }
 
@@ -474,7 +474,7 @@ TEST_F(TilePass, TheScoreSaturatesInsteadOfOverflowing) {
   Cell(kU + 3, kT) = 32;
   PlaceBall(0, kX0 - 12, kY0 + 24, -1, -1);  // two faces: 106 points
   PlaceBall(1, kX0 + 75, kY0, -1, -1);
-  game::RunTilePass();
+  RunTilePass();
   EXPECT_EQ(g_play.score, 2147483647);
 }
 

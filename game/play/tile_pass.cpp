@@ -1,9 +1,9 @@
 // The tile pass: every cell of the play grid drawn and applied to every ball, in row order, then the clear test.
 #include <limits>
 
-#include "game/game.h"
+#include "game/play/play_internal.h"
 
-namespace game {
+namespace play {
 
 namespace {
 
@@ -31,12 +31,12 @@ bool Inside(const Ball& ball, const Window& w, std::int32_t x0, std::int32_t y0)
   return ball.x >= x0 + w.left && ball.x <= x0 + w.right && ball.y >= y0 + w.top && ball.y <= y0 + w.bottom;
 }
 
-void AddPoints(std::int32_t points) {
+void AddPoints(PlayField& field, std::int32_t points) {
   const std::int32_t max = std::numeric_limits<std::int32_t>::max();
-  g_play.score = g_play.score > max - points ? max : g_play.score + points;
+  field.score = field.score > max - points ? max : field.score + points;
 }
 
-void PlayBreak() { PlaySound(g_assets.breakSound, kPlayBackground, kPlayFromStart); }
+void PlayBreak(const PlayAssets& assets) { PlaySound(assets.breakSound, kPlayBackground, kPlayFromStart); }
 
 // What a bomb leaves standing: empty cells, split, spawner, solid and turn tiles, other bombs.
 bool SurvivesBomb(TileCode code) {
@@ -44,15 +44,15 @@ bool SurvivesBomb(TileCode code) {
          (code >= kTileSolidFirst && code <= kTileTurnRight) || code == kTileBomb;
 }
 
-void Detonate() {
-  for (TileCode& code : g_play.grid.cell) {
+void Detonate(PlayField& field) {
+  for (TileCode& code : field.grid.cell) {
     if (!SurvivesBomb(code)) code = kTileEmpty;
   }
 }
 
 // The released ball starts where the touching ball is, in a random direction.
-void Release(std::int32_t slot, const Ball& from) {
-  Ball& ball = g_play.balls.slot[slot];
+void Release(PlayField& field, std::int32_t slot, const Ball& from) {
+  Ball& ball = field.balls.slot[slot];
   ball.active = 1;
   ball.x = from.x;
   ball.y = from.y;
@@ -62,82 +62,85 @@ void Release(std::int32_t slot, const Ball& from) {
 
 // Hidden, solid and hard blocks. Every face hit rewrites the cell from the code at the start of the
 // visit, so any number of hits steps a hard block once.
-void BounceOffSolid(Ball& ball, TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+void BounceOffSolid(const PlayAssets& assets, Ball& ball, TileCode code, TileCode& cell, std::int32_t x0,
+                    std::int32_t y0) {
   TileCode after = code;
   if (code == kTileHidden) after = kTileSolidFirst;
   if (code >= kTileHardFirst && code <= kTileHardFirst + 3) after = code + 1;
   if (Inside(ball, kSolidLeft, x0, y0)) {
-    PlayBounce();
+    PlayBounce(assets);
     ball.h = kMotionBack + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidRight, x0, y0)) {
-    PlayBounce();
+    PlayBounce(assets);
     ball.h = kMotionForward + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidBottom, x0, y0)) {
-    PlayBounce();
+    PlayBounce(assets);
     ball.v = kMotionForward + GetRandom(1);
     cell = after;
   }
   if (Inside(ball, kSolidTop, x0, y0)) {
-    PlayBounce();
+    PlayBounce(assets);
     ball.v = kMotionBack + GetRandom(1);
     cell = after;
   }
 }
 
-void BreakPlain(TileCode& cell) {
-  PlayBreak();
-  AddPoints(kPlainPoints);
+void BreakPlain(PlayField& field, const PlayAssets& assets, TileCode& cell) {
+  PlayBreak(assets);
+  AddPoints(field, kPlainPoints);
   cell = kTileEmpty;
-  g_play.lastBreakMs = GetTickMs();
+  field.lastBreakMs = GetTickMs();
 }
 
 // Each face hit scores on its own; a later face's code replaces an earlier one.
-void HitPlain(Ball& ball, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+void HitPlain(PlayField& field, const PlayAssets& assets, Ball& ball, TileCode& cell, std::int32_t x0,
+              std::int32_t y0) {
   if (Inside(ball, kPlainBottom, x0, y0)) {
-    BreakPlain(cell);
+    BreakPlain(field, assets, cell);
     ball.v = kMotionForwardFast;
   }
   if (Inside(ball, kPlainTop, x0, y0)) {
-    BreakPlain(cell);
+    BreakPlain(field, assets, cell);
     ball.v = kMotionBackFast;
   }
   if (Inside(ball, kPlainLeft, x0, y0)) {
-    BreakPlain(cell);
+    BreakPlain(field, assets, cell);
     ball.h = kMotionBack;
   }
   if (Inside(ball, kPlainRight, x0, y0)) {
-    BreakPlain(cell);
+    BreakPlain(field, assets, cell);
     ball.h = kMotionForward;
   }
 }
 
 // Applies the family of `code` (the cell's code when the visit began) to every ball in turn.
-void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) {
+void VisitCell(PlayField& field, const PlayAssets& assets, TileCode code, TileCode& cell, std::int32_t x0,
+               std::int32_t y0) {
   const TileFamily family = FamilyOf(code);
   for (int i = 0; i < kBallSlots; ++i) {
-    Ball& ball = g_play.balls.slot[i];
+    Ball& ball = field.balls.slot[i];
     if (ball.active != 1) continue;
     switch (family) {
       case TileFamily::kEmpty:
         return;
       case TileFamily::kTargetTile:
         if (Inside(ball, kTouchBox, x0, y0)) {
-          PlayBreak();
-          AddPoints(kTargetPoints);
+          PlayBreak(assets);
+          AddPoints(field, kTargetPoints);
           cell = kTileEmpty;
-          g_play.lastBreakMs = GetTickMs();
+          field.lastBreakMs = GetTickMs();
         }
         break;
       case TileFamily::kBombTile:
         if (Inside(ball, kTouchBox, x0, y0)) {
-          PlayBreak();
+          PlayBreak(assets);
           cell = kTileEmpty;
-          Detonate();
-          g_play.lastBreakMs = GetTickMs();
+          Detonate(field);
+          field.lastBreakMs = GetTickMs();
         }
         break;
       case TileFamily::kTurnTile:
@@ -150,25 +153,25 @@ void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) 
         break;
       case TileFamily::kSplitTile:
         if (Inside(ball, kTouchBox, x0, y0)) {
-          PlayBreak();
+          PlayBreak(assets);
           cell = kTileEmpty;
-          const std::int32_t slot = FindFreeBall();
+          const std::int32_t slot = FindFreeBall(field);
           if (slot != kNoFreeBall) {
-            Release(slot, ball);
+            Release(field, slot, ball);
             return;
           }
         }
         break;
       case TileFamily::kSpawnerTile:
         if (Inside(ball, kTouchBox, x0, y0)) {
-          if (g_play.spawnerCount < kSpawnerTouchesPerBall) {
-            g_play.spawnerCount += 1;
+          if (field.spawnerCount < kSpawnerTouchesPerBall) {
+            field.spawnerCount += 1;
           } else {
-            const std::int32_t slot = FindFreeBall();
+            const std::int32_t slot = FindFreeBall(field);
             if (slot != kNoFreeBall) {
-              PlayBreak();
-              Release(slot, ball);
-              g_play.spawnerCount = 0;
+              PlayBreak(assets);
+              Release(field, slot, ball);
+              field.spawnerCount = 0;
               return;
             }
           }
@@ -177,10 +180,10 @@ void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) 
       case TileFamily::kSolidBlock:
       case TileFamily::kHiddenBlock:
       case TileFamily::kHardBlock:
-        BounceOffSolid(ball, code, cell, x0, y0);
+        BounceOffSolid(assets, ball, code, cell, x0, y0);
         break;
       case TileFamily::kPlainBlock:
-        HitPlain(ball, cell, x0, y0);
+        HitPlain(field, assets, ball, cell, x0, y0);
         break;
     }
   }
@@ -188,26 +191,27 @@ void VisitCell(TileCode code, TileCode& cell, std::int32_t x0, std::int32_t y0) 
 
 }  // namespace
 
-void RunTilePass() {
+void RunTilePass(PlayField& field, PlayHost& host) {
+  const PlayAssets& assets = host.assets;
   for (int row = 0; row < kGridRows; ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
-      TileCode& cell = g_play.grid.cell[GridIndex(column, row)];
+      TileCode& cell = field.grid.cell[GridIndex(column, row)];
       const TileCode code = cell;
       if (code != kTileEmpty) {
         const std::int32_t x0 = kCellPixels * column;
         const std::int32_t y0 = kCellPixels * row;
         const int sheetCell = GameSheetCell(code);
-        if (sheetCell >= 0) DrawImage(x0, y0, g_assets.tileSheet[sheetCell], 1);
-        VisitCell(code, cell, x0, y0);
+        if (sheetCell >= 0) DrawImage(x0, y0, PictureOf(assets.tileSheet, sheetCell), 1);
+        VisitCell(field, assets, code, cell, x0, y0);
       }
       // Read again: the visit may have broken or stepped the cell.
       if (CountsAsCleared(cell)) {
-        g_play.clearCount += 1;
-        if (g_play.clearCount >= kGridCells) RunClearStep();
+        field.clearCount += 1;
+        if (field.clearCount >= kGridCells) RunClearStep(field, host);
       }
     }
   }
-  g_play.clearCount = 0;
+  field.clearCount = 0;
 }
 
-}  // namespace game
+}  // namespace play

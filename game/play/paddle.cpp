@@ -1,0 +1,128 @@
+// The paddle: its movement in both control modes, firing, the catch of every ball, the Space key and the HUD.
+#include <algorithm>
+
+#include "game/play/play_internal.h"
+
+namespace play {
+
+namespace {
+
+constexpr std::int32_t kPaddleY = 440;
+constexpr std::int32_t kPaddleLeftLimit = 25;
+constexpr std::int32_t kCatchTopY = 428;
+constexpr std::int32_t kCatchBottomY = 447;
+constexpr std::int32_t kCatchLeftReach = 15;
+constexpr std::int32_t kFireOffsetX = 10;
+constexpr std::int32_t kFireY = 427;
+constexpr std::int32_t kHudX = 460;
+
+struct PaddleShape {
+  std::int32_t rightLimit;
+  std::int32_t catchReach;
+};
+
+// By paddle index 0..6: the picture is the paddle sheet cell of the same number.
+constexpr PaddleShape kPaddleShapes[kStagePaddleMax + 1] = {
+    {323, 100}, {337, 87}, {350, 73}, {364, 60}, {373, 49}, {383, 39}, {394, 29},
+};
+
+void MovePaddle(PlayField& field, const PlayHost& host, const FrameInput& input, const PaddleShape& shape) {
+  std::int32_t& x = field.paddleX;
+  // Both flags come from the position before either move, so a step of 6 may overshoot a limit by up
+  // to 5 pixels and stop there.
+  const bool atLeft = x <= kPaddleLeftLimit;
+  const bool atRight = x >= shape.rightLimit;
+  if (host.controlMode == kControlKeyboard) {
+    const std::int32_t step = KeyHeld(input.keys, Key::kLeftShift) ? 2 : 6;
+    if (!atRight && KeyHeld(input.keys, Key::kRight)) x += step;
+    if (!atLeft && KeyHeld(input.keys, Key::kLeft)) x -= step;
+  } else if (host.controlMode == kControlMouse) {
+    const std::int32_t mouseX = input.mouseX;
+    if (mouseX <= kPaddleLeftLimit) {
+      x = kPaddleLeftLimit;
+    } else if (mouseX >= shape.rightLimit) {
+      x = shape.rightLimit;
+    } else {
+      x = mouseX;
+    }
+  }
+}
+
+void Fire(PlayField& field, const PlayHost& host, const FrameInput& input, int scanCode, std::int32_t horizontalCode) {
+  if (!KeyPressed(input.keys, scanCode) || *host.shotsLeft <= 0) return;
+  const std::int32_t slot = FindFreeBall(field);
+  if (slot == kNoFreeBall) return;
+  if (host.shotsSpent) *host.shotsLeft -= 1;
+  Ball& ball = field.balls.slot[slot];
+  ball.active = 1;
+  ball.x = field.paddleX + kFireOffsetX;
+  ball.y = kFireY;
+  ball.h = horizontalCode;
+  ball.v = kMotionForwardFast;
+}
+
+bool InCatchWindow(const PlayField& field, const Ball& ball, const PaddleShape& shape) {
+  return ball.x >= field.paddleX - kCatchLeftReach && ball.x <= field.paddleX + shape.catchReach &&
+         ball.y >= kCatchTopY && ball.y <= kCatchBottomY;
+}
+
+// With no arrow held the ball keeps its horizontal code; with both held Left decides.
+void CatchBall(Ball& ball, const PlayHost& host, const FrameInput& input) {
+  PlayBounce(host.assets);
+  const bool shift = KeyHeld(input.keys, Key::kLeftShift);
+  if (KeyHeld(input.keys, Key::kRight)) ball.h = shift ? kMotionForward : kMotionForwardFast;
+  if (KeyHeld(input.keys, Key::kLeft)) ball.h = shift ? kMotionBack : kMotionBackFast;
+  ball.v = kMotionBackFast;
+}
+
+// The stage line comes from the host as the frame began, so the frame that leaves by Space still names
+// the stage it leaves.
+void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNumber, const char* stageLabel) {
+  const Color blue = host.assets.blue;
+  if (stageLabel != nullptr) {
+    DrawText(kHudX, 60, stageLabel, blue, 0);
+  } else {
+    DrawTextFormat(kHudX, 60, blue, "ステージ　%d", static_cast<int>(stageNumber));
+  }
+  DrawText(kHudX, 100, "残りの弾数", blue, 0);
+  DrawTextFormat(kHudX, 120, blue, "%d", static_cast<int>(*host.shotsLeft));
+  DrawText(kHudX, 160, "現在スコア", blue, 0);
+  DrawTextFormat(kHudX, 180, blue, "%d", static_cast<int>(field.score));
+  DrawText(kHudX, 220, "ハイスコア", blue, 0);
+  DrawTextFormat(kHudX, 240, blue, "%d", static_cast<int>(host.highScore));
+  DrawText(kHudX, 280, "Zで左弾発射", blue, 0);
+  DrawText(kHudX, 300, "Xで右弾発射", blue, 0);
+  DrawText(kHudX, 340, "方向キーで移動", blue, 0);
+  DrawText(kHudX, 380, "スペースキーで", blue, 0);
+  DrawText(kHudX, 400, "選択画面に戻る", blue, 0);
+}
+
+}  // namespace
+
+void UpdatePaddleAndBalls(PlayField& field, PlayHost& host, const FrameInput& input) {
+  // The one place the play field reads the paddle index: one outside 0..6 (a bad stage file) plays as the
+  // nearest, and never indexes past the tables.
+  const std::int32_t index = std::clamp<std::int32_t>(host.paddleIndex, kStagePaddleMin, kStagePaddleMax);
+  const PaddleShape& shape = kPaddleShapes[index];
+  const std::int32_t stageNumber = host.stageNumber;
+  const char* const stageLabel = host.stageLabel;
+
+  DrawImage(field.paddleX, kPaddleY, PictureOf(host.assets.paddleSheet, index), 1);
+  MovePaddle(field, host, input, shape);
+
+  Fire(field, host, input, Key::kZ, kMotionBack);
+  Fire(field, host, input, Key::kX, kMotionForward);
+
+  for (int i = 0; i < kBallSlots; ++i) {
+    Ball& ball = field.balls.slot[i];
+    if (ball.active != 1) continue;
+    MoveBall(field, host, i);
+    if (InCatchWindow(field, ball, shape)) CatchBall(ball, host, input);
+  }
+
+  if (KeyPressed(input.keys, Key::kSpace)) CallHook(host.onSpace, host);
+
+  DrawHud(field, host, stageNumber, stageLabel);
+}
+
+}  // namespace play

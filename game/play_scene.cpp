@@ -1,0 +1,97 @@
+// The game's side of the play field: the host it makes for each play scene, and what its hooks do.
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+struct StageParams {
+  std::int32_t paddleIndex;
+  std::int32_t ballSpeed;
+};
+
+// Built-in stages 1..6 by stage number - 1.
+constexpr StageParams kBuiltInStageParams[kBuiltInStages] = {
+    {0, 1}, {0, 3}, {0, 2}, {2, 2}, {3, 3}, {6, 4},
+};
+
+constexpr std::int32_t kShotsAfterGameOver = 10;
+
+// The editor stage costs no shots; the rest of a frame in which Space left it runs as the select's,
+// where the fall of a clear gives shots back.
+bool ShotsSpentIn(std::int32_t scene) { return scene != kSceneEditorStage; }
+
+void LeaveBySpace(play::PlayHost& host) {
+  ChangeScene(kSceneSelect, SelectMusic::kRestart);
+  host.shotsSpent = ShotsSpentIn(g_shell.scene);
+}
+
+// Stages 1 to 5 unlock the next one when they were the highest unlocked; the last stage leads to the
+// staff roll; the editor stage (or a stage already left by Space in this frame) just goes back.
+void EndClearedStage(play::PlayHost&) {
+  const std::int32_t scene = g_shell.scene;
+  if (IsBuiltInStageScene(scene) && scene != kSceneLastStage) {
+    const int stage = StageOfScene(scene);
+    if (g_save.stagesUnlocked == stage) g_save.stagesUnlocked = stage + 1;
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
+  } else if (scene == kSceneLastStage) {
+    ChangeScene(kSceneStaffRoll, SelectMusic::kRestart);
+  } else {
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
+  }
+}
+
+// A lost stage takes one unlocked stage away (never the first) and refills the shots.
+void EndLostStage(play::PlayHost&) {
+  g_save.stagesUnlocked = g_save.stagesUnlocked > 1 ? g_save.stagesUnlocked - 1 : 1;
+  g_save.shotsLeft = kShotsAfterGameOver;
+  ChangeScene(kSceneSelect, SelectMusic::kRestart);
+}
+
+}  // namespace
+
+play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed) {
+  const std::int32_t scene = g_shell.scene;
+  play::PlayHost host;
+  host.background = background;
+  host.paddleIndex = paddleIndex;
+  host.ballSpeed = speed;
+  host.controlMode = g_save.controlMode;
+  host.stageNumber = scene < 0 && scene >= kSceneEditorStage ? StageOfScene(scene) : scene;
+  host.shotsLeft = &g_save.shotsLeft;
+  host.shotsSpent = ShotsSpentIn(scene);
+  host.highScore = g_save.highScore;
+  host.fade = &g_shell.fade;
+  host.assets.tileSheet = g_assets.tileSheet;
+  host.assets.paddleSheet = g_assets.paddleSheet;
+  host.assets.endPictures = g_assets.endPictures;
+  host.assets.bounceSound = g_assets.bounceSound;
+  host.assets.breakSound = g_assets.breakSound;
+  host.assets.clearSound = g_assets.clearSound;
+  host.assets.blue = g_assets.blue;
+  host.onSpace = LeaveBySpace;
+  host.onClearEnd = EndClearedStage;
+  host.onGameOver = EndLostStage;
+  return host;
+}
+
+void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed) {
+  play::PlayHost host = MakePlayHost(background, paddleIndex, speed);
+  play::RunPlayFrame(g_play, host, g_shell.input);
+}
+
+// The editor stage's speed and paddle are those LoadEditorStage limited as it read the file; the play field
+// limits what it is given where it reads it, so values set any other way play safely too.
+void RunCurrentPlayScene() {
+  const std::int32_t scene = g_shell.scene;
+  if (IsBuiltInStageScene(scene)) {
+    const int stage = StageOfScene(scene);
+    const StageParams& params = kBuiltInStageParams[stage - 1];
+    RunPlayFrame(g_assets.stageBackground[stage - 1], params.paddleIndex, params.ballSpeed);
+  } else if (scene == kSceneEditorStage) {
+    RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], g_shell.stageFile.paddleIndex,
+                 g_shell.stageFile.ballSpeed);
+  }
+}
+
+}  // namespace game
