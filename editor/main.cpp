@@ -1,8 +1,9 @@
 // ヌベラシューターエディタ: the stage editor program.
-#include "assets/icons.h"
+#include "assets/program_icons.h"
 #include "editor/editor.h"
-#include "platform/program_icon.h"
+#include "platform/platform.h"
 
-void DrawProgramIcon(std::uint32_t* argb, int size) { DrawEditorIcon(argb, size); }
-
-int main() { return editor::EditorMain(); }
+int main() {
+  SetProgramIcon(kEditorIconPixels, kProgramIconSize);
+  return editor::EditorMain();
+}

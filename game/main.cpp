@@ -1,8 +1,9 @@
 // ヌベラシューター: the game program.
-#include "assets/icons.h"
+#include "assets/program_icons.h"
 #include "game/game.h"
-#include "platform/program_icon.h"
+#include "platform/platform.h"
 
-void DrawProgramIcon(std::uint32_t* argb, int size) { DrawGameIcon(argb, size); }
-
-int main() { return game::GameMain(); }
+int main() {
+  SetProgramIcon(kGameIconPixels, kProgramIconSize);
+  return game::GameMain();
+}

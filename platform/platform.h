@@ -53,7 +53,12 @@ int SetDrawTarget(int target);        // kDrawTargetBackBuffer -> 0; anything el
 int SetArchiveExtension(const char* extension);  // without the dot; used from the next asset load on
 int SetFontThickness(int thickness);  // 9: bold (the game); the default is the editor's normal weight
 int SetWindowTitle(const char* title);
-int SetWindowIcon(int resourceId);    // 101: the program's own icon
+int SetWindowIcon(int resourceId);    // 101: the program's own icon, as given to SetProgramIcon
+// Called by each program's main before anything else: the program's icon (resource 101), size x size
+// ARGB8888 pixels row by row, size 1..kMaxProgramIconSize. The platform keeps a copy. Returns 0, or -1 for
+// a null or out-of-range icon. Headless: checks the same and keeps nothing.
+inline constexpr int kMaxProgramIconSize = 128;
+int SetProgramIcon(const std::uint32_t* argb, int size);
 // Ends the program at once with this exit code, without PlatformEnd (the game's failed F3 save).
 [[noreturn]] void ExitProgram(int code);
 

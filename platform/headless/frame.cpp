@@ -157,6 +157,9 @@ int SetArchiveExtension(const char* extension) {
 
 int SetWindowTitle(const char*) { return 0; }
 int SetWindowIcon(int) { return 0; }
+int SetProgramIcon(const std::uint32_t* argb, int size) {
+  return argb != nullptr && size >= 1 && size <= kMaxProgramIconSize ? 0 : -1;
+}
 
 void ExitProgram(int code) {
   HeadlessFinish(code);

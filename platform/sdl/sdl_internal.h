@@ -111,6 +111,10 @@ struct SdlState {
   Mix_Music* fileMusic = nullptr;  // PlayMusicFile's piece, kept until the next one or PlatformEnd
   int playingMusic = -1;           // handle of the piece playing through PlayMusic, or -1
 
+  // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
+  int programIconSize = 0;
+  std::uint32_t programIcon[kMaxProgramIconSize * kMaxProgramIconSize] = {};
+
   // The picture last shown by FlipScreen, and the canvas put aside while a dialog draws on it.
   alignas(64) std::uint32_t shown[kPixelCount] = {};
   alignas(64) std::uint32_t canvasBackup[kPixelCount] = {};

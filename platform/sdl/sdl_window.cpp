@@ -6,7 +6,6 @@
 
 #include "common/asset_file.h"
 #include "platform/platform.h"
-#include "platform/program_icon.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
 
@@ -191,12 +190,17 @@ int SetWindowTitle(const char* title) {
   return 0;
 }
 
+int SetProgramIcon(const std::uint32_t* argb, int size) {
+  if (argb == nullptr || size < 1 || size > kMaxProgramIconSize) return -1;
+  std::memcpy(g_state.programIcon, argb, sizeof(std::uint32_t) * static_cast<std::size_t>(size) * size);
+  g_state.programIconSize = size;
+  return 0;
+}
+
 int SetWindowIcon(int resourceId) {
-  constexpr int kIconSize = 64;
-  if (g_state.window == nullptr || resourceId != 101) return -1;
-  static std::uint32_t argb[kIconSize * kIconSize];
-  DrawProgramIcon(argb, kIconSize);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(argb, kIconSize, kIconSize, 32, kIconSize * 4,
+  const int size = g_state.programIconSize;
+  if (g_state.window == nullptr || resourceId != 101 || size == 0) return -1;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(g_state.programIcon, size, size, 32, size * 4,
                                                          SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return -1;
   SDL_SetWindowIcon(g_state.window, icon);

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/icons.h"
+#include "assets/program_icons.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,6 +97,18 @@ TEST(AssetFiles, IconsAtEverySize) {
       EXPECT_EQ(s->h, size);
       SDL_FreeSurface(s);
     }
+}
+
+// The programs carry their window icons as arrays made at build time: the same pixels the icon code draws.
+TEST(AssetFiles, WindowIconsAreTheDrawnIcons) {
+  struct Case { const char* program; void (*draw)(std::uint32_t*, int); const std::uint32_t* pixels; };
+  for (const Case& c : {Case{"game", DrawGameIcon, kGameIconPixels}, Case{"editor", DrawEditorIcon, kEditorIconPixels}}) {
+    SCOPED_TRACE(c.program);
+    std::vector<std::uint32_t> drawn(kProgramIconSize * kProgramIconSize);
+    c.draw(drawn.data(), kProgramIconSize);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), c.pixels));
+  }
+  EXPECT_FALSE(std::equal(kGameIconPixels, kGameIconPixels + kProgramIconSize * kProgramIconSize, kEditorIconPixels));
 }
 
 TEST(Pictures, PixelSizes) {

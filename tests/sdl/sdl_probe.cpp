@@ -8,16 +8,21 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/program_icon.h"
 #include "platform/shared/shared.h"
 
-void DrawProgramIcon(std::uint32_t* argb, int size) {
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) argb[y * size + x] = ((x / 8 + y / 8) % 2 != 0) ? 0xFF2060E0u : 0xFFF0C020u;
+namespace {
+
+// An 8-pixel checkerboard the window tests look for in the window's icon property.
+constexpr int kIconSize = 64;
+std::uint32_t g_icon[kIconSize * kIconSize];
+
+void MakeIcon() {
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      g_icon[y * kIconSize + x] = ((x / 8 + y / 8) % 2 != 0) ? 0xFF2060E0u : 0xFFF0C020u;
+    }
   }
 }
-
-namespace {
 
 constexpr const char* kMessageText =
     "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。";
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  MakeIcon();
+  SetProgramIcon(g_icon, kIconSize);
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() == -1) return -1;

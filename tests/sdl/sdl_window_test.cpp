@@ -10,13 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/program_icon.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
-
-void DrawProgramIcon(std::uint32_t* argb, int size) {
-  for (int i = 0; i < size * size; ++i) argb[i] = 0xFF00FF00u;
-}
 
 namespace {
 
@@ -186,6 +181,15 @@ class SdlWindow : public ::testing::Test {
     ASSERT_EQ(PlatformInit(), 0);
     ASSERT_EQ(SetDrawTarget(kDrawTargetBackBuffer), 0);
     EXPECT_EQ(SetDrawTarget(0), -1);
+    // Resource 101 is the icon the program gave; before that, and under any other number, there is none.
+    EXPECT_EQ(SetWindowIcon(101), -1);
+    static std::uint32_t icon[kMaxProgramIconSize * kMaxProgramIconSize];
+    for (std::uint32_t& p : icon) p = 0xFF00FF00u;
+    EXPECT_EQ(SetProgramIcon(nullptr, 32), -1);
+    EXPECT_EQ(SetProgramIcon(icon, 0), -1);
+    EXPECT_EQ(SetProgramIcon(icon, kMaxProgramIconSize + 1), -1);
+    EXPECT_EQ(SetProgramIcon(icon, kMaxProgramIconSize), 0);
+    EXPECT_EQ(SetWindowIcon(102), -1);
     EXPECT_EQ(SetWindowIcon(101), 0);
     EXPECT_EQ(SetWindowTitle("ヌベラ試験"), 0);
   }

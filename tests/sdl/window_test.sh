@@ -284,6 +284,38 @@ case "$case_name" in
     fi
     ;;
 
+  window_icon)
+    # The icon a program gives the platform reaches the window as it is: the probe's 8-pixel checkerboard.
+    start_probe probe || exit 1
+    mapfile -t icon < <(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+    [ "${icon[0]:-}" = 64 ] && [ "${icon[1]:-}" = 64 ] || fail "probe icon is ${icon[0]:-?}x${icon[1]:-?}, want 64x64"
+    # Pixel (x, y) is value 2 + 64 y + x; 0xFFF0C020 where x / 8 + y / 8 is even, 0xFF2060E0 elsewhere.
+    for xy in "0 0 4293967904" "8 0 4280312032" "8 8 4293967904" "63 0 4280312032" "0 63 4280312032" "63 63 4293967904"; do
+      set -- $xy
+      got=${icon[$((2 + 64 * $2 + $1))]:-none}
+      [ "$got" = "$3" ] || fail "probe icon pixel ($1, $2) is $got, want $3"
+    done
+    finish_probe probe
+    # The game hands over its own drawn icon: 64 x 64 and not a flat colour.
+    (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+    game_pid=$!
+    pids+=("$game_pid")
+    window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+    if [ -z "$window" ]; then
+      fail "the game opened no window; stderr: $(cat "$work/game.err")"
+    else
+      # The window shows before the game's start-up has given it its icon: wait for the property.
+      for ((i = 0; i < 100; i++)); do
+        xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL)' && break
+        sleep 0.05
+      done
+      mapfile -t icon < <(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+      [ "${icon[0]:-}" = 64 ] && [ "${icon[1]:-}" = 64 ] || fail "game icon is ${icon[0]:-?}x${icon[1]:-?}, want 64x64"
+      colours=$(printf '%s\n' "${icon[@]:2}" | sort -u | wc -l)
+      [ "$colours" -gt 100 ] || fail "game icon has only $colours colours"
+    fi
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
