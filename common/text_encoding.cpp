@@ -1,5 +1,5 @@
-// Shift-JIS conversion through iconv. Descriptors are opened once; conversions run before the frame loop
-// or inside modal waits only.
+// UTF-8 walking and validation, and Shift-JIS conversion through iconv. Descriptors are opened once;
+// conversions run before the frame loop or inside modal waits only.
 #include "common/text_encoding.h"
 
 #include <iconv.h>
@@ -38,18 +38,71 @@ Converter& FromSjis() {
   return c;
 }
 
+// Length and code point of the well-formed UTF-8 character at u (n bytes readable); 0 when there is none.
+int DecodeUtf8(const unsigned char* u, std::size_t n, std::uint32_t& cp) {
+  if (n == 0) return 0;
+  const unsigned char c = u[0];
+  int len = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0Fu;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07u;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(len) > n) return 0;
+  for (int k = 1; k < len; ++k) {
+    if ((u[k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (u[k] & 0x3Fu);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    return 0;
+  }
+  return len;
+}
+
 }  // namespace
 
-int Utf8CharLength(const char* s) {
-  const unsigned char c = static_cast<unsigned char>(*s);
-  int n = 1;
-  if (c >= 0xF0 && c < 0xF8) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC0) n = 2;
-  for (int i = 1; i < n; ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+int Utf8WellFormedLength(const char* s, std::size_t n) {
+  std::uint32_t cp = 0;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(s), n, cp);
+}
+
+bool IsWellFormedUtf8(const char* s, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    const int len = Utf8WellFormedLength(s + i, n - i);
+    if (len == 0) return false;
+    i += static_cast<std::size_t>(len);
   }
-  return n;
+  return true;
+}
+
+// A character is at most four bytes; strnlen keeps the look-ahead inside the text.
+int Utf8CharLength(const char* s) {
+  const int len = Utf8WellFormedLength(s, strnlen(s, 4));
+  return len > 0 ? len : 1;
+}
+
+std::uint32_t NextCodePoint(const char*& s) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  std::uint32_t cp = 0;
+  const int len = DecodeUtf8(u, strnlen(s, 4), cp);
+  if (len == 0) {
+    s += 1;
+    return u[0];
+  }
+  s += len;
+  return cp;
 }
 
 static int CharShiftJisLength(const char* s, int utf8Length) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
 
 namespace headless_detail {
@@ -155,40 +156,6 @@ int ParseKeyName(const Word& word) {
   return -1;
 }
 
-bool ValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
 struct Parser {
   Script& script;
   int atFrame;
@@ -261,7 +228,7 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   }
   if (cmd == "text") {
     if (n != 2 || !w[1].quoted) return p.reason = "expected: text \"...\"", false;
-    if (!ValidUtf8(w[1].text)) return p.reason = "text is not valid UTF-8", false;
+    if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "text is not valid UTF-8", false;
     p.script.answers.push_back({false, w[1].text});
     return true;
   }

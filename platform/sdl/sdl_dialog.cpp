@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "common/text_encoding.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
 
@@ -159,11 +160,7 @@ char g_measure[kInputTextBufferSize + sizeof g_composing];
 // Width of the first `characters` characters of a text.
 int PrefixWidth(const char* utf8, int characters) {
   int bytes = 0;
-  for (int i = 0; i < characters && utf8[bytes] != '\0'; ++i) {
-    int n = 1;
-    while ((static_cast<unsigned char>(utf8[bytes + n]) & 0xC0) == 0x80) ++n;
-    bytes += n;
-  }
+  for (int i = 0; i < characters && utf8[bytes] != '\0'; ++i) bytes += Utf8CharLength(utf8 + bytes);
   if (bytes > static_cast<int>(sizeof g_measure) - 1) bytes = static_cast<int>(sizeof g_measure) - 1;
   std::memcpy(g_measure, utf8, static_cast<std::size_t>(bytes));
   g_measure[bytes] = '\0';

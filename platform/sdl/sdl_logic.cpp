@@ -115,19 +115,8 @@ bool OneOf(std::uint32_t c, const std::uint32_t (&set)[N]) {
   return false;
 }
 
-// The code point of a UTF-8 character of n bytes (a stray byte stands for itself).
-std::uint32_t CodePointOf(const char* s, int n) {
-  const auto byte = [s](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
-  if (n == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-  if (n == 3) return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  if (n == 4) {
-    return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-  }
-  return byte(0);
-}
-
-BreakClass ClassOf(const char* s, int n) {
-  const std::uint32_t c = CodePointOf(s, n);
+BreakClass ClassOf(const char* s) {
+  const std::uint32_t c = NextCodePoint(s);
   if (OneOf(c, kHangingMarks)) return {Script::kPunctuation, true, false, true, false};
   if (OneOf(c, kClosingBrackets)) return {Script::kPunctuation, true, false, false, true};
   if (OneOf(c, kClosingMarks)) return {Script::kPunctuation, true, false, false, false};
@@ -161,15 +150,6 @@ int BreakPenalty(const BreakClass& before, const BreakClass& after) {
   if (before.script == after.script) return before.script == Script::kKatakana ? 30 : 20;
   if (before.script == Script::kKanji && after.script == Script::kHiragana) return 20;
   return 15;
-}
-
-// Length of the character at s, never past the terminating zero.
-int CharLength(const char* s) {
-  const int n = Utf8CharLength(s);
-  for (int i = 1; i < n; ++i) {
-    if (s[i] == '\0') return i;
-  }
-  return n;
 }
 
 }  // namespace
@@ -263,7 +243,7 @@ int AppendTyped(char* text, int capacity, int maxBytes, const char* typed) {
   int sjis = ShiftJisLength(text);
   if (sjis < 0) sjis = maxBytes;  // a text we did not make: accept nothing more
   for (const char* p = typed; *p != '\0';) {
-    const int n = CharLength(p);
+    const int n = Utf8CharLength(p);
     char one[8] = {};
     std::memcpy(one, p, static_cast<std::size_t>(n));
     p += n;
@@ -281,11 +261,10 @@ int AppendTyped(char* text, int capacity, int maxBytes, const char* typed) {
 }
 
 bool RemoveLastCharacter(char* text) {
-  int length = static_cast<int>(std::strlen(text));
-  if (length == 0) return false;
-  int start = length - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  text[start] = '\0';
+  if (text[0] == '\0') return false;
+  char* last = text;
+  for (char* p = text; *p != '\0'; p += Utf8CharLength(p)) last = p;
+  *last = '\0';
   return true;
 }
 
@@ -371,9 +350,9 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
     int pos = paragraphStart;
     BreakClass previous{};
     while (pos < paragraphEnd && p.count < kMaxWrapChars) {
-      int n = CharLength(text + pos);
+      int n = Utf8CharLength(text + pos);
       if (pos + n > paragraphEnd) n = paragraphEnd - pos;
-      const BreakClass now = ClassOf(text + pos, n);
+      const BreakClass now = ClassOf(text + pos);
       p.at[p.count] = pos;
       p.mayBreak[p.count] = p.count > 0 && MayBreak(previous, now);
       p.penalty[p.count] = p.count > 0 ? BreakPenalty(previous, now) : 0;

@@ -60,18 +60,6 @@ GlyphSet g_sets[kWeights];
 // Index + 1 into g_sets[w].glyphs of every BMP character rasterized; 0: not yet.
 std::uint16_t g_bmpIndex[kWeights][65536];
 
-// Decodes one UTF-8 character; advances p. Stray bytes decode as themselves.
-std::uint32_t NextCodePoint(const char*& p) {
-  const auto* s = reinterpret_cast<const unsigned char*>(p);
-  const int n = Utf8CharLength(p);
-  std::uint32_t cp = s[0];
-  if (n == 2) cp = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
-  if (n == 3) cp = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-  if (n == 4) cp = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-  p += n;
-  return cp;
-}
-
 // Rasterizes cp in `weight` into its set; the glyph index, or -1 (no room, no font).
 int Rasterize(int weight, std::uint32_t cp) {
   GlyphSet& set = g_sets[weight];

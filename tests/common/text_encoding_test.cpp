@@ -39,3 +39,41 @@ TEST(TextEncoding, RoundTripThroughShiftJis) {
   const char bad[] = {static_cast<char>(0x81)};  // a lead byte with no trail
   EXPECT_EQ(ShiftJisToUtf8(bad, 1, back, sizeof back), -1);
 }
+
+// One definition of a UTF-8 character: the walker, the decoder and the validator agree on every byte sequence.
+TEST(Utf8, CharactersAndStrayBytes) {
+  struct Case {
+    const char* bytes;
+    int wellFormed;      // Utf8WellFormedLength over the whole text
+    int walk;            // Utf8CharLength
+    std::uint32_t code;  // NextCodePoint
+  } cases[] = {
+      {"a", 1, 1, 'a'},
+      {"\xC3\xA9", 2, 2, 0xE9},
+      {"\xE3\x81\x82", 3, 3, 0x3042},
+      {"\xF0\x9F\x98\x80", 4, 4, 0x1F600},
+      {"\xF4\x8F\xBF\xBF", 4, 4, 0x10FFFF},
+      {"\xC0\xAF", 0, 1, 0xC0},           // overlong '/'
+      {"\xE0\x80\xAF", 0, 1, 0xE0},       // overlong, three bytes
+      {"\xED\xA0\x80", 0, 1, 0xED},       // surrogate
+      {"\xF4\x90\x80\x80", 0, 1, 0xF4},   // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", 0, 1, 0xF8},
+      {"\x82\xA0", 0, 1, 0x82},           // Shift-JIS bytes are no UTF-8
+      {"\xE3\x81", 0, 1, 0xE3},           // cut short by the end of the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const std::size_t n = std::strlen(c.bytes);
+    EXPECT_EQ(Utf8WellFormedLength(c.bytes, n), c.wellFormed);
+    EXPECT_EQ(IsWellFormedUtf8(c.bytes, n), c.wellFormed == static_cast<int>(n));
+    EXPECT_EQ(Utf8CharLength(c.bytes), c.walk);
+    const char* p = c.bytes;
+    EXPECT_EQ(NextCodePoint(p), c.code);
+    EXPECT_EQ(p, c.bytes + c.walk);
+  }
+  // The bytes readable bound the look-ahead, and zero bytes are characters to the validator.
+  EXPECT_EQ(Utf8WellFormedLength("\xE3\x81\x82", 2), 0);
+  EXPECT_EQ(Utf8WellFormedLength("", 0), 0);
+  EXPECT_TRUE(IsWellFormedUtf8("a\0b", 3));
+  EXPECT_FALSE(IsWellFormedUtf8("ok\xFF", 3));
+}
