@@ -1,26 +1,20 @@
 // The editor's state as one JSON object, for the replay runner's dumps.
+#include <cstddef>
 #include <cstdio>
 
+#include "common/json_text.h"
 #include "editor/editor.h"
 
 namespace editor {
 
 namespace {
 
-// Names are typed by the user: quotes, backslashes and control bytes must not break the JSON.
-void WriteJsonString(std::FILE* out, const char* text) {
-  std::fputc('"', out);
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    if (*p == '"' || *p == '\\') {
-      std::fputc('\\', out);
-      std::fputc(*p, out);
-    } else if (*p < 0x20) {
-      std::fprintf(out, "\\u%04x", *p);
-    } else {
-      std::fputc(*p, out);
-    }
-  }
-  std::fputc('"', out);
+// Names are typed by the user: quotes, backslashes, control bytes and stray bytes must not break the JSON.
+// Sized by the text's array, so every name fits.
+template <std::size_t N>
+void WriteJsonString(std::FILE* out, const char (&text)[N]) {
+  char json[JsonStringSize(N)];
+  if (FormatJsonString(text, json, sizeof json) >= 0) std::fputs(json, out);
 }
 
 }  // namespace

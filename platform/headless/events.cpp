@@ -1,6 +1,7 @@
 // The event log: one JSON object a line, written to the script's events file and kept in memory for tests.
 #include <cstring>
 
+#include "common/json_text.h"
 #include "platform/headless/headless_internal.h"
 
 namespace headless_detail {
@@ -48,70 +49,15 @@ void AppendInt(Line& line, long long v) {
   Append(line, tmp, n);
 }
 
-// Length of the well-formed UTF-8 character at s (n bytes left), or 0 when the bytes are not one.
-int WellFormedLength(const unsigned char* s, std::size_t n) {
-  const unsigned char c = s[0];
-  int len = 0;
-  std::uint32_t cp = 0;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(len) > n) return 0;
-  for (int k = 1; k < len; ++k) {
-    if ((s[k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[k] & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-    return 0;
-  return len;
-}
-
-// A JSON string: quotes, backslashes and control characters escaped, UTF-8 passed through, and any byte
-// that is not UTF-8 shown as U+FFFD so the line always parses.
+// A JSON string; a text that does not fit marks the line full.
 void AppendString(Line& line, const char* text) {
-  Append(line, "\"", 1);
-  if (text == nullptr) text = "";
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    const unsigned char c = *s;
-    if (c == '"' || c == '\\') {
-      const char esc[2] = {'\\', static_cast<char>(c)};
-      Append(line, esc, 2);
-      ++s;
-      --left;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      char esc[8];
-      const int n = std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      Append(line, esc, n);
-      ++s;
-      --left;
-      continue;
-    }
-    const int len = WellFormedLength(s, left);
-    if (len == 0) {
-      Append(line, "\xEF\xBF\xBD", 3);
-      ++s;
-      --left;
-      continue;
-    }
-    Append(line, reinterpret_cast<const char*>(s), len);
-    s += len;
-    left -= static_cast<std::size_t>(len);
+  if (line.full) return;
+  const int n = FormatJsonString(text, line.buf + line.len, static_cast<std::size_t>(kLineBytes - line.len));
+  if (n < 0) {
+    line.full = true;
+    return;
   }
-  Append(line, "\"", 1);
+  line.len += n;
 }
 
 void Begin(Line& line, const char* type) {
@@ -127,11 +73,8 @@ void Finish(Line& line) {
   AppendRaw(line, "}");
   if (line.full) {
     // Only a text far past every limit of the programs gets here; keep the log parseable.
-    line.len = 0;
-    line.full = false;
-    AppendRaw(line, "{\"frame\":");
-    AppendInt(line, g_run.frame);
-    AppendRaw(line, ",\"type\":\"overlong\"}");
+    Begin(line, "overlong");
+    AppendRaw(line, "}");
   }
   line.buf[line.len] = '\0';
   if (g_file != nullptr) {
