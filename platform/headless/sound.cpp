@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/asset_file.h"
+#include "common/little_endian.h"
 #include "platform/headless/headless_internal.h"
 
 namespace headless_detail {
@@ -32,16 +33,12 @@ struct SoundTable {
 
 SoundTable g_sounds;
 
+// MIDI files are big-endian.
 std::uint32_t Be32(const std::uint8_t* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
          (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
 std::uint32_t Be16(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 8) | p[1]; }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16) |
-         (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (static_cast<std::uint32_t>(p[1]) << 8); }
 
 void CopyName(char* dst, const char* path) {
   std::snprintf(dst, kNameBytes, "%s", AssetBaseName(path));
@@ -89,12 +86,12 @@ std::int64_t WavLengthMs(const std::uint8_t* data, std::size_t size) {
   bool haveFormat = false;
   while (pos + 8 <= size) {
     const std::uint8_t* chunk = data + pos;
-    const std::uint32_t chunkSize = Le32(chunk + 4);
+    const std::uint32_t chunkSize = LoadLeU32(chunk + 4);
     const std::size_t bodyStart = pos + 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (chunkSize < 16 || bodyStart + 16 > size) return -1;
-      sampleRate = Le32(data + bodyStart + 4);
-      blockAlign = Le16(data + bodyStart + 12);
+      sampleRate = LoadLeU32(data + bodyStart + 4);
+      blockAlign = LoadLeU16(data + bodyStart + 12);
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat || sampleRate == 0 || blockAlign == 0) return -1;
