@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,8 @@
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "common/font_file.h"
 
 namespace art {
 
@@ -203,17 +204,10 @@ TTF_Font* Font(int size) {
 
 bool InitText() {
   if (TTF_Init() != 0) return false;
-  if (!FcInit()) return false;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) g_fontPath = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return !g_fontPath.empty() && Font(16) != nullptr;
+  char path[1024];
+  if (!FindGothicFontFile(path, sizeof path)) return false;
+  g_fontPath = path;
+  return Font(16) != nullptr;
 }
 
 void QuitText() {

@@ -8,7 +8,6 @@
 //
 // Glyphs are rasterized with FreeType, the engine beneath SDL2_ttf, called directly: SDL2_ttf's per-glyph
 // surfaces and shaping cost about 80 microseconds a glyph (350 ms for the start-up set), FreeType about 7.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/font_file.h"
 #include "common/text_encoding.h"
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
@@ -217,39 +217,6 @@ void DrawWithEdge(int x, int y, const char* text, std::uint32_t rgb, std::uint32
   DrawRun(x, y, text, rgb, weight);
 }
 
-bool FindFontFile(char* path, int pathSize) {
-  if (FcInit() == FcFalse) return false;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic"));
-  if (pattern == nullptr) {
-    FcFini();
-    return false;
-  }
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) {
-    FcFini();
-    return false;
-  }
-  bool found = false;
-  // fontconfig falls back to any font: accept the match only when it is IPA gothic.
-  FcChar8* family = nullptr;
-  bool isIpa = false;
-  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-    if (std::strcmp(reinterpret_cast<const char*>(family), "IPAGothic") == 0) isIpa = true;
-  }
-  FcChar8* file = nullptr;
-  if (isIpa && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    std::snprintf(path, static_cast<std::size_t>(pathSize), "%s", reinterpret_cast<const char*>(file));
-    found = true;
-  }
-  FcPatternDestroy(match);
-  FcFini();  // fontconfig is needed only for this look-up: release its configuration and caches
-  return found;
-}
-
 }  // namespace
 
 namespace shared_detail {
@@ -262,7 +229,7 @@ bool InitText(char* error, int errorSize) {
   };
   if (g_face != nullptr) return true;
   char path[1024];
-  if (!FindFontFile(path, sizeof path)) return fail("font not found: install fonts-ipafont-gothic");
+  if (!FindGothicFontFile(path, sizeof path)) return fail("font not found: install fonts-ipafont-gothic");
   if (FT_Init_FreeType(&g_library) != 0) {
     g_library = nullptr;
     return fail("font engine failed to start (FreeType)");
