@@ -15,6 +15,21 @@ namespace {
 
 SdlState g_state;
 
+SDL_Surface* WindowSurface() { return g_state.window != nullptr ? SDL_GetWindowSurface(g_state.window) : nullptr; }
+
+// The picture is scaled straight into the window's pixels, unless the window's format needs SDL to convert.
+bool ScalesDirectly(const SDL_Surface* surface) {
+  const std::uint32_t format = surface->format->format;
+  return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface);
+}
+
+// Scales the picture rows that land in window rows top..bottom-1 into a window that ScalesDirectly.
+void ScaleIntoWindow(SDL_Surface* surface, const std::uint32_t* pixels, const View& view, int top, int bottom) {
+  const std::uint32_t alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
+  ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
+               pixels, view, top, bottom);
+}
+
 }  // namespace
 
 SdlState& State() { return g_state; }
@@ -32,16 +47,12 @@ void SetFullscreen(bool on) {
 
 void Present(const std::uint32_t* pixels) {
   SdlState& s = g_state;
-  if (s.window == nullptr) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
   s.view = FitView(surface->w, surface->h);
   s.displayed = pixels;
-  const std::uint32_t format = surface->format->format;
-  if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface)) {
-    const std::uint32_t alpha = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
-    ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
-                 pixels, s.view, 0, surface->h);
+  if (ScalesDirectly(surface)) {
+    ScaleIntoWindow(surface, pixels, s.view, 0, surface->h);
   } else if (s.shownSurface != nullptr) {
     // Unusual window formats (16-bit desktops): let SDL convert.
     if (pixels != s.shown) std::memcpy(s.shown, pixels, sizeof s.shown);
@@ -55,13 +66,10 @@ void Present(const std::uint32_t* pixels) {
 
 void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
   SdlState& s = g_state;
-  if (s.window == nullptr) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
   const View v = FitView(surface->w, surface->h);
-  const std::uint32_t format = surface->format->format;
-  const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface);
-  if (!direct || s.displayed != pixels || v.scale != s.view.scale || v.offsetX != s.view.offsetX ||
+  if (!ScalesDirectly(surface) || s.displayed != pixels || v.scale != s.view.scale || v.offsetX != s.view.offsetX ||
       v.offsetY != s.view.offsetY) {
     Present(pixels);
     return;
@@ -71,9 +79,7 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
   if (top < 0) top = 0;
   if (bottom > surface->h) bottom = surface->h;
   if (top >= bottom) return;
-  const std::uint32_t alpha = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
-  ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
-               pixels, v, top, bottom);
+  ScaleIntoWindow(surface, pixels, v, top, bottom);
   const SDL_Rect band{0, top, surface->w, bottom - top};
   SDL_UpdateWindowSurfaceRects(s.window, &band, 1);
 }
