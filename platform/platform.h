@@ -43,86 +43,165 @@ inline constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
 
 enum class MessageIcon { kError, kInformation };
 
+// Every operation below says who calls it, its units and what the headless backend does. "Both programs"
+// means the game (game/) and the editor (editor/). The drawing and text operations are implemented once, in
+// platform/shared, for both backends: the headless picture is exactly what the window shows. The headless
+// rules for the clock, the script and the event log are described in docs/replay.md.
+
 // ---- Start-up and end ------------------------------------------------------------------------------
-// Called by both programs' start-up, in the order the programs give.
-int ChangeWindowMode(int windowed);   // 1: windowed. Returns 0.
-int SetLogOutput(int on);             // 0: no log. The platform never writes a log file. Returns 0.
-int PlatformInit();                   // 0, or -1 (no display, no font, another instance running; one line to stderr)
-int PlatformEnd();                    // releases everything loaded; returns 0
-int SetDrawTarget(int target);        // kDrawTargetBackBuffer -> 0; anything else -> -1
-int SetArchiveExtension(const char* extension);  // without the dot; used from the next asset load on
-int SetFontThickness(int thickness);  // 9: bold (the game); the default is the editor's normal weight
+// Called by both programs' start-up in the order they list them, and PlatformEnd once at their end.
+
+// 1: windowed, 0: full screen; read by the next PlatformInit. Returns 0. Headless: ignored.
+int ChangeWindowMode(int windowed);
+// 0: no log. The platform never writes a log file either way. Returns 0. Headless: the same.
+int SetLogOutput(int on);
+// Opens the window, the font, sound and the instance lock shared by the game and the editor, and seeds the
+// random generator from the time. 0, or -1 with one line to stderr (no display, no font, the game or the
+// editor already running). Headless: no window, sound or lock; seeds from the script's `seed`.
+int PlatformInit();
+// Releases every picture, sound and glyph, the window and the lock. Returns 0. Headless: the same (no window).
+int PlatformEnd();
+// kDrawTargetBackBuffer -> 0; anything else -> -1. Headless: the same.
+int SetDrawTarget(int target);
+// The archive extension without the dot ("pack"), used from the next asset load on (common/asset_file.h).
+// Returns 0. Headless: the same; a null extension is refused with -1.
+int SetArchiveExtension(const char* extension);
+// Called by the game's start-up with 9 (bold); the editor keeps the default normal weight. Makes the glyphs
+// of that weight at once, so no text is rasterised in the frame loop. Returns 0. Both backends: shared.
+int SetFontThickness(int thickness);
+// The window's title (UTF-8). 0, or -1 without a window. Headless: 0, nothing shown.
 int SetWindowTitle(const char* title);
-int SetWindowIcon(int resourceId);    // 101: the program's own icon, as given to SetProgramIcon
 // Called by each program's main before anything else: the program's icon (resource 101), size x size
 // ARGB8888 pixels row by row, size 1..kMaxProgramIconSize. The platform keeps a copy. Returns 0, or -1 for
 // a null or out-of-range icon. Headless: checks the same and keeps nothing.
 inline constexpr int kMaxProgramIconSize = 128;
 int SetProgramIcon(const std::uint32_t* argb, int size);
-// Ends the program at once with this exit code, without PlatformEnd (the game's failed F3 save).
+// 101: shows the icon given to SetProgramIcon as the window's icon. 0, or -1 without a window, for another
+// number or when no icon was given. Headless: 0, nothing shown.
+int SetWindowIcon(int resourceId);
+// Called by the game when it cannot create its save file on the player's request: ends the program at once
+// with this exit code, without PlatformEnd; open files are flushed. Headless: writes the exit event and
+// closes the event log first.
 [[noreturn]] void ExitProgram(int code);
 
 // ---- Frame ----------------------------------------------------------------------------------------
-// Called by the frame loop before the first frame and at the end of every frame; non-zero: the program must end
-// (window closed). The headless backend counts frames here.
+// Called by both programs' frame loops before the first frame and after every FlipScreen: handles the
+// window's messages; the keys and mouse read until the next call are those of the frame about to run.
+// Non-zero: the window was closed and the program must end. Headless: ends the frame (writes the script's
+// shots and dumps due), starts the next one with the script's input for it, and returns non-zero after the
+// script's `close` frame.
 int ProcessMessage();
-// Called only by waits that poll inside a frame (the game-over pause): like ProcessMessage, but it does not
-// end a frame. The headless clock moves 1 ms per call.
+// Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
+// ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
 int ProcessMessageInWait();
-int ClearScreen();  // black picture; 0, or non-zero on failure
-// Shows the picture. SDL: paced to exactly 60 frames a second. Headless: records the picture, clock += 1/60 s.
+// Called by both programs at the start of each frame: the picture becomes black. Returns 0. Both backends:
+// shared.
+int ClearScreen();
+// Called by both programs at the end of each frame: shows the picture. SDL: paced to exactly 60 frames a
+// second, like a display's vertical blank; a late frame waits for the next slot. Returns 0, or -1 before
+// PlatformInit. Headless: keeps the picture for `shot` and moves the clock by 1/60 s; no wait.
 int FlipScreen();
 
-// ---- Pictures -------------------------------------------------------------------------------------
+// ---- Pictures (both backends: shared) ----------------------------------------------------------------
+// MakeColor, LoadImage and LoadImageSheet are called by both programs' start-up, before the frame loop.
+
+// r, g, b 0..255 (clamped) -> 0x00RRGGBB.
 Color MakeColor(int r, int g, int b);
-int LoadImage(const char* path, int flags);  // handle, or kInvalidHandle
-// Cuts a picture into cells numbered left to right, then top to bottom; fills handles[0..cells-1].
-// Returns 0, or -1 and fills nothing.
+// A PNG, BMP or JPEG asset; flags are unused. A handle, or kInvalidHandle (missing or undecodable file).
+int LoadImage(const char* path, int flags);
+// Cuts a picture into cells numbered left to right, then top to bottom (cellWidth x cellHeight pixels each);
+// fills handles[0..cells-1]. Returns 0, or -1 and fills nothing. flags are unused.
 int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
                    int* handles, int flags);
-// transparent != 0: black pixels and alpha are transparent. An invalid handle draws nothing.
+// Called by both programs' frames: draws a picture with its top-left corner at (x, y), clipped to the
+// picture. transparent != 0: black pixels and the picture's alpha are transparent. An invalid handle draws
+// nothing and returns -1; otherwise 0.
 int DrawImage(int x, int y, int handle, int transparent);
-// Scales every colour drawn after it (0..255 per channel).
+// Called by the play field's fade-in: scales every colour drawn after it, per channel 0..255 (255: unchanged).
 int SetDrawBrightness(int r, int g, int b);
 
-// ---- Text (16-pixel Japanese gothic; glyphs made before the loop, nothing allocated per call) ---------
+// ---- Text (both backends: shared; 16-pixel Japanese gothic, glyphs made before the loop) ---------------
+// Called by both programs' frames. (x, y) is the top-left corner of the first line; '\n' starts a line 16
+// pixels lower. edgeColor != 0: a one-pixel edge of that colour around the text. Returns 0; allocates
+// nothing.
 int DrawText(int x, int y, const char* text, Color color, Color edgeColor);
+// printf-style text, at most 1023 bytes after formatting, without an edge. Returns 0.
 int DrawTextFormat(int x, int y, Color color, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 // ---- Sound and music ------------------------------------------------------------------------------
+// Loaded by the game's start-up; played and stopped by its scenes and the play field. SDL without a sound
+// device: everything loads as kInvalidHandle and playing it does nothing.
+
 // Play modes of PlaySound, PlayMusic and PlayMusicFile, with the values the event log shows.
 inline constexpr int kPlayWait = 0;        // returns when it has ended (window messages still handled)
 inline constexpr int kPlayBackground = 1;  // starts it and returns at once; music plays once
 inline constexpr int kPlayLoop = 3;        // music only: background, looping from the start
 inline constexpr int kPlayFromStart = 1;   // PlaySound's fromStart: a copy still playing starts again
 
-int LoadSound(const char* path, int buffers, int unused);  // handle, or kInvalidHandle
-// mode kPlayWait or kPlayBackground. fromStart != 0 restarts a playing copy from its start.
+// A WAV asset that may sound as `buffers` overlapping copies (1..8); the third argument is unused.
+// A handle, or kInvalidHandle. Headless: reads the file's length for the clock; nothing is heard.
+int LoadSound(const char* path, int buffers, int unused);
+// mode kPlayWait or kPlayBackground; kPlayWait drops the presses made while it sounds. A copy starts unless
+// one already sounds, the mode is kPlayBackground and fromStart is 0; when every copy sounds, the oldest
+// starts over. 0, or -1 for an invalid handle or mode. Headless: logs a `sound` event; kPlayWait moves the
+// clock by the sound's length.
 int PlaySound(int handle, int mode, int fromStart);
+// Silences every copy. 0, or -1 for an invalid handle. Headless: logs a `stopsound` event.
 int StopSound(int handle);
-int LoadMusic(const char* path);  // MIDI; handle, or kInvalidHandle
-int PlayMusic(int handle, int mode);  // kPlayLoop or kPlayBackground
+// A MIDI asset, played through a General MIDI soundfont; kInvalidHandle also when no soundfont is
+// installed. Headless: reads the file's length from its tempo map.
+int LoadMusic(const char* path);
+// mode kPlayLoop, kPlayBackground or kPlayWait. One piece plays at a time. 0, or -1 for an invalid handle
+// or mode. Headless: logs a `music` event; kPlayWait moves the clock by the piece's length.
+int PlayMusic(int handle, int mode);
+// Stops the piece if it is the one playing. 0, or -1 for an invalid handle. Headless: logs `stopmusic`.
 int StopMusic(int handle);
-// Plays a MIDI file from the working folder; kPlayWait waits for its end. -1 at once when there is no such file.
+// Called by the game's start-up with "zettai.mid" and kPlayWait: plays a MIDI file from the working folder
+// (not an asset). -1 at once when there is no such file; 0 without a soundfont (nothing to wait for).
+// Headless: logs a `music` event; kPlayWait moves the clock by the file's length.
 int PlayMusicFile(const char* path, int mode);
 
 // ---- Input ----------------------------------------------------------------------------------------
-int ReadKeyboard(std::uint8_t keys[256]);  // 1 for every key down, by scan code
-int IsKeyDown(int scanCode);               // 1 or 0
-int GetMousePosition(int* x, int* y);      // picture pixels, also when the window is scaled
-int GetMouseButtons();                     // bit 0: left button down
+// ReadKeyboard, GetMousePosition and GetMouseButtons are called once a frame, at its start, by both
+// programs' input step (play::ReadFrameInput). They report the state ProcessMessage left for that frame: a
+// key or button pressed and released between two frames still reads as down in the next one. Headless: the
+// state the script set for the frame.
+
+// keys[code] = 1 for every key down, by scan code. Returns 0 (headless: -1 for a null table).
+int ReadKeyboard(std::uint8_t keys[256]);
+// One key of the same state, 1 or 0; the programs read the whole table instead (the tests use it).
+int IsKeyDown(int scanCode);
+// Picture pixels, also when the window is scaled or full screen; outside the picture when the pointer is
+// beside it. Returns 0.
+int GetMousePosition(int* x, int* y);
+// Bit 0 is the left button: down now, or pressed since the last frame.
+int GetMouseButtons();
+// Called by the game every frame with 0: the pointer is hidden over its window. Only a change reaches the
+// window system. Returns 0. Headless: ignored.
 int SetMouseCursorVisible(int visible);
 
 // ---- Clock and random -----------------------------------------------------------------------------
-int GetTickMs();       // milliseconds; wraps like a 32-bit counter
-int GetRandom(int max);  // uniform 0..max inclusive (max >= 0), no modulo bias; seeded once at start
+// Called by the play field (game/play) for the stage-end timing (time of the last break, clear wait,
+// game-over pause): milliseconds since an arbitrary start; wraps like a 32-bit counter, so only differences
+// count. Headless: the script's `clock` + the flips' 1/60 s + every wait (see docs/replay.md).
+int GetTickMs();
+// Called by the game's select screen and map choice and by the play field (new balls' directions):
+// uniform 0..max inclusive (max < 0 reads as 0), no modulo bias; seeded once by PlatformInit. Headless: the
+// script's queued `rand` values first, then a generator seeded by `seed`; a queued value outside 0..max
+// stops the runner with exit code 2.
+int GetRandom(int max);
 
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
-// A line input at (x, y) of at most maxBytes Shift-JIS bytes (a double-byte character counts two).
+// A line input at (x, y) (picture pixels) of at most maxBytes Shift-JIS bytes (a double-byte character
+// counts two); called by the game's editor-stage name entry and the editor's New and Open.
 // Return confirms (also an empty text) and stores the text (UTF-8, zero-terminated) in buffer;
 // Escape cancels when cancelable != 0 and leaves buffer unchanged. bufferSize must hold
-// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled.
+// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled. Headless: takes the next queued
+// `text` or `cancel` answer (cancelled when none is queued; a `cancel` that cannot be honoured stops the
+// runner with exit code 2), cuts the text to maxBytes and logs an `input` event.
 inline constexpr int kInputTextBufferSize = 3 * 64 + 1;
 int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable);
-// A message box with one OK button and no owner window; returns when it is closed.
+// A message box with one OK button and no owner window (UTF-8 caption and text); called by the game's save
+// and editor-stage messages and the editor's file commands. Returns 0 when it is closed. Headless: answered
+// at once and logged as a `messagebox` event.
 int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);

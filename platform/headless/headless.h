@@ -1,18 +1,22 @@
 // Control of the headless backend by the replay runner and the tests: the script, the dump writer and the
-// end of a run. See the replay format's contract for every rule.
+// end of a run. docs/replay.md describes the script and what a run writes; platform/platform.h says what
+// each operation does headless.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// Reads and checks a replay script. On a malformed line: false, and `error` names the line.
+// Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
+// line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
 
-// The program's dump writer: one JSON object of its state after `frame`.
+// The program's dump writer, set by nubera-replay: writes one JSON object of its state after `frame`; the
+// backend calls it for every `dump` line of the script.
 using DumpWriter = void (*)(std::FILE* out, int frame);
 void HeadlessSetDumpWriter(DumpWriter writer);
 
-// Ends the run: writes the exit event and closes the event log. Returns exitCode.
+// Called by nubera-replay when the program has returned (and by ExitProgram): writes the exit event, closes
+// the event log and reports shots and dumps never reached on stderr. Returns exitCode.
 int HeadlessFinish(int exitCode);
 
 // ---- Direct control for unit tests that call the programs' operations without a script --------------

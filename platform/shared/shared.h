@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-// Opens the font (IPA gothic through fontconfig, 16 pixels). The glyphs of every text the programs can show
-// are made before the frame loop (SetFontThickness, PrepareTextForLoop), so drawing text allocates nothing
-// in it. On failure: false and a one-line
-// reason in `error`.
+// Called by both backends' PlatformInit: opens the font (IPA gothic, 16 pixels) and the picture store. The
+// glyphs of every text the programs can show are made before the frame loop (SetFontThickness,
+// PrepareTextForLoop), so drawing text allocates nothing in it. On failure: false and a one-line reason in
+// `error`.
 bool SharedInit(char* error, int errorSize);
 // Makes the glyphs of the weight in use, once. Both backends call it from ProcessMessage, so it is done
 // before the first frame; SetFontThickness makes its weight's glyphs at once.

@@ -184,7 +184,7 @@ void BlendGlyph(const GlyphSet& set, const Glyph& g, int penX, int penY, std::ui
   }
 }
 
-// Draws a text line by line (pen at the line's top-left) at offset (dx, dy) in `rgb`.
+// Draws a text line by line in `rgb`, the first line's top-left at (x, y); '\n' starts the next line.
 void DrawRun(int x, int y, const char* text, std::uint32_t rgb, int weight) {
   const GlyphSet& set = g_sets[weight];
   int penX = x;
@@ -204,6 +204,7 @@ void DrawRun(int x, int y, const char* text, std::uint32_t rgb, int weight) {
   }
 }
 
+// Draws a text in `rgb`, with a one-pixel ring of `edge` around it first when withEdge.
 void DrawWithEdge(int x, int y, const char* text, std::uint32_t rgb, std::uint32_t edge, bool withEdge,
                   int weight) {
   if (g_face == nullptr || text == nullptr) return;
