@@ -77,6 +77,26 @@ finish_probe() {
   grep -q '^key 1$' "$work/$name.out" || fail "$name did not report Escape as scan code 1"
 }
 
+# start_game: runs the game in the work folder in the background, pid in $game_pid; true once it shows a
+# window, whose id is then in $window.
+start_game() {
+  (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+  game_pid=$!
+  pids+=("$game_pid")
+  window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+  if [ -z "$window" ]; then
+    fail "the game opened no window; stderr: $(cat "$work/game.err")"
+    return 1
+  fi
+  return 0
+}
+
+# read_icon WINDOW: the window's icon property into the array $icon: width, height, then the ARGB pixels
+# row by row, as decimal numbers.
+read_icon() {
+  mapfile -t icon < <(xprop -id "$1" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+}
+
 # pixel FILE X Y: the colour of one screenshot pixel as rrggbb.
 pixel() {
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
@@ -256,13 +276,7 @@ case "$case_name" in
 
   game_starts)
     # The real game in a fresh working folder: it must open its window and end with 0 on Escape.
-    (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
-    game_pid=$!
-    pids+=("$game_pid")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
-    if [ -z "$window" ]; then
-      fail "the game opened no window; stderr: $(cat "$work/game.err")"
-    else
+    if start_game; then
       sleep 1
       screenshot "$shot_dir/game.png"
       xdotool windowfocus "$window"
@@ -287,7 +301,7 @@ case "$case_name" in
   window_icon)
     # The icon a program gives the platform reaches the window as it is: the probe's 8-pixel checkerboard.
     start_probe probe || exit 1
-    mapfile -t icon < <(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+    read_icon "$window"
     [ "${icon[0]:-}" = 64 ] && [ "${icon[1]:-}" = 64 ] || fail "probe icon is ${icon[0]:-?}x${icon[1]:-?}, want 64x64"
     # Pixel (x, y) is value 2 + 64 y + x; 0xFFF0C020 where x / 8 + y / 8 is even, 0xFF2060E0 elsewhere.
     for xy in "0 0 4293967904" "8 0 4280312032" "8 8 4293967904" "63 0 4280312032" "0 63 4280312032" "63 63 4293967904"; do
@@ -297,19 +311,13 @@ case "$case_name" in
     done
     finish_probe probe
     # The game hands over its own drawn icon: 64 x 64 and not a flat colour.
-    (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
-    game_pid=$!
-    pids+=("$game_pid")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
-    if [ -z "$window" ]; then
-      fail "the game opened no window; stderr: $(cat "$work/game.err")"
-    else
+    if start_game; then
       # The window shows before the game's start-up has given it its icon: wait for the property.
       for ((i = 0; i < 100; i++)); do
         xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL)' && break
         sleep 0.05
       done
-      mapfile -t icon < <(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+      read_icon "$window"
       [ "${icon[0]:-}" = 64 ] && [ "${icon[1]:-}" = 64 ] || fail "game icon is ${icon[0]:-?}x${icon[1]:-?}, want 64x64"
       colours=$(printf '%s\n' "${icon[@]:2}" | sort -u | wc -l)
       [ "$colours" -gt 100 ] || fail "game icon has only $colours colours"
