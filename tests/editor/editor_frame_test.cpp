@@ -18,6 +18,7 @@
 #include "editor/editor.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ constexpr const char* kOpenedText = "データが正常に開かれました。"
 // Points that hit exactly one control and no editable cell.
 constexpr int kNewX = 20, kSaveX = 100, kOpenX = 170, kClearX = 280, kToolbarY = 10;
 constexpr int kIdleX = 630, kIdleY = 470;  // hits nothing
-
-struct Box {
-  std::string caption, text, icon;
-};
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -153,20 +150,11 @@ class EditorFrameTest : public ::testing::Test {
   void Undo() { PressKeys({Key::kLeftCtrl, Key::kZ}); }
   void Redo() { PressKeys({Key::kLeftCtrl, Key::kY}); }
 
-  std::vector<Box> Boxes() const {
-    std::vector<Box> boxes;
-    for (int i = 0; i < HeadlessEventCount(); ++i) {
-      const nlohmann::json e = nlohmann::json::parse(HeadlessEvent(i));
-      if (e.at("type") == "messagebox") boxes.push_back({e.at("caption"), e.at("text"), e.at("icon")});
-    }
-    return boxes;
-  }
+  std::vector<std::string> Boxes() const { return MessageBoxes(HeadlessEvents()); }
   void ExpectLastBox(const char* caption, const char* text, const char* icon) const {
-    const std::vector<Box> boxes = Boxes();
+    const std::vector<std::string> boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().caption, caption);
-    EXPECT_EQ(boxes.back().text, text);
-    EXPECT_EQ(boxes.back().icon, icon);
+    EXPECT_EQ(boxes.back(), Box(caption, text, icon));
   }
   fs::path StageFile(const std::string& name) const { return dir_ / kStageDir / (name + ".dat"); }
   std::vector<std::string> FilesIn(const fs::path& folder) const {

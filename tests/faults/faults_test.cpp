@@ -39,10 +39,7 @@ std::string GameSaveScript(const std::string& dumpPath = "before.json") {
 }
 
 // A toolbar press of one frame.
-std::string Toolbar(int frame, int x) {
-  return "at " + std::to_string(frame) + "\nmouse " + std::to_string(x) + " 10\nbutton down\nat " +
-         std::to_string(frame + 1) + "\nbutton up\n";
-}
+std::string Toolbar(int frame, int x) { return ScriptClick(frame, x, 10); }
 constexpr int kNewX = 26, kSaveX = 100, kOpenX = 175;
 
 std::vector<unsigned char> StageBytes(int code) {
@@ -61,20 +58,6 @@ std::set<std::string> Listing(const std::string& dir) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
   return names;
-}
-
-std::vector<std::string> MessageBoxes(const std::vector<nlohmann::json>& events) {
-  std::vector<std::string> out;
-  for (const nlohmann::json& e : events) {
-    if (e.value("type", std::string()) == "messagebox")
-      out.push_back(e.value("caption", std::string()) + "|" + e.value("text", std::string()) + "|" +
-                    e.value("icon", std::string()));
-  }
-  return out;
-}
-
-std::string Box(const char* caption, const char* text, const char* icon) {
-  return std::string(caption) + "|" + text + "|" + icon;
 }
 
 // ---- Mounts: a private namespace, so nothing the tests mount is seen outside this process --------------
@@ -106,14 +89,6 @@ SideFiles LinkSideFiles(const std::string& work) {
   fs::create_symlink(side.dir + "/script.txt", work + "/script.txt");
   fs::create_symlink(side.dir + "/output.txt", work + "/output.txt");
   return side;
-}
-
-std::vector<nlohmann::json> ReadEvents(const std::string& path) {
-  std::vector<nlohmann::json> events;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) events.push_back(nlohmann::json::parse(line, nullptr, false));
-  return events;
 }
 
 // A tmpfs of `kb` kilobytes over the folder, holding the assets link and the stage folder.
@@ -182,7 +157,7 @@ TEST_P(SaveFolderFault, F3EndsWithOneAndLeavesTheOldFile) {
 
   const ReplayRun run =
       RunReplay("game", GameSaveScript(side.dir + "/before.json") + "events " + side.events + "\n", work);
-  const std::vector<nlohmann::json> events = ReadEvents(side.events);
+  const EventLog events = ReadEventLog(side.events);
 
   EXPECT_EQ(run.exitCode, 1) << run.output;
   std::vector<std::string> expected;

@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
 #include <string>
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support/events.h"
 
 namespace playtest {
 
@@ -19,14 +18,7 @@ inline constexpr const char* kBreak = "koukaonn04.wav";
 inline constexpr const char* kClear = "koukaonn05.wav";
 
 // Number of sound events of this asset in the event log so far.
-inline int SoundCount(const char* name) {
-  int count = 0;
-  for (int i = 0; i < HeadlessEventCount(); ++i) {
-    const nlohmann::json event = nlohmann::json::parse(HeadlessEvent(i));
-    if (event.value("type", "") == "sound" && event.value("name", "") == name) ++count;
-  }
-  return count;
-}
+inline int SoundCount(const char* name) { return CountEvents(HeadlessEvents(), "sound", "name", name); }
 
 inline int ActiveBalls() {
   int count = 0;

@@ -17,14 +17,6 @@ constexpr const char* kToSelect =
 
 std::string SavePath(const std::string& dir) { return dir + "/" + game::kSaveFileName; }
 
-std::vector<json> OfType(const ReplayRun& run, const std::string& type) { return EventsOfType(run, type); }
-
-int CountNamed(const ReplayRun& run, const std::string& type, const std::string& name) {
-  int n = 0;
-  for (const json& e : run.events) n += e.value("type", "") == type && e.value("name", "") == name ? 1 : 0;
-  return n;
-}
-
 TEST(GameMainEndToEnd, FirstRunInAnEmptyFolder) {
   const std::string dir = MakeWorkDir(true, true);
   const ReplayRun run = RunReplay("game",
@@ -33,7 +25,7 @@ TEST(GameMainEndToEnd, FirstRunInAnEmptyFolder) {
                                   "at 2\nkey ESCAPE down\n",
                                   dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const auto boxes = OfType(run, "messagebox");
+  const auto boxes = EventsOfType(run, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["frame"], 0);
   EXPECT_EQ(boxes[0]["caption"], "エラー");
@@ -56,7 +48,7 @@ TEST(GameMainEndToEnd, FirstRunInAnEmptyFolder) {
   }
   for (int y : first["rollY"]) ASSERT_EQ(y, 480);
   // The start-up sound plays in the background once the assets are loaded.
-  const auto sounds = OfType(run, "sound");
+  const auto sounds = EventsOfType(run, "sound");
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds[0]["name"], "kidou.wav");
   EXPECT_EQ(sounds[0]["mode"], 1);
@@ -93,11 +85,11 @@ TEST(GameMainEndToEnd, EmptySaveFileStillPlaysTheEditorStage) {
   EXPECT_EQ(lost["scene"], 2);
   EXPECT_EQ(lost["shots"], 10);
   EXPECT_EQ(lost["unlocked"], 1);
-  const auto boxes = OfType(run, "messagebox");
+  const auto boxes = EventsOfType(run, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["caption"], "開く");
   EXPECT_EQ(boxes[0]["frame"], 6);
-  EXPECT_EQ(CountNamed(run, "sound", "koukaonn02.wav"), 1);  // only G started anything
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn02.wav"), 1);  // only G started anything
   // Nothing is saved without F3.
   EXPECT_EQ(ReadBytes(SavePath(dir)).size(), 0u);
 }
@@ -140,7 +132,7 @@ TEST(GameMainEndToEnd, StageOneAndBackWithSpaceRestartsTheMusic) {
   for (const std::string& s : road)
     if (s.find("koukaonn01") == std::string::npos) shellRoad.push_back(s);
   EXPECT_EQ(shellRoad, expected);
-  for (const json& e : OfType(run, "music")) EXPECT_EQ(e["mode"], 3);
+  for (const json& e : EventsOfType(run, "music")) EXPECT_EQ(e["mode"], 3);
 }
 
 TEST(GameMainEndToEnd, StageKeysInOneFrame) {
@@ -162,8 +154,8 @@ TEST(GameMainEndToEnd, StageKeysInOneFrame) {
         RunReplay("game", std::string(kToSelect) + "at 4\n" + c.keys + "dump 5 after.json\nat 6\nkey ESCAPE down\n", dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadJsonFile(dir, "after.json")["scene"], c.scene);
-    EXPECT_EQ(CountNamed(run, "sound", "koukaonn02.wav"), c.starts);
-    EXPECT_TRUE(OfType(run, "messagebox").empty());
+    EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn02.wav"), c.starts);
+    EXPECT_TRUE(EventsOfType(run, "messagebox").empty());
   }
 }
 
@@ -181,7 +173,7 @@ TEST(GameMainEndToEnd, F3SavesAtTheEndOfTheFrame) {
                                   dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(ReadBytes(SavePath(dir)), SaveBytes(4, 2, 300, 1));
-  const auto boxes = OfType(run, "messagebox");
+  const auto boxes = EventsOfType(run, "messagebox");
   ASSERT_EQ(boxes.size(), 2u);
   for (const json& box : boxes) {
     EXPECT_EQ(box["caption"], "セーブ");
@@ -215,7 +207,7 @@ TEST(GameMainEndToEnd, SaveThatCannotBeWrittenEndsWithCodeOne) {
                                       "at 6\nkey ESCAPE down\n",
                                   dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  const auto boxes = OfType(run, "messagebox");
+  const auto boxes = EventsOfType(run, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);  // only the start-up's
   EXPECT_EQ(boxes[0]["caption"], "エラー");
   ASSERT_FALSE(run.events.empty());
@@ -261,7 +253,7 @@ TEST(GameMainEndToEnd, EditorStageIsPlayedFromItsFile) {
   ASSERT_EQ(moving["balls"].size(), 1u);
   const int dy = moving["balls"][0]["y"].get<int>() - playing["balls"][0]["y"].get<int>();
   EXPECT_TRUE(dy == 4 || dy == 5 || dy == -4 || dy == -5) << dy;
-  const auto inputs = OfType(run, "input");
+  const auto inputs = EventsOfType(run, "input");
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0]["frame"], 5);
   EXPECT_EQ(inputs[0]["maxBytes"], 40);
@@ -281,7 +273,7 @@ TEST(GameMainEndToEnd, MissingStageFileReturnsToTheSelectWithItsMusic) {
                                       "at 7\nkey ESCAPE down\n",
                                   dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const auto boxes = OfType(run, "messagebox");
+  const auto boxes = EventsOfType(run, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["caption"], "エラー");
   EXPECT_EQ(boxes[0]["text"],
@@ -290,7 +282,7 @@ TEST(GameMainEndToEnd, MissingStageFileReturnsToTheSelectWithItsMusic) {
   EXPECT_EQ(ReadJsonFile(dir, "failed.json")["musicFlag"], 0);
   EXPECT_EQ(ReadJsonFile(dir, "select.json")["scene"], 2);
   int musicInFrame6 = 0;
-  for (const json& e : OfType(run, "music")) musicInFrame6 += e["frame"] == 6 ? 1 : 0;
+  for (const json& e : EventsOfType(run, "music")) musicInFrame6 += e["frame"] == 6 ? 1 : 0;
   EXPECT_EQ(musicInFrame6, 1);
 }
 

@@ -80,19 +80,10 @@ void ShellTest::PressOnly(std::initializer_list<int> scanCodes) {
   for (int code : scanCodes) game::g_shell.input.keys.count[code] = 1;
 }
 
-std::vector<nlohmann::json> LoggedEvents(const std::string& type) {
-  std::vector<nlohmann::json> out;
-  for (int i = 0; i < HeadlessEventCount(); ++i) {
-    nlohmann::json e = nlohmann::json::parse(HeadlessEvent(i));
-    if (e.value("type", "") == type) out.push_back(e);
-  }
-  return out;
-}
+std::vector<nlohmann::json> LoggedEvents(const std::string& type) { return EventsOfType(HeadlessEvents(), type); }
 
 int CountLogged(const std::string& type, const std::string& name) {
-  int n = 0;
-  for (const nlohmann::json& e : LoggedEvents(type)) n += e.value("name", "") == name ? 1 : 0;
-  return n;
+  return CountEvents(HeadlessEvents(), type, "name", name);
 }
 
 std::vector<unsigned char> StageFileBytes(const std::vector<std::int32_t>& words) {

@@ -1,7 +1,4 @@
 // Heap allocations while the frame loop runs: 10,000 frames of the game and of the editor, counted from frame 2.
-#include <execinfo.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,54 +9,9 @@
 #include "editor/editor.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/events.h"
 #include "tests/support/replay_harness.h"
-
-// ---- Counting hook: glibc's own allocator behind the standard names ----------------------------------
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-}
-
-namespace {
-
-constexpr int kKeptTraces = 4;
-constexpr int kTraceDepth = 24;
-
-bool g_counting = false;
-bool g_inHook = false;  // backtrace() may allocate itself the first time
-long long g_count = 0;
-void* g_lastPointer = nullptr;
-void* g_traces[kKeptTraces][kTraceDepth];
-int g_traceDepth[kKeptTraces];
-
-void* Counted(void* pointer) {
-  if (g_counting && !g_inHook) {
-    g_inHook = true;
-    if (g_count < kKeptTraces) g_traceDepth[g_count] = backtrace(g_traces[g_count], kTraceDepth);
-    ++g_count;
-    g_lastPointer = pointer;
-    g_inHook = false;
-  }
-  return pointer;
-}
-
-}  // namespace
-
-extern "C" void* malloc(std::size_t size) { return Counted(__libc_malloc(size)); }
-extern "C" void* calloc(std::size_t count, std::size_t size) { return Counted(__libc_calloc(count, size)); }
-extern "C" void* realloc(void* pointer, std::size_t size) { return Counted(__libc_realloc(pointer, size)); }
-extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  return Counted(__libc_memalign(alignment, size));
-}
-extern "C" void* memalign(std::size_t alignment, std::size_t size) { return Counted(__libc_memalign(alignment, size)); }
-extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  void* p = __libc_memalign(alignment, size);
-  if (p == nullptr) return 12;  // ENOMEM
-  *out = Counted(p);
-  return 0;
-}
 
 namespace {
 
@@ -75,22 +27,11 @@ bool g_sawEndDump = false;
 
 void CountingDumpWriter(std::FILE* out, int frame) {
   if (frame == kFirstCountedFrame - 1) {
-    g_count = 0;
-    g_lastPointer = nullptr;
-    g_counting = true;
+    StartCountingAllocations();
   } else if (frame == kLastCountedFrame) {
-    g_counting = false;
+    g_countedWithFile = StopCountingAllocations();
     g_sawEndDump = true;
-    g_countedWithFile = g_count;
-    g_allocationsInLoop = g_count - (g_lastPointer == static_cast<void*>(out) ? 1 : 0);
-  }
-}
-
-void PrintTraces() {
-  const int kept = g_allocationsInLoop < kKeptTraces ? static_cast<int>(g_allocationsInLoop) : kKeptTraces;
-  for (int i = 0; i < kept; ++i) {
-    std::fprintf(stderr, "allocation %d in the loop:\n", i + 1);
-    backtrace_symbols_fd(g_traces[i], g_traceDepth[i], STDERR_FILENO);
+    g_allocationsInLoop = g_countedWithFile - (LastCountedAllocation() == static_cast<const void*>(out) ? 1 : 0);
   }
 }
 
@@ -105,23 +46,10 @@ int RunInFolder(const std::string& folder, const std::string& script, bool game)
   g_allocationsInLoop = -1;
   g_countedWithFile = -1;
   g_sawEndDump = false;
-  // Warm the tracer before it is needed inside the hook.
-  void* warm[4];
-  backtrace(warm, 4);
   const int code = game ? game::GameMain() : editor::EditorMain();
   HeadlessFinish(code);
   std::filesystem::current_path(back);
   return code;
-}
-
-// How many logged events hold all of the given pieces of text: proof that the script reached a scene.
-int EventsWith(const char* a, const char* b) {
-  int n = 0;
-  for (int i = 0; i < HeadlessEventCount(); ++i) {
-    const std::string e = HeadlessEvent(i);
-    if (e.find(a) != std::string::npos && e.find(b) != std::string::npos) ++n;
-  }
-  return n;
 }
 
 void ExpectCountedLoop() {
@@ -129,17 +57,7 @@ void ExpectCountedLoop() {
   EXPECT_GE(g_countedWithFile, 1) << "the counter did not run through the loop";
   EXPECT_EQ(g_allocationsInLoop, 0) << "heap allocations between frame " << kFirstCountedFrame << " and frame "
                                      << kLastCountedFrame << " (backtraces of the first ones on stderr)";
-  if (g_allocationsInLoop > 0) PrintTraces();
-}
-
-void Press(std::string& s, int frame, const char* key, int hold = 1) {
-  s += "at " + std::to_string(frame) + "\nkey " + key + " down\nat " + std::to_string(frame + hold) + "\nkey " + key +
-       " up\n";
-}
-
-void Click(std::string& s, int frame, int x, int y, int hold = 1) {
-  s += "at " + std::to_string(frame) + "\nmouse " + std::to_string(x) + " " + std::to_string(y) +
-       "\nbutton down\nat " + std::to_string(frame + hold) + "\nbutton up\n";
+  if (g_allocationsInLoop > 0) PrintCountedAllocationStacks(stderr);
 }
 
 std::string Frames() {
@@ -168,46 +86,49 @@ TEST(NoAllocation, GameTitleSelectStagesAndEditorStage) {
   WriteStage(folder + "/エディタデータ/ns.dat");
 
   std::string s = Frames();
-  Press(s, 30, "RETURN");  // title -> select
-  Press(s, 120, "F1");
-  Press(s, 140, "F2");
-  Press(s, 160, "F3");  // save: a file write and a message box inside the loop
+  s += ScriptKeyPress(30, "RETURN");  // title -> select
+  s += ScriptKeyPress(120, "F1");
+  s += ScriptKeyPress(140, "F2");
+  s += ScriptKeyPress(160, "F3");  // save: a file write and a message box inside the loop
   // Each built-in stage in turn: fire, steer, move, then Space back to the select.
   const char* stages[] = {"A", "B", "C", "D", "E", "F"};
   int f = 200;
   for (const char* stage : stages) {
-    Press(s, f, stage);
+    s += ScriptKeyPress(f, stage);
     for (int k = 0; k < 8; ++k) {
-      Press(s, f + 20 + 90 * k, k % 2 == 0 ? "Z" : "X");
-      Press(s, f + 30 + 90 * k, k % 3 == 0 ? "LEFT" : "RIGHT", 40);
-      Press(s, f + 40 + 90 * k, "UP", 10);
+      s += ScriptKeyPress(f + 20 + 90 * k, k % 2 == 0 ? "Z" : "X");
+      s += ScriptKeyPress(f + 30 + 90 * k, k % 3 == 0 ? "LEFT" : "RIGHT", 40);
+      s += ScriptKeyPress(f + 40 + 90 * k, "UP", 10);
     }
-    Press(s, f + 900, "SPACE");
+    s += ScriptKeyPress(f + 900, "SPACE");
     f += 960;
   }
   // The editor stage by name, a name that does not exist, and a cancelled entry.
   s += "text \"ns\"\ntext \"none\"\ncancel\n";
-  Press(s, f, "G");
-  Press(s, f + 40, "Z");
-  Press(s, f + 60, "LSHIFT", 30);
-  Press(s, f + 60, "RIGHT", 30);
-  Press(s, f + 600, "SPACE");
-  Press(s, f + 700, "G");
-  Press(s, f + 800, "G");
+  s += ScriptKeyPress(f, "G");
+  s += ScriptKeyPress(f + 40, "Z");
+  s += ScriptKeyPress(f + 60, "LSHIFT", 30);
+  s += ScriptKeyPress(f + 60, "RIGHT", 30);
+  s += ScriptKeyPress(f + 600, "SPACE");
+  s += ScriptKeyPress(f + 700, "G");
+  s += ScriptKeyPress(f + 800, "G");
   // Mouse mode to the end.
-  Press(s, f + 900, "F1");
-  Press(s, f + 950, "A");
+  s += ScriptKeyPress(f + 900, "F1");
+  s += ScriptKeyPress(f + 950, "A");
   for (int x = 0; x < 20; ++x) s += "at " + std::to_string(f + 1000 + 10 * x) + "\nmouse " + std::to_string(30 * x) + " 400\n";
-  Press(s, f + 1010, "Z");
+  s += ScriptKeyPress(f + 1010, "Z");
   ASSERT_LT(f + 1300, kLastCountedFrame);
 
   EXPECT_EQ(RunInFolder(folder, s, true), 0);
   ExpectCountedLoop();
   // The script did reach what it was meant to: stage starts, the save, the editor stage and its failures.
-  EXPECT_GE(EventsWith("\"sound\"", "koukaonn02.wav"), 7);
-  EXPECT_EQ(EventsWith("messagebox", "正常にセーブされました。"), 1);
-  EXPECT_EQ(EventsWith("messagebox", "正常にデータが開きました。"), 1);
-  EXPECT_EQ(EventsWith("messagebox", "ステージ選択画面にもどります。"), 2);
+  const EventLog events = HeadlessEvents();
+  EXPECT_GE(CountEvents(events, "sound", "name", "koukaonn02.wav"), 7);
+  EXPECT_EQ(CountEvents(events, "messagebox", "text", "正常にセーブされました。"), 1);
+  EXPECT_EQ(CountEvents(events, "messagebox", "text", "正常にデータが開きました。"), 1);
+  EXPECT_EQ(CountEvents(events, "messagebox", "text",
+                        "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。"),
+            2);
 }
 
 TEST(NoAllocation, EditorPaintChooseUndoAndFileCommands) {
@@ -221,37 +142,39 @@ TEST(NoAllocation, EditorPaintChooseUndoAndFileCommands) {
   const int commands[][2] = {{26, 10}, {100, 10}, {175, 10}, {100, 10}, {175, 10}, {290, 10}, {26, 10}, {26, 10}, {100, 10}};
   for (int round = 0; round < 9; ++round) {
     // A stroke over the grid with a palette code, a paddle and a speed, Erase and Add, then undo and redo.
-    Click(s, f, 480 + 25 * (round % 6), 80 + 25 * (round % 5));
-    Click(s, f + 10, 440 + 28 * (round % 7), 380);
-    Click(s, f + 20, 440 + 29 * (round % 4), 320);
+    s += ScriptClick(f, 480 + 25 * (round % 6), 80 + 25 * (round % 5));
+    s += ScriptClick(f + 10, 440 + 28 * (round % 7), 380);
+    s += ScriptClick(f + 20, 440 + 29 * (round % 4), 320);
     s += "at " + std::to_string(f + 30) + "\nmouse 40 40\nbutton down\n";
     for (int k = 1; k <= 60; ++k) s += "at " + std::to_string(f + 30 + k) + "\nmouse " + std::to_string(30 + 7 * k) + " " + std::to_string(30 + 5 * k) + "\n";
     s += "at " + std::to_string(f + 91) + "\nbutton up\n";
-    Click(s, f + 100, 580, 25);
-    Click(s, f + 110, 100, 200, 20);
-    Click(s, f + 140, 500, 25);
+    s += ScriptClick(f + 100, 580, 25);
+    s += ScriptClick(f + 110, 100, 200, 20);
+    s += ScriptClick(f + 140, 500, 25);
     s += "at " + std::to_string(f + 150) + "\nkey LCTRL down\nkey Z down\nat " + std::to_string(f + 151) +
          "\nkey Z up\nkey Y down\nat " + std::to_string(f + 152) + "\nkey Y up\nkey LCTRL up\n";
-    Click(s, f + 200, commands[round][0], commands[round][1]);
+    s += ScriptClick(f + 200, commands[round][0], commands[round][1]);
     f += 1000;
   }
   ASSERT_LT(f, kLastCountedFrame);
 
   EXPECT_EQ(RunInFolder(folder, s, false), 0);
   ExpectCountedLoop();
-  EXPECT_GE(EventsWith("messagebox", "正常に保存されました。"), 1);
-  EXPECT_EQ(EventsWith("messagebox", "データが正常に開かれました。"), 1);
-  EXPECT_EQ(EventsWith("messagebox", "ファイルが存在しません。"), 1);
+  const EventLog events = HeadlessEvents();
+  EXPECT_GE(CountEvents(events, "messagebox", "text", "データが、エディタデータフォルダ内に正常に保存されました。"), 1);
+  EXPECT_EQ(CountEvents(events, "messagebox", "text", "データが正常に開かれました。"), 1);
+  EXPECT_EQ(CountEvents(events, "messagebox", "text",
+                        "データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。"),
+            1);
 }
 
 // The hook must see what it is meant to count, or the zeros above would prove nothing.
 TEST(NoAllocation, HookCountsAnAllocation) {
-  g_count = 0;
-  g_counting = true;
+  StartCountingAllocations();
   char* volatile probe = new char[32];
-  g_counting = false;
+  const long long counted = StopCountingAllocations();
   delete[] probe;
-  EXPECT_EQ(g_count, 1);
+  EXPECT_EQ(counted, 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Benchmark of the heaviest play frame: 200 balls bouncing inside a field full of solid blocks, drawn.
-// Also counts the heap allocations made while RunPlayFrame runs, through an interposed malloc family.
+// Also counts the heap allocations made while RunPlayFrame runs (tests/support/alloc_counter.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,44 +10,7 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-
-// ---- Allocation counter: glibc's own entry points behind the standard names -------------------------
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-}
-
-namespace {
-bool g_counting = false;
-long long g_allocations = 0;
-}  // namespace
-
-extern "C" void* malloc(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t count, std::size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, std::size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_realloc(pointer, size);
-}
-extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  if (g_counting) ++g_allocations;
-  return __libc_memalign(alignment, size);
-}
-extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  if (g_counting) ++g_allocations;
-  void* p = __libc_memalign(alignment, size);
-  if (p == nullptr) return 12;  // ENOMEM
-  *out = p;
-  return 0;
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -58,6 +21,7 @@ constexpr std::int32_t kScene = game::kSceneLastStage;  // paddle 6, speed 4: th
 constexpr std::int32_t kPaddleIndex = 6;
 constexpr std::int32_t kSpeed = 4;
 
+long long g_allocations = 0;  // inside RunPlayFrame, since the last reset
 game::PlayField g_start;  // the frame's starting state, restored before every frame
 bool g_ready = false;
 int g_soundsPerFrame = 0;  // measured once: the event log keeps only a run's first events
@@ -66,13 +30,11 @@ int g_firstFrameAllocations = 0;  // the very first frame, before any warm-up
 int g_hookSeesAllocations = 0;  // 1 once a known allocation has been counted: a zero below then means something
 
 void CheckHook() {
-  g_allocations = 0;
-  g_counting = true;
+  StartCountingAllocations();
   char* volatile probe = new char[64];
-  g_counting = false;
+  const long long counted = StopCountingAllocations();
   delete[] probe;
-  g_hookSeesAllocations = g_allocations == 1 ? 1 : 0;
-  g_allocations = 0;
+  g_hookSeesAllocations = counted == 1 ? 1 : 0;
 }
 
 void LoadPlayAssets() {
@@ -107,9 +69,9 @@ void BuildStartState() {
 void RunOneFrame() {
   std::memcpy(&g_play, &g_start, sizeof g_play);
   ClearScreen();
-  g_counting = true;
+  StartCountingAllocations();
   game::RunPlayFrame(g_assets.stageBackground[5], kPaddleIndex, kSpeed);
-  g_counting = false;
+  g_allocations += StopCountingAllocations();
   FlipScreen();
 }
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
+#include "tests/support/alloc_counter.h"
 
 namespace fs = std::filesystem;
 

@@ -39,19 +39,6 @@ constexpr const char* kToStageOne =
     "at 4\nkey A down\n"
     "at 5\nkey A up\n";
 
-int CountSounds(const ReplayRun& run, const std::string& name) {
-  int n = 0;
-  for (const json& e : EventsOfType(run, "sound")) n += e.value("name", "") == name ? 1 : 0;
-  return n;
-}
-
-int FirstFrameOfSound(const ReplayRun& run, const std::string& name) {
-  for (const json& e : EventsOfType(run, "sound")) {
-    if (e.value("name", "") == name) return e["frame"].get<int>();
-  }
-  return -1;
-}
-
 TEST(PlayEndToEnd, StageOneFiredBallsBreakBlocksForFiftyThreeEach) {
   const std::string dir = MakeWorkDir(true, true);
   WriteBytes(dir + "/" + kSaveName, SaveBytes(10, 1));
@@ -85,14 +72,14 @@ TEST(PlayEndToEnd, StageOneFiredBallsBreakBlocksForFiftyThreeEach) {
     for (int column = 2; column <= 15; ++column) broken += playing["grid"][GridIndex(column, row)] == -1 ? 1 : 0;
   }
   const int score = playing["score"].get<int>();
-  const int breaks = CountSounds(run, "koukaonn04.wav");
+  const int breaks = CountEvents(run.events, "sound", "name", "koukaonn04.wav");
   EXPECT_GT(broken, 0);
   EXPECT_EQ(score, 53 * breaks) << "every break sound is one plain-block hit";
   EXPECT_GE(breaks, broken) << "a block may yield more than one hit, never fewer";
   // The Z ball climbs 2 pixels a frame and 1 to the left: it meets row 6's bottom face at (83, 177),
   // 126 frames after it was fired.
-  EXPECT_EQ(FirstFrameOfSound(run, "koukaonn04.wav"), 6 + 126);
-  EXPECT_EQ(CountSounds(run, "koukaonn05.wav"), 0);
+  EXPECT_EQ(FirstEventFrame(run.events, "sound", "name", "koukaonn04.wav"), 6 + 126);
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn05.wav"), 0);
 }
 
 // The editor stage with one plain block on the path of the first ball: one break clears it, the ball falls
@@ -124,11 +111,11 @@ TEST(PlayEndToEnd, EditorStageClearedByOneBreakReturnsToTheSelect) {
   EXPECT_EQ(ReadJsonFile(dir, "loaded.json")["scene"], -9);
 
   // The ball climbs from (209, 429): y 277 lies in the block's bottom face, 76 frames after the shot.
-  const int breakFrame = FirstFrameOfSound(run, "koukaonn04.wav");
+  const int breakFrame = FirstEventFrame(run.events, "sound", "name", "koukaonn04.wav");
   EXPECT_EQ(breakFrame, 6 + 76);
-  EXPECT_EQ(CountSounds(run, "koukaonn04.wav"), 1);
-  EXPECT_EQ(CountSounds(run, "koukaonn05.wav"), 1) << "the clear sound plays once";
-  EXPECT_EQ(FirstFrameOfSound(run, "koukaonn05.wav"), breakFrame);
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn04.wav"), 1);
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn05.wav"), 1) << "the clear sound plays once";
+  EXPECT_EQ(FirstEventFrame(run.events, "sound", "name", "koukaonn05.wav"), breakFrame);
 
   const json falling = ReadJsonFile(dir, "falling.json");
   EXPECT_EQ(falling["scene"], -9);
@@ -170,7 +157,7 @@ TEST(PlayEndToEnd, StageOneLostWhenTheLastBallFallsOut) {
   EXPECT_EQ(lost["unlocked"], 1);
   EXPECT_EQ(lost["shots"], 10);
   EXPECT_GE(lost["score"].get<int>(), 53);
-  EXPECT_EQ(CountSounds(run, "koukaonn05.wav"), 0);
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn05.wav"), 0);
 }
 
 }  // namespace

@@ -125,18 +125,7 @@ ReplayRun RunReplay(const std::string& program, const std::string& script, const
   }
   run.output = ReadText(outputPath);
 
-  std::ifstream events(workDir + "/events.jsonl", std::ios::binary);
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(events, line)) {
-    ++lineNumber;
-    nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_discarded()) {
-      ADD_FAILURE() << "events.jsonl line " << lineNumber << " is not JSON: " << line;
-      continue;
-    }
-    run.events.push_back(std::move(event));
-  }
+  run.events = ReadEventLog(workDir + "/events.jsonl");
   return run;
 }
 
@@ -155,13 +144,7 @@ nlohmann::json ReadJsonFile(const std::string& workDir, const std::string& name)
   return value;
 }
 
-std::vector<nlohmann::json> EventsOfType(const ReplayRun& run, const std::string& type) {
-  std::vector<nlohmann::json> out;
-  for (const nlohmann::json& event : run.events) {
-    if (event.is_object() && event.value("type", std::string()) == type) out.push_back(event);
-  }
-  return out;
-}
+EventLog EventsOfType(const ReplayRun& run, const std::string& type) { return EventsOfType(run.events, type); }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

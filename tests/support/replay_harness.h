@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/events.h"
+
 struct ReplayRun {
   int exitCode = -1000;
   std::string output;                 // the runner's stdout and stderr
   std::string workDir;                // where it ran
-  std::vector<nlohmann::json> events; // the event log, when the script asked for "events events.jsonl"
+  EventLog events;                    // the event log (RunReplay asks for events.jsonl itself)
 };
 
 // A fresh empty folder under the test temp folder. withAssets: the generated イメージパック folder is linked in;
@@ -23,8 +25,8 @@ ReplayRun RunReplay(const std::string& program, const std::string& script, const
 // A dump or any JSON file the run wrote, relative to its folder.
 nlohmann::json ReadJsonFile(const std::string& workDir, const std::string& name);
 
-// The events of one type, in order.
-std::vector<nlohmann::json> EventsOfType(const ReplayRun& run, const std::string& type);
+// The events of one type, in order (events.h has the other queries over run.events).
+EventLog EventsOfType(const ReplayRun& run, const std::string& type);
 
 // File helpers for fixtures.
 std::vector<unsigned char> ReadBytes(const std::string& path);
