@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -521,13 +522,56 @@ TEST_F(Render, EdgeColourSurroundsTheText) {
 }
 
 TEST_F(Render, TextIsClippedAtTheEdges) {
-  for (auto [x, y] : std::array<std::pair<int, int>, 6>{{{-20, -8}, {630, 470}, {-500, 0}, {0, 475}, {639, 0},
-                                                          {100, -15}}}) {
-    DrawText(x, y, "クリップ test", MakeColor(255, 255, 255), MakeColor(255, 0, 0));
+  // Drawn whole, well inside the picture, the text is the reference. Drawn across an edge or beyond it, every
+  // pixel inside the picture must be the reference's pixel at the same place in the text, and black where
+  // the text is not: nothing wraps to the other side, nothing is lost short of the edge.
+  constexpr int kRefX = 200, kRefY = 200;
+  const char* const text = "クリップ test";
+  DrawText(kRefX, kRefY, text, MakeColor(255, 255, 255), MakeColor(255, 0, 0));
+  const Pixels reference = CanvasCopy();
+  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (At(x, y) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
   }
-  DrawText(5000, 5000, "far", MakeColor(255, 255, 255), 0);
-  DrawText(-5000, -5000, "far", MakeColor(255, 255, 255), 0);
-  SUCCEED();
+  ASSERT_GE(right, 0) << "the reference text drew nothing";
+  // Far from every edge, so the reference holds the whole text.
+  ASSERT_GT(left, 100);
+  ASSERT_LT(right, kScreenWidth - 100);
+  ASSERT_GT(top, 100);
+  ASSERT_LT(bottom, kScreenHeight - 100);
+
+  const struct {
+    int x, y;
+    bool showsPart;  // some of the text lies inside: the comparison is not only of black with black
+  } places[] = {{-20, -8, true},   {630, 470, true},  {0, 475, true},     {100, -15, true},   {-500, 0, false},
+                {639, 0, false},   {640, 100, false}, {100, 480, false},  {-120, 100, false}, {100, -20, false},
+                {5000, 5000, false}, {-5000, -5000, false}};
+  for (const auto& place : places) {
+    const int x = place.x, y = place.y;
+    ClearScreen();
+    DrawText(x, y, text, MakeColor(255, 255, 255), MakeColor(255, 0, 0));
+    int wrong = 0, lit = 0, firstWrongX = -1, firstWrongY = -1;
+    for (int py = 0; py < kScreenHeight; ++py) {
+      for (int px = 0; px < kScreenWidth; ++px) {
+        const int sx = px - x + kRefX, sy = py - y + kRefY;
+        const bool inside = sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
+        const std::uint32_t want = inside ? reference[static_cast<std::size_t>(sy * kScreenWidth + sx)] : 0;
+        lit += At(px, py) != 0 ? 1 : 0;
+        if (At(px, py) != want && wrong++ == 0) firstWrongX = px, firstWrongY = py;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "text at (" << x << ", " << y << "): " << wrong << " pixels differ, the first at ("
+                        << firstWrongX << ", " << firstWrongY << ")";
+    if (place.showsPart) {
+      EXPECT_GT(lit, 0) << "text at (" << x << ", " << y << ")";
+    }
+  }
 }
 
 TEST_F(Render, UncachedCharacterIsRasterizedOnFirstUse) {
