@@ -1,39 +1,10 @@
-# Shared steps of the install tests: failures, and starting an installed launcher under Xvfb to look at it.
+# shellcheck shell=bash
+# Shared steps of the install tests: starting an installed launcher under Xvfb to look at it. Failures, waits and
+# the window come from tests/support/window.sh.
 # Needs: xdotool, ImageMagick (import, convert, compare), the build's nubera-pack to read the archive.
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$1: $failures failure(s)"
-    exit 1
-  fi
-  echo "$1: ok"
-  exit 0
-}
-
-# need TOOL...: exits with 77 (CTest skip) naming the missing tool, so a skip is never a silent pass.
-need() {
-  local t
-  for t in "$@"; do
-    command -v "$t" >/dev/null 2>&1 || {
-      echo "SKIP: $t is not installed (scripts/deps.sh test installs it)"
-      exit 77
-    }
-  done
-}
-
-# A private lock folder: a game running elsewhere on this machine cannot block the test, nor it that game.
-private_runtime_dir() {
-  export XDG_RUNTIME_DIR="$1/runtime"
-  mkdir -p "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export SDL_AUDIODRIVER=dummy
-}
+# shellcheck source=../support/window.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/window.sh"
 
 # window_picture SHOT OUT: the window's part of a screenshot, sampled back to the 640x480 picture.
 window_picture() {
@@ -53,23 +24,27 @@ less_than() { awk -v x="$1" -v y="$2" 'BEGIN { exit !(x < y) }'; }
 # start_program LAUNCHER NAME: starts an installed launcher; the launcher execs the program, so its pid is the
 # program's. Sets prog_pid, window and win_x/win_y/win_w/win_h. Output in $work/NAME.out/.err.
 start_program() {
-  local launcher=$1 name=$2 geometry
+  local launcher=$1 name=$2
   "$launcher" >"$work/$name.out" 2>"$work/$name.err" &
   prog_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$prog_pid" 2>/dev/null | head -n1)
-  if [ -z "$window" ]; then
+  if ! find_window "$prog_pid" 20; then
     fail "$name opened no window; stderr: $(cat "$work/$name.err")"
     kill "$prog_pid" 2>/dev/null
     wait "$prog_pid" 2>/dev/null
     return 1
   fi
-  geometry=$(xdotool getwindowgeometry --shell "$window")
-  win_x=$(sed -n 's/^X=//p' <<<"$geometry")
-  win_y=$(sed -n 's/^Y=//p' <<<"$geometry")
-  win_w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-  win_h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  xdotool windowfocus "$window" 2>/dev/null
   return 0
+}
+
+# start_installed NAME LAUNCHER PACK_TOOL ARCHIVE PICTURE DIR: takes PICTURE out of the installed ARCHIVE into
+# $work (the reference for what the window must show), starts LAUNCHER and checks that the program runs in the
+# per-user folder DIR. False when any of that fails.
+start_installed() {
+  local name=$1 launcher=$2 pack_tool=$3 archive=$4 picture=$5 dir=$6
+  "$pack_tool" extract "$archive" "$picture" "$work/$picture" >/dev/null ||
+    { fail "the archive $archive holds no $picture"; return 1; }
+  start_program "$launcher" "$name" || return 1
+  check_working_folder "$name" "$dir"
 }
 
 # check_working_folder NAME DIR: the running program's current folder must be DIR.
@@ -82,15 +57,13 @@ check_working_folder() {
 # wait_for_picture REFERENCE SHOT MAX_SHARE SECONDS: takes screenshots until the window shows REFERENCE (at
 # most MAX_SHARE of the pixels differ: what is drawn over it). Sets shown_share to the last share seen.
 wait_for_picture() {
-  local ref=$1 shot=$2 max=$3 limit=$4 i
-  for ((i = 0; i < limit * 2; i++)); do
-    import -window root "$shot"
-    window_picture "$shot" "$work/window.png"
-    shown_share=$(differing_share "$work/window.png" "$ref")
-    less_than "$shown_share" "$max" && return 0
-    sleep 0.5
-  done
-  return 1
+  local ref=$1 shot=$2 max=$3 limit=$4
+  shoot_until "$limit" "$shot" shows_picture "$shot" "$ref" "$max"
+}
+shows_picture() {
+  window_picture "$1" "$work/window.png"
+  shown_share=$(differing_share "$work/window.png" "$2")
+  less_than "$shown_share" "$3"
 }
 
 # check_not_blank NAME: the last window picture has many colours and is far from a black screen.
@@ -103,37 +76,14 @@ check_not_blank() {
   less_than 0.5 "$black_share" || fail "$1: only $black_share of the window differs from a black screen"
 }
 
-# end_with_escape NAME: Escape, held for a few frames, must end the program with exit code 0.
-end_with_escape() {
-  local i code
-  xdotool windowfocus "$window" 2>/dev/null
-  xdotool keydown Escape
-  sleep 0.3
-  xdotool keyup Escape
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$1 still runs 5 s after Escape"
-    kill "$prog_pid"
-  fi
-  wait "$prog_pid"
-  code=$?
-  [ "$code" -eq 0 ] || fail "$1 ended with exit code $code after Escape (want 0); stderr: $(cat "$work/$1.err")"
-}
-
 # check_game_title LAUNCHER PACK_TOOL ARCHIVE DIR SHOT: the installed game started by LAUNCHER in a fresh
 # per-user folder DIR closes the first-start message box, shows the title drawn from ARCHIVE and quits on Escape.
 check_game_title() {
   local launcher=$1 pack_tool=$2 archive=$3 dir=$4 shot=$5
-  "$pack_tool" extract "$archive" haikei01.png "$work/haikei01.png" >/dev/null ||
-    { fail "the archive $archive holds no haikei01.png"; return; }
-  start_program "$launcher" game || return
-  check_working_folder game "$dir"
-  # No save file yet: the game says so in a message box first. Space closes it and means nothing on the title
-  # (Return would also leave the title at once).
-  sleep 1
+  start_installed game "$launcher" "$pack_tool" "$archive" haikei01.png "$dir" || return
+  # No save file yet: the game says so in a message box first (its OK button #3d64be). Space closes it and means
+  # nothing on the title (Return would also leave the title at once).
+  shoot_until 10 "$shot" shows_colour "$shot" 3d64be || fail "the game showed no first-start message box"
   xdotool key space
   if ! wait_for_picture "$work/haikei01.png" "$shot" 0.3 15; then
     fail "the title never appeared: $shown_share of the window differs from the archive's title picture"
@@ -141,20 +91,17 @@ check_game_title() {
   check_not_blank game
   [ -f "$dir/セーブデータ.pack" ] || fail "the game wrote no save file into the per-user folder"
   [ -e "$dir/イメージパック" ] && fail "an イメージパック folder exists in $dir: the pictures may not come from the archive"
-  end_with_escape game
+  end_with_escape game "$prog_pid" "$work/game.err"
 }
 
 # check_editor LAUNCHER PACK_TOOL ARCHIVE DIR SHOT: the installed editor runs in the same per-user folder,
 # draws its screen from the archive and quits on Escape.
 check_editor() {
   local launcher=$1 pack_tool=$2 archive=$3 dir=$4 shot=$5
-  "$pack_tool" extract "$archive" edhaikei01.png "$work/edhaikei01.png" >/dev/null ||
-    { fail "the archive $archive holds no edhaikei01.png"; return; }
-  start_program "$launcher" editor || return
-  check_working_folder editor "$dir"
+  start_installed editor "$launcher" "$pack_tool" "$archive" edhaikei01.png "$dir" || return
   if ! wait_for_picture "$work/edhaikei01.png" "$shot" 0.5 15; then
     fail "the editor screen never appeared: $shown_share of the window differs from the archive's editor picture"
   fi
   check_not_blank editor
-  end_with_escape editor
+  end_with_escape editor "$prog_pid" "$work/editor.err"
 }

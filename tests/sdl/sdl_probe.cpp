@@ -1,5 +1,5 @@
 // A small program on the real SDL backend for the window tests and the idle benchmark: draws a test picture
-// and reports on stdout what reaches it (keys, clicks, dialog results, frame count).
+// and reports on stdout what reaches it (keys, clicks and releases, dialog results, frame count).
 //
 // Usage: nubera-sdl-probe [--animate] [--frames N] [--message]
 //   Escape ends it (exit code 0); M opens a message box, I a line input, at any time.
@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     }
     if ((buttons & 1) != 0 && (previousButtons & 1) == 0) {
       std::snprintf(line, sizeof line, "click %d %d", mx, my);
+      Report(line);
+    } else if ((buttons & 1) == 0 && (previousButtons & 1) != 0) {
+      std::snprintf(line, sizeof line, "release %d %d", mx, my);
       Report(line);
     }
     previousButtons = buttons;

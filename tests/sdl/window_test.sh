@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Drives the real SDL window under Xvfb with xdotool and checks what reaches the program and what it shows.
-# Usage (under xvfb-run, screen 1280x1024x24): window_test.sh CASE PROBE SHOT_DIR [GAME]
+# Every wait is for a condition, with a deadline; a check that something did not happen comes after a sign
+# that the program had its chance to act (a later key it reported, the box drawn after a later press).
+# Usage (under xvfb-run, screen 1280x1024x24): window_test.sh CASE PROBE SHOT_DIR [GAME [RUN_DIR]]
 set -uo pipefail
 
 case_name=$1
 probe=$2
 shot_dir=$3
 game=${4:-}
+run_dir=${5:-}
+here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=../support/window.sh
+. "$here/../support/window.sh"
 mkdir -p "$shot_dir"
 work=$(mktemp -d)
-# A private lock folder: no other run of the programs on this machine can disturb the test, nor it them.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export SDL_AUDIODRIVER=dummy
+private_runtime_dir "$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -21,21 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# wait_for_line FILE REGEX [SECONDS]: true once a line of FILE matches.
-wait_for_line() {
-  local file=$1 regex=$2 limit=${3:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# The probe's and the message box's colours (rrggbb).
+red_bar=ff0000
+error_mark=d23c3c
+information_mark=2f86d6
+panel=1c2333
+ok_button=3d64be # drawn only while the button is up
+input_field=0c0c0c
 
 # start_probe NAME ARGS...: runs the probe in the background, output in $work/NAME.out/.err, pid in $probe_pid.
 start_probe() {
@@ -48,47 +42,28 @@ start_probe() {
     fail "$name never drew its first frame; stderr: $(cat "$work/$name.err")"
     return 1
   fi
-  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$probe_pid" | head -n1)
-  if [ -z "$window" ]; then
+  find_window "$probe_pid" 10 || {
     fail "$name has no visible window"
     return 1
-  fi
-  xdotool windowfocus "$window"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  win_x=$X
-  win_y=$Y
-  win_w=$WIDTH
-  win_h=$HEIGHT
-  return 0
+  }
 }
 
-# finish_probe NAME: Escape must end it with exit code 0.
+# finish_probe NAME: Escape must end it with exit code 0, seen by the probe as scan code 1.
 finish_probe() {
-  local name=$1 code
-  xdotool key Escape
-  local i
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$probe_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  wait "$probe_pid"
-  code=$?
-  [ "$code" -eq 0 ] || fail "$name ended with exit code $code after Escape (want 0)"
-  grep -q '^key 1$' "$work/$name.out" || fail "$name did not report Escape as scan code 1"
+  end_with_escape "$1" "$probe_pid" "$work/$1.err"
+  grep -q '^key 1$' "$work/$1.out" || fail "$1 did not report Escape as scan code 1"
 }
 
 # start_game: runs the game in the work folder in the background, pid in $game_pid; true once it shows a
-# window, whose id is then in $window.
+# window (then focused, its id in $window).
 start_game() {
   (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
   game_pid=$!
   pids+=("$game_pid")
-  window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
-  if [ -z "$window" ]; then
+  find_window "$game_pid" 15 || {
     fail "the game opened no window; stderr: $(cat "$work/game.err")"
     return 1
-  fi
-  return 0
+  }
 }
 
 # read_icon WINDOW: the window's icon property into the array $icon: width, height, then the ARGB pixels
@@ -96,15 +71,40 @@ start_game() {
 read_icon() {
   mapfile -t icon < <(xprop -id "$1" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
 }
+has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL)'; }
 
-# pixel FILE X Y: the colour of one screenshot pixel as rrggbb.
-pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
-    tr 'A-F' 'a-f'
+# reported_after NAME KEY CODE: presses KEY (not pressed before in this case) and waits until the probe reports
+# CODE, or has ended: either way it has read the keyboard since everything sent before.
+reported_after() {
+  xdotool key "$2"
+  wait_for_line "$work/$1.out" "^(key $3|frames .*)\$" 5
 }
 
-screenshot() {
-  import -window root "$1"
+# ok_button_centre SHOT: the window pixel "x y" in the middle of the box's OK button, from a screenshot.
+ok_button_centre() {
+  window_part "$1" "$work/button.png"
+  convert "$work/button.png" -fill black +opaque "#$ok_button" -fill white -opaque "#$ok_button" -format '%@' info: |
+    sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\1 \2 \3 \4/' | awk '{ print int($3 + $1 / 2), int($4 + $2 / 2) }'
+}
+
+# box_caught_up X Y: presses the box's OK button at window pixel (X, Y) and waits until the box draws it down,
+# then moves off, releases (which leaves the box open) and waits until the box draws it up. The box takes its
+# events in order, so it has then taken every key sent before. False when it did not draw so in time.
+box_caught_up() {
+  xdotool mousemove $((win_x + $1)) $((win_y + $2)) mousedown 1
+  if ! shoot_until 5 "$work/poll.png" lacks_colour "$work/poll.png" "$ok_button"; then
+    xdotool mouseup 1
+    return 1
+  fi
+  xdotool mousemove $((win_x + 4)) $((win_y + 4)) mouseup 1
+  shoot_until 5 "$work/poll.png" shows_colour "$work/poll.png" "$ok_button"
+}
+
+# input_shows_text_to X SHOT: true when the line input's field shows text or caret at picture column X or right of
+# it (field at picture (110, 305), window at 2x).
+input_shows_text_to() {
+  convert "$2" -crop "$((2 * (300 - $1)))x32+$((win_x + 2 * $1))+$((win_y + 2 * 305))" +repage \
+    -fill black -opaque "#$input_field" -format '%[fx:mean>0]' info: | grep -q 1
 }
 
 case "$case_name" in
@@ -112,13 +112,14 @@ case "$case_name" in
     start_probe probe || exit 1
     # 1280x1024 screen: the largest whole scale that fits, at most 2, is 2.
     [ "$win_w" -eq 1280 ] && [ "$win_h" -eq 960 ] || fail "window is ${win_w}x${win_h}, want 1280x960 (2x)"
-    sleep 0.3
     shot="$shot_dir/window.png"
-    screenshot "$shot"
+    # Drawn once the first bar shows (the window may be mapped before its first picture reaches the screen).
+    first_bar_red() { [ "$(pixel "$shot" $((win_x + 80)) $((win_y + 120)))" = "$red_bar" ]; }
+    shoot_until 5 "$shot" first_bar_red || fail "the test picture never showed"
     colours=$(convert "$shot" -format %k info:)
     [ "$colours" -gt 8 ] || fail "screenshot has only $colours colours: blank"
     # Colour bars 80 picture pixels wide along the top: red, green, blue, yellow at picture (40 + 80 i, 60).
-    expected=(ff0000 00ff00 0000ff ffff00)
+    expected=("$red_bar" 00ff00 0000ff ffff00)
     for i in 0 1 2 3; do
       got=$(pixel "$shot" $((win_x + 2 * (40 + 80 * i))) $((win_y + 2 * 60)))
       [ "$got" = "${expected[$i]}" ] || fail "bar $i shows #$got, want #${expected[$i]}"
@@ -134,45 +135,37 @@ case "$case_name" in
   message_box)
     start_probe probe --message || exit 1
     wait_for_line "$work/probe.out" '^message open$' 5 || fail "message box never opened"
-    sleep 0.5
     shot="$shot_dir/message_box.png"
-    screenshot "$shot"
-    # The panel sits in the middle of the picture; its body colour and the red error mark must show.
-    got=$(pixel "$shot" $((win_x + 640)) $((win_y + 480 + 60)))
-    convert "$shot" -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage "$work/win.png"
+    shoot_until 5 "$shot" shows_colour "$shot" "$ok_button" || fail "the message box never showed its OK button"
     grep -q 'message closed' "$work/probe.out" && fail "message box closed by itself"
-    convert "$work/win.png" -fill black +opaque '#d23c3c' -format '%[fx:mean>0]' info: | grep -q 1 ||
-      fail "no error mark (#d23c3c) in the message box"
-    convert "$work/win.png" -fill black +opaque '#1c2333' -format '%[fx:mean>0]' info: | grep -q 1 ||
-      fail "no panel (#1c2333) in the message box"
-    # A key that is not Return or Space leaves it open; Return closes it.
+    # The panel's body colour and the red error mark must show.
+    shows_colour "$shot" "$error_mark" || fail "no error mark (#$error_mark) in the message box"
+    shows_colour "$shot" "$panel" || fail "no panel (#$panel) in the message box"
+    read -r bx by < <(ok_button_centre "$shot")
+    # A key that is not Return or Space leaves it open; Return closes it when it comes back up, so the program
+    # never sees it held.
     xdotool key z
-    sleep 0.3
+    box_caught_up "$bx" "$by" || fail "the box did not draw its OK button pressed and released"
     grep -q 'message closed' "$work/probe.out" && fail "Z closed the message box"
-    # Return closes it when it comes back up, so the program never sees it held.
     xdotool keydown Return
-    sleep 0.3
+    box_caught_up "$bx" "$by" || fail "the box did not draw its OK button pressed and released"
     grep -q 'message closed' "$work/probe.out" && fail "the box closed while Return was still down"
     xdotool keyup Return
     wait_for_line "$work/probe.out" '^message closed$' 5 || fail "Return did not close the message box"
-    sleep 0.2
     # Z and Return were pressed and released inside the box: they must not reach the program.
+    reported_after probe w 17 || fail "W after the box did not reach ReadKeyboard"
     grep -Eq '^key (44|28)$' "$work/probe.out" && fail "a key pressed in the message box leaked into ReadKeyboard"
     # The information box, closed by a click on OK (centre of the picture, below the text).
     xdotool key n
-    wait_for_line "$work/probe.out" '^message open$' 5
-    sleep 0.4
-    screenshot "$shot_dir/message_box_information.png"
-    convert "$shot_dir/message_box_information.png" -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage "$work/info.png"
-    # Find the OK button: its colour #3d64be; click its middle.
-    read -r bx by < <(convert "$work/info.png" -fill black +opaque '#3d64be' -fill white -opaque '#3d64be' \
-      -format '%@' info: | sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\1 \2 \3 \4/' |
-      awk '{ print int($3 + $1 / 2), int($4 + $2 / 2) }')
+    info="$shot_dir/message_box_information.png"
+    shows_information_box() { shows_colour "$info" "$information_mark" && shows_colour "$info" "$ok_button"; }
+    shoot_until 5 "$info" shows_information_box || fail "the information box never showed"
+    read -r bx by < <(ok_button_centre "$info")
     if [ -z "${bx:-}" ]; then
       fail "no OK button found in the information box"
     else
       xdotool mousemove $((win_x + bx)) $((win_y + by)) click 1
-      wait_for_line "$work/probe.out" 'message closed' 5 &&
+      wait_until 5 has_line "$work/probe.out" '^message closed$' &&
         [ "$(grep -c '^message closed$' "$work/probe.out")" -eq 2 ] || fail "a click on OK did not close the box"
     fi
     finish_probe probe
@@ -182,7 +175,7 @@ case "$case_name" in
     start_probe probe || exit 1
     # X key name, expected platform scan code.
     table=(
-      "z 44" "x 45" "a 30" "q 16" "1 2" "0 11" "Escape_is_last 0"
+      "z 44" "x 45" "a 30" "q 16" "1 2" "0 11"
       "Return 28" "space 57" "BackSpace 14" "Tab 15" "Shift_L 42" "Shift_R 54" "Control_L 29" "Control_R 157"
       "Alt_L 56" "F1 59" "F2 60" "F3 61" "F10 68" "F12 88"
       "Up 200" "Left 203" "Right 205" "Down 208" "Home 199" "Prior 201" "End 207" "Next 209" "Insert 210"
@@ -190,16 +183,15 @@ case "$case_name" in
     )
     for row in "${table[@]}"; do
       set -- $row
-      [ "$1" = Escape_is_last ] && continue
       xdotool key "$1"
       wait_for_line "$work/probe.out" "^key $2\$" 3 || fail "$1 did not reach ReadKeyboard as $2"
     done
     # F11 is the window's full-screen shortcut: the program never sees it. Press it twice to come back.
     xdotool key F11
-    sleep 0.3
     xdotool key F11
-    sleep 0.3
+    reported_after probe w 17 || fail "W after F11 did not reach ReadKeyboard"
     grep -q '^key 87$' "$work/probe.out" && fail "F11 reached the program"
+    # Escape comes last: it ends the probe.
     finish_probe probe
     ;;
 
@@ -211,7 +203,8 @@ case "$case_name" in
       set -- $row
       xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
       wait_for_line "$work/probe.out" "^click $3 $4\$" 3 || fail "click at window ($1, $2) did not read as ($3, $4)"
-      sleep 0.1
+      # The next press must come after the probe has seen this one end.
+      wait_for_line "$work/probe.out" "^release $3 $4\$" 3 || fail "the release at window ($1, $2) was not seen"
     done
     finish_probe probe
     ;;
@@ -229,7 +222,6 @@ case "$case_name" in
       [ "$code" -eq 255 ] || fail "the game beside a running instance ended with $code, want -1 (255)"
       grep -q 'already running' "$work/game.err" || fail "the game's stderr line does not say why"
     fi
-    probe_pid_first=$probe_pid
     finish_probe first
     # Once the first has ended, the lock is free again.
     start_probe third || exit 1
@@ -248,14 +240,16 @@ case "$case_name" in
     start_probe probe || exit 1
     xdotool key i
     wait_for_line "$work/probe.out" '^input open$' 5 || fail "line input never opened"
-    sleep 0.2
+    # Keys sent before the input has opened belong to the frame before it: type once its field shows.
+    shoot_until 5 "$work/poll.png" shows_colour "$work/poll.png" "$input_field" || fail "the input field never showed"
     # Typed through the window system's own key events. (Characters outside the keymap reach the program
     # through a remapped key that xdotool races to undo; they are tested in-process with SDL's own events.)
     xdotool type --delay 40 'stage1'
     xdotool key BackSpace
     xdotool type --delay 40 'ab'
-    sleep 0.3
-    screenshot "$shot_dir/input_text.png"
+    # "stageab" is 56 picture pixels wide: its last letter reaches column 110 + 50, where "stage1" did not.
+    shot="$shot_dir/input_text.png"
+    shoot_until 5 "$shot" input_shows_text_to 161 "$shot" || fail "the typed text never showed in full"
     xdotool key Return
     wait_for_line "$work/probe.out" '^input ' 5 || fail "Return did not end the line input"
     grep -q '^input 1 \[stageab\]$' "$work/probe.out" ||
@@ -263,38 +257,37 @@ case "$case_name" in
     # Escape cancels and leaves the text as it was.
     xdotool key i
     wait_for_line "$work/probe.out" '^input open$' 5
-    sleep 0.2
+    shoot_until 5 "$work/poll.png" shows_colour "$work/poll.png" "$input_field" || fail "the input field never showed"
     xdotool type --delay 40 'xyz'
     xdotool key Escape
     wait_for_line "$work/probe.out" '^input 0 \[unchanged\]$' 5 || fail "Escape did not cancel the line input"
-    sleep 0.2
     # Escape may still be held when the loop resumes (then it ends the probe, as it would the game); the
     # letters typed before it were released inside the input and must not reach the program.
+    reported_after probe w 17 || fail "neither W nor the end of the probe came after the input"
     grep -Eq '^key (45|21|44)$' "$work/probe.out" && fail "keys typed into the line input leaked into ReadKeyboard"
     finish_probe probe
     ;;
 
   game_starts)
-    # The real game in a fresh working folder: it must open its window and end with 0 on Escape.
+    # The real game in a fresh working folder (no save file; the build's pictures linked in, so that the title
+    # moves): it must open its window, go on after its start-up message box and end with 0 on Escape.
+    ln -s "$run_dir/イメージパック" "$work/イメージパック"
     if start_game; then
-      sleep 1
-      screenshot "$shot_dir/game.png"
-      xdotool windowfocus "$window"
       # A message box at start (no save file yet) is closed with Return first; the game must go on.
+      shot="$shot_dir/game.png"
+      shoot_until 10 "$shot" shows_colour "$shot" "$ok_button" || fail "the game showed no start-up message box"
       xdotool key Return
-      sleep 1
+      # Going on means drawing: the box gone, then a frame that differs from the one before (the title moves).
+      after="$shot_dir/game_after_message.png"
+      shoot_until 5 "$after" lacks_colour "$after" "$ok_button" || fail "the start-up message box stayed open"
+      cp "$after" "$work/before.png"
+      differs_from_before() {
+        compare -metric AE "$after" "$work/before.png" null: >/dev/null 2>&1
+        [ $? -eq 1 ] # 0: the same picture, 2: no comparison
+      }
+      shoot_until 5 "$after" differs_from_before || fail "the game drew no frame after its start-up message box"
       kill -0 "$game_pid" 2>/dev/null || fail "the game ended after its start-up message box"
-      screenshot "$shot_dir/game_after_message.png"
-      xdotool keydown Escape
-      sleep 0.3
-      xdotool keyup Escape
-      for ((i = 0; i < 100; i++)); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.05
-      done
-      wait "$game_pid"
-      code=$?
-      [ "$code" -eq 0 ] || fail "the game ended with $code after Escape (want 0); stderr: $(cat "$work/game.err")"
+      end_with_escape game "$game_pid" "$work/game.err"
     fi
     ;;
 
@@ -313,10 +306,7 @@ case "$case_name" in
     # The game hands over its own drawn icon: 64 x 64 and not a flat colour.
     if start_game; then
       # The window shows before the game's start-up has given it its icon: wait for the property.
-      for ((i = 0; i < 100; i++)); do
-        xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL)' && break
-        sleep 0.05
-      done
+      wait_until 5 has_icon "$window" || fail "the game's window never got an icon"
       read_icon "$window"
       [ "${icon[0]:-}" = 64 ] && [ "${icon[1]:-}" = 64 ] || fail "game icon is ${icon[0]:-?}x${icon[1]:-?}, want 64x64"
       colours=$(printf '%s\n' "${icon[@]:2}" | sort -u | wc -l)
@@ -330,8 +320,4 @@ case "$case_name" in
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$case_name: $failures failure(s)"
-  exit 1
-fi
-echo "$case_name: ok"
+finish "$case_name"
