@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-cmake --build "$build" --target nubera-archive-bench nubera_archive -j"$(nproc)" >/dev/null
+# shellcheck source=bench-lib.sh
+. scripts/bench-lib.sh
+build_for_bench "$build" nubera-archive-bench nubera_archive
 "$build/bin/nubera-archive-bench" --benchmark_min_time=2
 assets="$build/run/イメージパック"
 raw=$(cat "$assets"/* | wc -c)

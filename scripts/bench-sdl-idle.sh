@@ -10,46 +10,28 @@ probe="$build/bin/nubera-sdl-probe"
 [ -x "$probe" ] || { echo "no $probe: cmake --build $build --target nubera-sdl-probe" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/deps.sh test)" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-probe_pid=""
-cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on a free display, so its own cost can be read by its pid.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-export SDL_AUDIODRIVER=dummy
-ticks_per_second=$(getconf CLK_TCK)
-
-# cpu_ticks PID: user + system clock ticks the process has used so far.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# shellcheck source=bench-lib.sh
+. scripts/bench-lib.sh
+start_xvfb
 
 run() {
   local label=$1
   shift
   "$probe" "$@" >"$work/out" 2>/dev/null &
-  probe_pid=$!
+  program_pid=$!
   for _ in $(seq 200); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.05; done
   sleep 1  # past start-up: font and window set-up are not the idle loop
   local p0 x0 t0 p1 x1 t1
-  p0=$(cpu_ticks "$probe_pid")
+  p0=$(cpu_ticks "$program_pid")
   x0=$(cpu_ticks "$xvfb_pid")
   t0=$(date +%s%N)
   sleep "$seconds"
-  p1=$(cpu_ticks "$probe_pid")
+  p1=$(cpu_ticks "$program_pid")
   x1=$(cpu_ticks "$xvfb_pid")
   t1=$(date +%s%N)
-  kill -TERM "$probe_pid"  # SDL turns it into a window close: the probe ends its loop and reports
-  wait "$probe_pid" || true
-  probe_pid=""
+  kill -TERM "$program_pid"  # SDL turns it into a window close: the probe ends its loop and reports
+  wait "$program_pid" || true
+  program_pid=""
   local frames ms
   read -r frames ms < <(sed -n 's/^frames \([0-9]*\) ms \([0-9]*\)$/\1 \2/p' "$work/out")
   awk -v label="$label" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$ticks_per_second" \

@@ -1,27 +1,16 @@
 #!/usr/bin/env bash
 # Frame cost, start-up time and memory of both programs; prints figures, checks nothing. See docs/benchmarks.md.
 #   scripts/bench.sh [BUILD_DIR]     (a RelWithDebInfo build; default build)
-# Needs: nubera-play-bench, nubera-replay, nubera-shooter, nubera-editor and the assets in BUILD_DIR,
-# Xvfb and xdotool for the windowed part (scripts/deps.sh test).
+# Builds what it measures in BUILD_DIR, with the benchmarks turned on. Needs Xvfb and xdotool for the windowed
+# part (scripts/deps.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench-lib.sh
+. scripts/bench-lib.sh
+build_for_bench "${1:-build}" nubera-play-bench nubera-replay nubera-shooter nubera-editor nubera_archive
 build=$(cd "${1:-build}" && pwd)
 run_dir="$build/run"
-for program in nubera-play-bench nubera-replay nubera-shooter nubera-editor; do
-  [ -x "$build/bin/$program" ] || { echo "bench: build $program in $build first" >&2; exit 2; }
-done
 [ -f "$run_dir/イメージパック.pack" ] && [ -d "$run_dir/イメージパック" ] || { echo "bench: no assets in $run_dir" >&2; exit 2; }
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 vm_hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 
 # A working folder: assets as named ("folder", "archive" or "both"), six stages unlocked, keyboard mode,
@@ -93,12 +82,7 @@ done
 echo
 echo "== The real programs in a window under Xvfb (software rendering, dummy audio)"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing: skipped"; exit 0; }
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-export SDL_AUDIODRIVER=dummy
+start_xvfb
 seconds=10
 
 window_of() { timeout 15 xdotool search --sync --onlyvisible --pid "$1" | head -n1; }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless. Under CI it also runs the suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything (the benchmarks too, so they keep building) and runs every test, headless. Under CI it also
+# runs the suite under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz target over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs="$(nproc)"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBERA_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBERA_WERROR=ON -DNUBERA_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

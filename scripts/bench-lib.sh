@@ -1,0 +1,39 @@
+# shellcheck shell=bash
+# What the benchmark scripts share, sourced after `cd` to the source tree: building what they measure, a
+# scratch folder, a private X server and the CPU time of a process.
+
+# build_for_bench BUILD_DIR TARGET...: turns the benchmarks on in BUILD_DIR (keeping its other settings) and
+# builds the targets.
+build_for_bench() {
+  local build=$1
+  shift
+  cmake -S . -B "$build" -DNUBERA_TESTS=ON -DNUBERA_BENCH=ON >/dev/null
+  cmake --build "$build" --target "$@" -j"$(nproc)" >/dev/null
+}
+
+# A scratch folder, and the pids the scripts start: all gone at exit.
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_xvfb: a private X server on a free display, so its own cost can be read by its pid ($xvfb_pid); the
+# programs started afterwards use it, with dummy sound and the scratch folder as their lock folder.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+  export XDG_RUNTIME_DIR="$work"
+  export SDL_AUDIODRIVER=dummy
+}
+
+# shellcheck disable=SC2034 # read by the scripts that source this
+ticks_per_second=$(getconf CLK_TCK)
+# cpu_ticks PID: user + system clock ticks the process has used so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
