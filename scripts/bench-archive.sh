@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 # shellcheck source=bench-lib.sh
 . scripts/bench-lib.sh
-build_for_bench "$build" nubera-archive-bench nubera_archive
+build_for_bench "$build" nubera_archive_bench nubera_archive
 "$build/bin/nubera-archive-bench" --benchmark_min_time=2
 assets="$build/run/イメージパック"
 raw=$(cat "$assets"/* | wc -c)

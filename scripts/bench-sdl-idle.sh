@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
 probe="$build/bin/nubera-sdl-probe"
-[ -x "$probe" ] || { echo "no $probe: cmake --build $build --target nubera-sdl-probe" >&2; exit 2; }
+[ -x "$probe" ] || { echo "no $probe: cmake --build $build --target nubera_sdl_probe" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/deps.sh test)" >&2; exit 2; }
 
 # shellcheck source=bench-lib.sh

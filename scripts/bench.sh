@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench-lib.sh
 . scripts/bench-lib.sh
-build_for_bench "${1:-build}" nubera-play-bench nubera-replay nubera-shooter nubera-editor nubera_archive
+build_for_bench "${1:-build}" nubera_play_bench nubera-replay nubera-shooter nubera-editor nubera_archive
 build=$(cd "${1:-build}" && pwd)
 run_dir="$build/run"
 [ -f "$run_dir/イメージパック.pack" ] && [ -d "$run_dir/イメージパック" ] || { echo "bench: no assets in $run_dir" >&2; exit 2; }

@@ -13,7 +13,7 @@ status=0
 for source in tests/fuzz/*_fuzz.cpp; do
   name=$(basename "$source" _fuzz.cpp)
   [ -n "$only" ] && [ "$only" != "$name" ] && continue
-  cmake --build build-fuzz --target "nubera-fuzz-$name" -j"$(nproc)" >/dev/null
+  cmake --build build-fuzz --target "nubera_fuzz_$name" -j"$(nproc)" >/dev/null
   corpus="tests/fuzz/corpus/$name"
   if [ "$seconds" = 0 ]; then
     echo "fuzz $name: corpus run"
