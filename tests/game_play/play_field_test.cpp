@@ -2,13 +2,12 @@
 // field, the host record, the input and the hooks are this test's own.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "game/play/play.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -21,14 +20,7 @@ struct HookLog {
 };
 HookLog g_hooks;
 
-int SoundEvents(const char* name) {
-  int count = 0;
-  for (int i = 0; i < HeadlessEventCount(); ++i) {
-    const nlohmann::json event = nlohmann::json::parse(HeadlessEvent(i));
-    if (event.value("type", "") == "sound" && event.value("name", "") == name) ++count;
-  }
-  return count;
-}
+int SoundEvents(const char* name) { return CountEvents(HeadlessEvents(), "sound", "name", name); }
 
 class PlayFieldAlone : public ::testing::TestWithParam<bool> {
  protected:
