@@ -22,6 +22,7 @@ namespace Key {
 inline constexpr int kEscape = 1;
 inline constexpr int k1 = 2;  // 1..9 are 2..10, 0 is 11
 inline constexpr int k0 = 11;
+inline constexpr int kMinus = 12, kEquals = 13;
 inline constexpr int kBackspace = 14;
 inline constexpr int kTab = 15;
 inline constexpr int kQ = 16, kW = 17, kE = 18, kR = 19, kT = 20, kY = 21, kU = 22, kI = 23, kO = 24, kP = 25;
@@ -35,6 +36,7 @@ inline constexpr int kLeftAlt = 56;
 inline constexpr int kSpace = 57;
 inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
                      kF10 = 68;
+inline constexpr int kKeypadMinus = 74, kKeypadPlus = 78;
 inline constexpr int kF11 = 87, kF12 = 88;
 inline constexpr int kRightCtrl = 157;
 inline constexpr int kRightAlt = 184;
@@ -190,6 +192,49 @@ int GetTickMs();
 // script's queued `rand` values first, then a generator seeded by `seed`; a queued value outside 0..max
 // stops the runner with exit code 2.
 int GetRandom(int max);
+
+// ---- Standing still: a paused frame loop, the help screen, a window in the background ------------------
+// 1 while the window has the keyboard focus and is not minimised. Called by the frame loops at the start of
+// each frame. While it is 0 the clock stands still and every sound and the music pause where they are; once
+// a frame has been shown in that state, ProcessMessage and every wait of the platform return only when the
+// window is back (or closed), waiting for window events without using the processor. Headless: 0 from a
+// `focus lost` line's frame until a `focus gained` line's; frames pass as the script says, and frames
+// flipped meanwhile do not move the clock.
+int IsWindowActive();
+// hold != 0: from now on the millisecond clock stands still and every sound and the music pause where they
+// are, until HoldTime(0). Called by the frame loops around the frames they show paused or with the help
+// screen. Headless: frames flipped while held do not move the clock.
+int HoldTime(int hold);
+// Draws, ignoring the draw brightness, the picture shown when the clock began to stand still (HoldTime(1)
+// or the window going away), dimmed, with "一時停止中" across its middle when label != 0; without the label
+// it is darker still, a background for a page of text (the help screen). Called by the frame loops in place
+// of their scene while they stand still.
+int DrawStandingStill(int label);
+
+// ---- Sound level ------------------------------------------------------------------------------------
+inline constexpr int kVolumeMax = 100;
+inline constexpr int kVolumeStep = 10;
+// volume 0..kVolumeMax (others are limited to it), muted 0 or 1: every sound and the music follow at
+// once. Called by the frame loops on the player's keys. SDL: scales the mixer's own levels; remembered
+// between runs when the program's main asked for its settings (SetStartOptions). Headless: only kept, for
+// the dumps. Both start at kVolumeMax, not muted.
+int SetSoundLevel(int volume, int muted);
+int GetSoundLevel(int* volume, int* muted);
+
+// ---- Start options and remembered settings -----------------------------------------------------------
+// What a program was asked on its command line; -1 (or scale 0) leaves a choice to the remembered settings.
+struct StartOptions {
+  int fullscreen = -1;  // 1 full screen, 0 a window
+  int scale = 0;        // 1..kMaxWindowScale: the window's whole-number scale
+  int muted = -1;       // 1: start muted
+};
+inline constexpr int kMaxWindowScale = 8;
+// Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
+// reads the player's settings (volume, mute, full screen, window scale) from
+// $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
+// (keys, F11, resizing the window) is written back at once; the options win over the file for this run and
+// are never written. Without this call no settings are read or written. Headless: ignored.
+void SetStartOptions(const StartOptions& options);
 
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
 // A line input at (x, y) (picture pixels) of at most maxBytes Shift-JIS bytes (a double-byte character

@@ -88,6 +88,10 @@ void ApplyDueInput() {
       case InputKind::kButton:
         g_run.mouseButtons = c.a;
         break;
+      case InputKind::kFocus:
+        g_run.away = c.a == 0;
+        UpdateStandingStill();
+        break;
     }
     ++g_run.nextInput;
   }
@@ -111,6 +115,12 @@ void RunnerError(const char* message) {
   std::fprintf(stderr, "nubera-replay: %s\n", message);
   std::fflush(stderr);
   std::exit(HeadlessFinish(kRunnerErrorExitCode));
+}
+
+void UpdateStandingStill() {
+  const bool hold = g_run.away || g_run.programHold;
+  if (hold && !g_run.timeHeld) HoldPicture(g_shown);
+  g_run.timeHeld = hold;
 }
 
 void AddWaitMs(std::int64_t add) {
@@ -195,7 +205,7 @@ int ProcessMessageInWait() {
 int FlipScreen() {
   const std::uint32_t* canvas = CanvasPixels();
   if (canvas != nullptr) std::memcpy(g_shown, canvas, sizeof g_shown);
-  ++g_run.flips;
+  if (!g_run.timeHeld) ++g_run.flips;
   return 0;
 }
 

@@ -17,13 +17,13 @@ inline constexpr int kFrameCapExitCode = 3;
 // Exit code of every failure of the runner itself (script, rand queue).
 inline constexpr int kRunnerErrorExitCode = 2;
 
-enum class InputKind { kKey, kMouse, kButton };
+enum class InputKind { kKey, kMouse, kButton, kFocus };
 
 // One `key`, `mouse` or `button` line: takes effect when frame `frame` begins.
 struct InputChange {
   int frame;
   InputKind kind;
-  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused
+  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused; focus: gained, unused
 };
 
 struct Answer {
@@ -66,6 +66,12 @@ struct Run {
   std::int64_t waitMs;  // waits since baseMs was set
   DumpWriter dumpWriter;
   std::FILE* eventFile;
+  // Standing still: the window away by the script's focus lines, the program holding the clock.
+  bool away = false;
+  bool programHold = false;
+  bool timeHeld = false;  // flips do not move the clock
+  int volume = kVolumeMax;
+  int muted = 0;
 };
 
 extern Script g_script;
@@ -98,5 +104,8 @@ std::int64_t MidiLengthMs(const std::uint8_t* data, std::size_t size);
 
 // Appends `add` milliseconds of waiting to the clock.
 void AddWaitMs(std::int64_t add);
+
+// The window went away or came back, or the program held the clock: the clock stands still or goes on.
+void UpdateStandingStill();
 
 }  // namespace headless_detail

@@ -226,6 +226,12 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[1].text == "down" ? 1 : 0, 0});
     return true;
   }
+  if (cmd == "focus") {
+    if (n != 2 || w[1].quoted || (w[1].text != "lost" && w[1].text != "gained"))
+      return p.reason = "expected: focus lost|gained", false;
+    p.script.inputs.push_back({p.atFrame, InputKind::kFocus, w[1].text == "gained" ? 1 : 0, 0});
+    return true;
+  }
   if (cmd == "text") {
     if (n != 2 || !w[1].quoted) return p.reason = "expected: text \"...\"", false;
     if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "text is not valid UTF-8", false;

@@ -29,14 +29,33 @@ void HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
+          s.needsPresent = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          s.needsPresent = true;
+          NoteWindowSize();
+          break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
           s.needsPresent = true;
+          s.minimized = false;
+          UpdateStandingStill();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          s.minimized = true;
+          UpdateStandingStill();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          s.focused = true;
+          UpdateStandingStill();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Key releases made elsewhere never reach us: nothing may stay held.
           ClearKeyboard();
+          s.focused = false;
+          UpdateStandingStill();
           break;
         default:
           break;
@@ -113,7 +132,7 @@ void ForgetPresses() {
 bool IdleInWait(int ms) {
   PumpEvents();
   const SdlState& s = State();
-  if (s.closed) return false;
+  if (!WaitWhileAway()) return false;
   SDL_Delay(static_cast<Uint32>(ms));
   return !s.closed;
 }
@@ -128,6 +147,8 @@ int ProcessMessage() {
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();
+  // Like the window system's own programs in the background, the loop stands still while the window is away.
+  WaitAwayAtFrameEnd();
   return s.closed ? -1 : 0;
 }
 
@@ -137,7 +158,7 @@ int ProcessMessageInWait() {
   if (!s.initialized) return -1;
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
-  if (!s.closed) SDL_Delay(1);
+  if (WaitWhileAway()) SDL_Delay(1);
   return s.closed ? -1 : 0;
 }
 

@@ -56,6 +56,27 @@ bool RemoveLastCharacter(char* text);
 using TextWidthFn = int (*)(const char* utf8);
 int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
 
+// The player's settings as settings.ini keeps them.
+struct Settings {
+  int volume = kVolumeMax;  // 0..kVolumeMax
+  int muted = 0;            // 0 or 1
+  int fullscreen = 0;       // 0 or 1
+  int scale = 0;            // 1..kMaxWindowScale, 0: none remembered
+};
+// Reads the text of a settings file: "key=value" lines, blank lines, "#" or ";" comments and "[section]"
+// headers; keys it does not know are passed over (a later version's). False, with the 1-based line number
+// in badLine, for any other line or a value out of range; `out` is then left as it was.
+bool ParseSettings(const char* text, int size, Settings& out, int* badLine);
+// The file's text for these settings; returns its length (less than size), or -1 when it does not fit.
+int FormatSettings(const Settings& settings, char* out, int size);
+
+// The first window's scale: the one asked for, else the remembered one when the window with its frame fits
+// the usable desktop, else the largest that fits (at least 1). Frame sizes in pixels; all at most kMaxWindowScale.
+struct WindowFrame {
+  int top, left, bottom, right;
+};
+int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame);
+
 // ---- Backend state -----------------------------------------------------------------------------------------
 
 inline constexpr int kPixelCount = kScreenWidth * kScreenHeight;
@@ -101,6 +122,26 @@ struct SdlState {
   bool mousePressed = false;  // went down since the last frame boundary
   bool cursorVisible = true;
 
+  // Standing still: the window away (no keyboard focus, or minimised) or the program holding the clock.
+  bool focused = true;
+  bool minimized = false;
+  bool programHold = false;
+  bool timeHeld = false;         // the clock and the sound stand still (programHold or away)
+  std::uint32_t heldSince = 0;   // SDL tick at which the clock began to stand still
+  std::uint32_t heldTotal = 0;   // milliseconds the clock has stood still before that
+  bool flippedAway = false;      // a frame has been shown since the window went away
+
+  // The player's settings: the ones in force, those to write back, and where.
+  StartOptions options;
+  bool settingsFile = false;     // SetStartOptions was called: settings are read and written
+  bool settingsWriteFailed = false;
+  Settings stored;
+  int volume = kVolumeMax;
+  int muted = 0;
+  int windowScale = 1;           // the windowed scale now, remembered when the player changes it
+  char settingsDir[1024] = {};
+  char settingsPath[1100] = {};
+
   bool audioOpen = false;
   bool musicAvailable = false;  // a soundfont was found
   int channelsAllocated = 0;
@@ -135,8 +176,10 @@ std::int64_t NowNs();
 void SeedRandomFromClock();
 // Forgets every key and mouse button held or pressed (focus lost, start-up).
 void ClearKeyboard();
-// Full screen on or off; the window shows its picture again afterwards.
+// Full screen on or off; the window shows its picture again afterwards. Remembered in the settings.
 void SetFullscreen(bool on);
+// The window's size changed: a new whole-number scale of a plain window is remembered in the settings.
+void NoteWindowSize();
 
 // Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
@@ -152,6 +195,25 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow);
 void ForgetPresses();
 // A modal wait's pause between polls, re-presenting the window when needed; false once the window is closed.
 bool IdleInWait(int ms);
+
+// The window is away or back, or the program holds the clock: the clock and the sound stand still or go on.
+void UpdateStandingStill();
+bool WindowAway();
+// Called by every wait of the backend: while the window is away, shows the standing-still picture and waits
+// for the window to come back; false once the window is closed.
+bool WaitWhileAway();
+// Called by ProcessMessage: once the program has shown a frame while the window is away, waits for it to
+// come back (or be closed).
+void WaitAwayAtFrameEnd();
+// The mixer's levels from the player's volume and mute.
+void ApplyMixLevels();
+// Pauses or resumes every sound and the music.
+void HoldSound(bool hold);
+// Settings: read once by PlatformInit when the main asked for them, written after every change.
+void ReadSettings();
+void WriteSettings();
+// Puts X11's WM_NAME in a form every tool reads (SDL writes raw UTF-8 typed as Latin-1).
+void FixWindowName(const char* title);
 
 void InitSound();
 void EndSound();

@@ -165,6 +165,18 @@ int LargestScaleFitting(int w, int h, int maxScale) {
   return scale;
 }
 
+int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame) {
+  if (asked >= 1 && asked <= kMaxWindowScale) return asked;
+  // Frames wider than the desktop count as none: the window then at least gets scale 1.
+  const int frameW = frame.left + frame.right;
+  const int frameH = frame.top + frame.bottom;
+  const int w = frameW >= 0 && frameW < usableW ? usableW - frameW : usableW;
+  const int h = frameH >= 0 && frameH < usableH ? usableH - frameH : usableH;
+  const int largest = LargestScaleFitting(w, h, kMaxWindowScale);
+  if (remembered >= 1 && remembered <= largest) return remembered;
+  return largest;
+}
+
 View FitView(int windowWidth, int windowHeight) {
   View v;
   // No window reaches 640 * 64 pixels; the bound keeps the arithmetic small.

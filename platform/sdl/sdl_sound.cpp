@@ -25,9 +25,11 @@ constexpr int kSoundVolume = 30;
 // under the tail of such a moment stays below full scale too, and it sits a little under the jingles.
 constexpr int kMusicVolume = 24;
 
-void ApplyMixLevels() {
-  Mix_MasterVolume(kSoundVolume);
-  Mix_VolumeMusic(kMusicVolume);
+// A mix level under the player's volume (0..kVolumeMax) and mute: never above the level itself.
+int PlayerLevel(int level) {
+  const SdlState& s = State();
+  if (s.muted != 0) return 0;
+  return level * s.volume / kVolumeMax;
 }
 
 bool ValidSound(int handle) {
@@ -49,6 +51,23 @@ void WaitForMusicEnd() {
 }
 
 }  // namespace
+
+void ApplyMixLevels() {
+  if (!State().audioOpen) return;
+  Mix_MasterVolume(PlayerLevel(kSoundVolume));
+  Mix_VolumeMusic(PlayerLevel(kMusicVolume));
+}
+
+void HoldSound(bool hold) {
+  if (!State().audioOpen) return;
+  if (hold) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
 
 void InitSound() {
   SdlState& s = State();
@@ -223,5 +242,33 @@ int PlayMusicFile(const char* path, int mode) {
     WaitForMusicEnd();
     Mix_HaltMusic();
   }
+  return 0;
+}
+
+int SetSoundLevel(int volume, int muted) {
+  SdlState& s = State();
+  const int oldVolume = s.volume;
+  const int oldMuted = s.muted;
+  s.volume = volume < 0 ? 0 : (volume > kVolumeMax ? kVolumeMax : volume);
+  s.muted = muted != 0 ? 1 : 0;
+  ApplyMixLevels();
+  // Only what the player changed is remembered: a start option stays this run's own.
+  bool changed = false;
+  if (s.volume != oldVolume) {
+    s.stored.volume = s.volume;
+    changed = true;
+  }
+  if (s.muted != oldMuted) {
+    s.stored.muted = s.muted;
+    changed = true;
+  }
+  if (changed) WriteSettings();
+  return 0;
+}
+
+int GetSoundLevel(int* volume, int* muted) {
+  const SdlState& s = State();
+  if (volume != nullptr) *volume = s.volume;
+  if (muted != nullptr) *muted = s.muted;
   return 0;
 }

@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 #include "common/asset_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -41,8 +47,62 @@ void Complain(const char* what, const char* detail) {
 void SetFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(g_state.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     g_state.fullscreen = on;
+    if (g_state.stored.fullscreen != (on ? 1 : 0)) {
+      g_state.stored.fullscreen = on ? 1 : 0;
+      WriteSettings();
+    }
   }
   g_state.needsPresent = true;
+}
+
+void NoteWindowSize() {
+  SdlState& s = g_state;
+  if (s.window == nullptr || !s.initialized) return;
+  const Uint32 flags = SDL_GetWindowFlags(s.window);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(s.window, &w, &h);
+  const int scale = FitView(w, h).scale;
+  if (scale == s.windowScale || scale > kMaxWindowScale) return;
+  s.windowScale = scale;
+  if (s.stored.scale != scale) {
+    s.stored.scale = scale;
+    WriteSettings();
+  }
+}
+
+void FixWindowName(const char* title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_state.window == nullptr || SDL_GetWindowWMInfo(g_state.window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // Compound text, the form the X conventions give WM_NAME for text beyond Latin-1; it needs no locale.
+  XTextProperty name{};
+  char* list[] = {const_cast<char*>(title)};
+  if (Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) != Success) return;
+  XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+  XSetWMIconName(info.info.x11.display, info.info.x11.window, &name);
+  XFree(name.value);
+  XFlush(info.info.x11.display);
+#else
+  (void)title;
+#endif
+}
+
+// Places the window of this scale so that it and its frame lie inside the usable desktop, centred.
+void PlaceWindow(int scale, const SDL_Rect& usable, const WindowFrame& frame) {
+  SdlState& s = g_state;
+  const int outerW = kScreenWidth * scale + frame.left + frame.right;
+  const int outerH = kScreenHeight * scale + frame.top + frame.bottom;
+  const int x = usable.x + frame.left + (outerW < usable.w ? (usable.w - outerW) / 2 : 0);
+  const int y = usable.y + frame.top + (outerH < usable.h ? (usable.h - outerH) / 2 : 0);
+  SDL_SetWindowSize(s.window, kScreenWidth * scale, kScreenHeight * scale);
+  SDL_SetWindowPosition(s.window, x, y);
+  s.windowScale = scale;
 }
 
 void Present(const std::uint32_t* pixels) {
@@ -132,13 +192,18 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  int scale = 1;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = LargestScaleFitting(usable.w, usable.h, 2);
+  ReadSettings();
+  s.volume = s.stored.volume;
+  s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;
+  bool fullscreen = !s.windowed;
+  if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
+  if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
+  // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
+  // can the largest scale whose window and frame fit the desktop be chosen.
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (!s.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                              kScreenHeight * scale, flags);
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
+                              flags);
   if (s.window == nullptr) {
     Complain("no display", SDL_GetError());
     SharedEnd();
@@ -146,14 +211,29 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  s.fullscreen = !s.windowed;
+  s.fullscreen = fullscreen;
+  s.windowScale = 1;
   SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    WindowFrame frame{0, 0, 0, 0};
+    if (fullscreen || SDL_GetWindowBordersSize(s.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) {
+      frame = WindowFrame{0, 0, 0, 0};  // no window manager, or none to ask while in full screen
+    }
+    PlaceWindow(ChooseWindowScale(s.options.scale, s.stored.scale, usable.w, usable.h, frame), usable, frame);
+  }
   s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
                                                       SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.
   SDL_StopTextInput();
   std::memset(s.shown, 0, sizeof s.shown);
   s.closed = false;
+  s.focused = true;
+  s.minimized = false;
+  s.programHold = false;
+  s.timeHeld = false;
+  s.heldTotal = 0;
+  s.flippedAway = false;
   ClearKeyboard();
   s.cursorVisible = true;
   SeedRandomFromClock();
@@ -193,6 +273,7 @@ int SetArchiveExtension(const char* extension) {
 int SetWindowTitle(const char* title) {
   if (g_state.window == nullptr || title == nullptr) return -1;
   SDL_SetWindowTitle(g_state.window, title);
+  sdl_detail::FixWindowName(title);
   return 0;
 }
 

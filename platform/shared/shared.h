@@ -28,6 +28,11 @@ inline constexpr int kCanvasTextHeight = 16;
 // Makes the glyphs of a text ready (a typed name), outside the frame loop (inside a modal wait).
 void PrepareGlyphs(const char* utf8);
 
+// The standing-still picture (DrawStandingStill): the backends hand over the shown picture when their clock
+// begins to stand still, and draw the dimmed copy themselves while a wait stands still.
+void HoldPicture(const std::uint32_t* picture);
+void DrawHeldPicture(bool label);
+
 // The random generator behind GetRandom: uniform 0..max inclusive, no modulo bias, reproducible by seed.
 void SeedRandom(std::uint64_t seed);
 int NextRandom(int max);
