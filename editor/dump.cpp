@@ -32,7 +32,10 @@ void WriteEditorDump(std::FILE* out, int frame) {
   } else {
     std::fputs("null", out);
   }
-  std::fputs("}\n", out);
+  int volume = 0;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  std::fprintf(out, ",\"volume\":%d,\"muted\":%d}\n", volume, muted);
 }
 
 }  // namespace editor

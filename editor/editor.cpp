@@ -93,6 +93,19 @@ void RunModeButtons() {
   if (PointerHits(kEraseButton)) g_editor.mode = EditMode::kErase;
 }
 
+constexpr play::HelpLine kHelpLines[] = {
+    {"左クリック", "タイルを塗るよ（押したまま動かすと続けて塗れるよ）"},
+    {"パレット", "塗るタイルを選ぶよ"},
+    {"追加　消す", "左クリックで塗るか消すかを切り替えるよ"},
+    {"上のボタン", "新規作成・保存・開く・全部消す"},
+    {"Ctrl+Z", "ひとつ前にもどすよ"},
+    {"Ctrl+Y", "もどしたのをやり直すよ（Ctrl+Shift+Zでも）"},
+    {"H　M　－　＝", "このヘルプ・音を消す・音量を下げる・上げる"},
+    {"Esc", "エディタを終わるよ（保存はしないよ）"},
+};
+static_assert(sizeof kHelpLines / sizeof kHelpLines[0] <= play::kHelpLinesMax);
+constexpr play::HelpPage kHelpPage = {"エディタ", kHelpLines, sizeof kHelpLines / sizeof kHelpLines[0]};
+
 }  // namespace
 
 bool PointerHits(const Rect& r) {
@@ -109,6 +122,7 @@ void ResetEditorState() {
   e.selectedCode = 0;
   e.mode = EditMode::kAdd;
   e.input = play::FrameInput{};
+  e.still = play::StandStill{};
   e.white = 0;
   e.red = 0;
   e.pictures.background = kInvalidHandle;
@@ -133,6 +147,13 @@ bool RunEditorFrame() {
   if (ClearScreen() != 0) return false;
   play::ReadFrameInput(e.input);
   if (KeyHeld(e.input.keys, Key::kEscape)) return false;
+  const play::FrameView view = play::StepStandStill(e.still, e.input, play::PauseScope::kHelp);
+  if (view != play::FrameView::kScene) {
+    play::DrawStillView(view, kHelpPage, e.pictures.tiles);
+    play::DrawSoundIndicator(e.still);
+    FlipScreen();
+    return true;
+  }
   DrawImage(0, 0, e.pictures.background, 0);
   BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
   DrawPalette();
@@ -145,6 +166,7 @@ bool RunEditorFrame() {
   DrawModeText();
   RunModeButtons();
   RunToolbar();
+  play::DrawSoundIndicator(e.still);
   FlipScreen();
   return true;
 }

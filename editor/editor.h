@@ -8,6 +8,7 @@
 #include "common/stage_file.h"
 #include "common/tiles.h"
 #include "game/play/frame_input.h"
+#include "game/play/stand_still.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -67,6 +68,7 @@ struct EditorState {
   TileCode selectedCode;
   EditMode mode;
   play::FrameInput input;  // read once at the start of each frame; the left button acts while held
+  play::StandStill still;  // the help screen, the window away and the sound indicator
   Color white, red;
   EditorPictures pictures;
 };

@@ -28,6 +28,12 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "\"lastBreak\":%d,\n", g_play.lastBreakMs);
   std::fprintf(out, "\"musicFlag\":%d,\n", g_shell.musicFlag);
   std::fprintf(out, "\"saveRequest\":%d,\n", g_shell.saveRequest);
+  int volume = 0;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  const bool stillStands = g_shell.still.paused != 0 || IsWindowActive() == 0;
+  std::fprintf(out, "\"paused\":%d,\n\"help\":%d,\n\"volume\":%d,\n\"muted\":%d,\n", stillStands ? 1 : 0,
+               g_shell.still.help, volume, muted);
 
   std::fprintf(out, "\"balls\":[");
   bool first = true;

@@ -10,6 +10,7 @@
 #include "common/tiles.h"
 #include "game/maps/stage_maps.h"
 #include "game/play/play.h"
+#include "game/play/stand_still.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -107,6 +108,7 @@ struct Shell {
   std::int32_t musicFlag;      // 0: the stage select starts its music
   std::int32_t saveRequest;
   play::FrameInput input;      // read once at the start of each frame
+  play::StandStill still;      // the pause, the help screen and the sound indicator
   BouncingPicture title;
   BouncingPicture selectBalls[kBuiltInStages];
   char nameBuffer[kNameBufferBytes];
@@ -153,6 +155,12 @@ void FillStaffRoll();
 void ReadSaveFile();
 void InitSaveFile();
 void WriteSaveFile();
+
+// ---- Standing still (help_pages.cpp) -----------------------------------------------------------------
+// What P and H do in a scene: play scenes pause, the title and the stage select show help, others neither.
+play::PauseScope PauseScopeOf(std::int32_t scene);
+// The help screen of a scene (the title's for scenes without one of their own).
+const play::HelpPage& HelpPageOf(std::int32_t scene);
 
 // ---- Built-in maps (the catalogue in game/maps/, the choice in map_choice.cpp) --------------------------
 // Draws stage n's variant by its chain of GetRandom calls and copies the map into the play grid.

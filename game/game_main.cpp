@@ -105,7 +105,13 @@ int GameMain() {
     if (KeyHeld(g_shell.input.keys, Key::kEscape)) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
-    RunScene();
+    const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));
+    if (view == play::FrameView::kScene) {
+      RunScene();
+    } else {
+      play::DrawStillView(view, HelpPageOf(g_shell.scene), g_assets.tileSheet);
+    }
+    play::DrawSoundIndicator(g_shell.still);
     FlipScreen();
     if (g_shell.saveRequest != 0) WriteSaveFile();
   }

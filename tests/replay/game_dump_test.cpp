@@ -46,8 +46,12 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   for (int i = 0; i < kRollLines; ++i) g_shell.rollY[i] = 480 - i;
   g_shell.stageFile.ballSpeed = 4;
   g_shell.stageFile.paddleIndex = 6;
+  g_shell.still.paused = 1;
+  g_shell.still.help = 1;
+  SetSoundLevel(30, 1);
 
   const nlohmann::json d = Dump(42);
+  SetSoundLevel(kVolumeMax, 0);
   EXPECT_EQ(d["frame"], 42);
   EXPECT_EQ(d["scene"], -9);
   EXPECT_EQ(d["fade"], 52);
@@ -75,7 +79,11 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   EXPECT_EQ(d["rollY"][0], 480);
   EXPECT_EQ(d["rollY"][99], 381);
   EXPECT_EQ(d["editorStage"], nlohmann::json::parse(R"({"ballSpeed":4,"paddleIndex":6})"));
-  EXPECT_EQ(d.size(), 21u) << "no key beyond the format's";
+  EXPECT_EQ(d["paused"], 1);
+  EXPECT_EQ(d["help"], 1);
+  EXPECT_EQ(d["volume"], 30);
+  EXPECT_EQ(d["muted"], 1);
+  EXPECT_EQ(d.size(), 25u) << "no key beyond the format's";
 }
 
 TEST(GameDump, EmptyPoolGivesEmptyBallList) {
