@@ -93,6 +93,49 @@ void FixWindowName(const char* title) {
 #endif
 }
 
+// True when a window manager runs (it draws frames); asked of X11, the only system the frame is known on.
+bool WindowManagerRuns() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_state.window == nullptr || SDL_GetWindowWMInfo(g_state.window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &items, &after, &data);
+  if (data != nullptr) XFree(data);
+  return status == Success && items > 0;
+#else
+  return false;
+#endif
+}
+
+// The frame the window manager drew around the window; it tells its size a moment after the window shows.
+WindowFrame ReadWindowFrame() {
+  constexpr int kFrameWaitMs = 500;
+  constexpr int kFramePollMs = 10;
+  WindowFrame frame{0, 0, 0, 0};
+  if (!WindowManagerRuns()) return frame;
+  for (int waited = 0; waited <= kFrameWaitMs; waited += kFramePollMs) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(g_state.window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+        (frame.top | frame.left | frame.bottom | frame.right) != 0) {
+      return frame;
+    }
+    SDL_Delay(kFramePollMs);
+  }
+  return WindowFrame{0, 0, 0, 0};
+}
+
 // Places the window of this scale so that it and its frame lie inside the usable desktop, centred.
 void PlaceWindow(int scale, const SDL_Rect& usable, const WindowFrame& frame) {
   SdlState& s = g_state;
@@ -199,11 +242,10 @@ int PlatformInit() {
   if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
   if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
   // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
-  // can the largest scale whose window and frame fit the desktop be chosen.
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // can the largest scale whose window and frame fit the desktop be chosen. Full screen comes after, so the
+  // window has that size when the player leaves full screen.
   s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
-                              flags);
+                              SDL_WINDOW_RESIZABLE);
   if (s.window == nullptr) {
     Complain("no display", SDL_GetError());
     SharedEnd();
@@ -211,17 +253,15 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  s.fullscreen = fullscreen;
+  s.fullscreen = false;
   s.windowScale = 1;
   SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    WindowFrame frame{0, 0, 0, 0};
-    if (fullscreen || SDL_GetWindowBordersSize(s.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) {
-      frame = WindowFrame{0, 0, 0, 0};  // no window manager, or none to ask while in full screen
-    }
+    const WindowFrame frame = ReadWindowFrame();
     PlaceWindow(ChooseWindowScale(s.options.scale, s.stored.scale, usable.w, usable.h, frame), usable, frame);
   }
+  if (fullscreen && SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) s.fullscreen = true;
   s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
                                                       SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.
