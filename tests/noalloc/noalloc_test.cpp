@@ -244,6 +244,40 @@ TEST(NoAllocation, EditorPaintChooseUndoAndFileCommands) {
   EXPECT_EQ(EventsWith("messagebox", "ファイルが存在しません。"), 1);
 }
 
+// Help screens, the pause, the window away and the sound level keys in both programs.
+TEST(NoAllocation, HelpPauseAwayAndSoundLevelInBothPrograms) {
+  for (const bool game : {true, false}) {
+    const std::string folder = MakeWorkDir();
+    WriteBytes(folder + "/" + game::kSaveFileName, {10, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    std::string s = Frames();
+    int f = 10;
+    if (game) {
+      Press(s, f, "H");  // over the title, closed by the next key
+      Press(s, f + 20, "RETURN");
+      Press(s, f + 40, "RETURN");  // title -> select
+      Press(s, f + 100, "H");
+      Press(s, f + 120, "SPACE");
+      Press(s, f + 140, "A");  // stage 1
+      f += 200;
+    }
+    for (int round = 0; round < 8; ++round) {
+      Press(s, f, game ? "Z" : "F5");
+      Press(s, f + 30, "P");
+      Press(s, f + 60, "M");
+      Press(s, f + 70, round % 2 == 0 ? "12" : "13");  // - and =
+      Press(s, f + 90, "P");
+      Press(s, f + 120, "H");
+      Click(s, f + 200, 300, 200, 5);
+      s += "at " + std::to_string(f + 300) + "\nfocus lost\nat " + std::to_string(f + 400) + "\nfocus gained\n";
+      Press(s, f + 450, round % 2 == 0 ? "74" : "78");  // the keypad's - and +
+      f += 600;
+    }
+    ASSERT_LT(f, kLastCountedFrame);
+    EXPECT_EQ(RunInFolder(folder, s, game), 0) << (game ? "game" : "editor");
+    ExpectCountedLoop();
+  }
+}
+
 // The hook must see what it is meant to count, or the zeros above would prove nothing.
 TEST(NoAllocation, HookCountsAnAllocation) {
   g_count = 0;
