@@ -27,9 +27,12 @@ need() {
   done
 }
 
-# A private lock folder: a game running elsewhere on this machine cannot block the test, nor it that game.
+# A private lock folder: a game running elsewhere on this machine cannot block the test, nor it that game. The
+# player's settings (volume, full screen, scale) go to a private folder too: the test neither reads nor changes
+# the real ones.
 private_runtime_dir() {
   export XDG_RUNTIME_DIR="$1/runtime"
+  export XDG_CONFIG_HOME="$1/config"
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   export SDL_AUDIODRIVER=dummy

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Drives the real SDL window under Xvfb with xdotool and checks what reaches the program and what it shows.
-# Usage (under xvfb-run, screen 1280x1024x24): window_test.sh CASE PROBE SHOT_DIR [GAME]
+# Usage (under xvfb-run, screen 1280x1024x24; window_fit and away_still 1280x960x24): window_test.sh CASE PROBE
+# SHOT_DIR [GAME [EDITOR]]
 set -uo pipefail
 
 case_name=$1
 probe=$2
 shot_dir=$3
 game=${4:-}
+editor=${5:-}
 mkdir -p "$shot_dir"
 work=$(mktemp -d)
 # A private lock folder: no other run of the programs on this machine can disturb the test, nor it them.
@@ -14,6 +16,9 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export SDL_AUDIODRIVER=dummy
+# The player's settings of these runs stay in the test's own folder.
+export XDG_CONFIG_HOME="$work/config"
+settings="$XDG_CONFIG_HOME/nubera-shooter/settings.ini"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -95,6 +100,74 @@ start_game() {
 # row by row, as decimal numbers.
 read_icon() {
   mapfile -t icon < <(xprop -id "$1" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+}
+
+# start_program NAME PROGRAM [ARGS...]: starts the game or the editor in $work/folder (made once, with the assets
+# and a save file, so no message box comes first); its window in $window, pid in $program_pid.
+start_program() {
+  local name=$1 program=$2
+  shift 2
+  if [ ! -d "$work/folder" ]; then
+    mkdir -p "$work/folder/エディタデータ"
+    ln -s "$(dirname "$game")/../run/イメージパック" "$work/folder/イメージパック"
+    printf '\x0a\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0' >"$work/folder/セーブデータ.pack"
+  fi
+  (cd "$work/folder" && exec "$program" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n1)
+  if [ -z "$window" ]; then
+    fail "$name opened no window; stderr: $(cat "$work/$name.err")"
+    return 1
+  fi
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  sleep 0.5
+  return 0
+}
+
+# stop_program NAME: Escape must end it with exit code 0.
+stop_program() {
+  local name=$1 i code
+  xdotool key Escape
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  wait "$program_pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$name ended with $code after Escape (want 0); stderr: $(cat "$work/$name.err")"
+}
+
+# press KEY...: keys one after the other, each given time to reach a frame.
+press() {
+  local k
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.15
+  done
+  sleep 0.2
+}
+
+# setting KEY: its value in the settings file, or "none".
+setting() {
+  local v
+  v=$(sed -n "s/^$1=//p" "$settings" 2>/dev/null)
+  echo "${v:-none}"
+}
+
+# cpu_ticks PID: user + system clock ticks the process has used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# start_wm: openbox, the window manager of the window-fit and focus cases.
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  pids+=("$!")
+  for ((i = 0; i < 50; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+  return 1
 }
 
 # pixel FILE X Y: the colour of one screenshot pixel as rrggbb.
@@ -322,6 +395,150 @@ case "$case_name" in
       colours=$(printf '%s\n' "${icon[@]:2}" | sort -u | wc -l)
       [ "$colours" -gt 100 ] || fail "game icon has only $colours colours"
     fi
+    ;;
+
+  settings)
+    # What the player sets is written at once and read back at the next start.
+    start_program game "$game" || exit 1
+    [ -e "$settings" ] && fail "a settings file was written before the player changed anything"
+    press minus minus m
+    [ "$(setting volume)" = 80 ] || fail "volume after two '-': $(setting volume), want 80"
+    [ "$(setting muted)" = 1 ] || fail "muted after M: $(setting muted), want 1"
+    [ "$(stat -c %a "$(dirname "$settings")")" = 700 ] || fail "the settings folder is not private"
+    ls "$(dirname "$settings")" | grep -qv '^settings.ini$' && fail "stray files beside settings.ini"
+    stop_program game
+    # The editor reads the same settings: one more '-' gives 70, and M unmutes.
+    start_program editor "$editor" || exit 1
+    press KP_Subtract m
+    [ "$(setting volume)" = 70 ] || fail "the editor did not start from 80: volume $(setting volume)"
+    [ "$(setting muted)" = 0 ] || fail "the editor's M: muted $(setting muted)"
+    stop_program editor
+    # A remembered scale that fits is used: the window of the last run was made 1x by the player.
+    start_program game "$game" || exit 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 1280 ] || fail "first window ${WIDTH}x${HEIGHT}, want 2x on 1280x1024 without frames"
+    xdotool windowsize --sync "$window" 640 480
+    sleep 0.5
+    [ "$(setting scale)" = 1 ] || fail "the player's 1x window was not remembered: scale $(setting scale)"
+    stop_program game
+    start_program game "$game" || exit 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "remembered 1x, the window opened ${WIDTH}x${HEIGHT}"
+    stop_program game
+    # A damaged file: the defaults and one line on stderr; the next change writes a sound file again.
+    printf 'volume=70\nthis is not a setting\n' >"$settings"
+    start_program game "$game" || exit 1
+    [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -q 'settings file damaged' "$work/game.err" ||
+      fail "a damaged file: stderr was: $(cat "$work/game.err")"
+    press minus
+    [ "$(setting volume)" = 90 ] || fail "after a damaged file the volume did not start at 100: $(setting volume)"
+    stop_program game
+    ;;
+
+  command_line)
+    for program in "$game" "$editor"; do
+      name=$(basename "$program")
+      out=$("$program" --help 2>"$work/err")
+      code=$?
+      [ "$code" -eq 0 ] || fail "$name --help ended with $code"
+      grep -q -- '--scale N' <<<"$out" && grep -q "Usage: $name" <<<"$out" || fail "$name --help: $out"
+      [ -s "$work/err" ] && fail "$name --help wrote to stderr"
+      [ "$("$program" --version)" = "$name 1.0.0" ] || fail "$name --version: $("$program" --version)"
+      for bad in "--bogus" "--scale 0" "--scale 9" "--scale" "extra"; do
+        # shellcheck disable=SC2086
+        out=$("$program" $bad 2>"$work/err")
+        code=$?
+        [ "$code" -eq 2 ] || fail "$name $bad ended with $code, want 2"
+        [ -z "$out" ] || fail "$name $bad wrote to stdout"
+        grep -q "Usage: $name" "$work/err" || fail "$name $bad: no usage on stderr"
+      done
+    done
+    # --scale and --mute hold for the run and are never written: a '-' writes only the volume.
+    start_program game "$game" --scale 1 --mute --window || exit 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "--scale 1 opened ${WIDTH}x${HEIGHT}"
+    press minus
+    [ "$(setting volume)" = 90 ] && [ "$(setting muted)" = 0 ] && [ "$(setting scale)" = 0 ] ||
+      fail "start options reached the settings: $(cat "$settings")"
+    stop_program game
+    start_program editor "$editor" --scale 2 || exit 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] || fail "the editor with --scale 2 opened ${WIDTH}x${HEIGHT}"
+    stop_program editor
+    ;;
+
+  wm_name)
+    # Every tool finds the windows by their Japanese titles: WM_NAME as compound text, not mojibake.
+    for pair in "game:ヌベラシューター" "editor:ヌベラシューターエディタ"; do
+      name=${pair%%:*}
+      title=${pair#*:}
+      program=$game
+      [ "$name" = editor ] && program=$editor
+      start_program "$name" "$program" || exit 1
+      found=$(xdotool search --name "^${title}\$" | head -n1)
+      [ "$found" = "$window" ] || fail "xdotool search --name $title found '$found', want $window"
+      xprop -id "$window" WM_NAME | grep -q "WM_NAME(COMPOUND_TEXT) = \"$title\"" ||
+        fail "$name WM_NAME: $(xprop -id "$window" WM_NAME)"
+      stop_program "$name"
+    done
+    ;;
+
+  window_fit)
+    # Under a window manager on a 1280x960 desktop, the first window and its frame lie inside the desktop.
+    start_wm || exit 1
+    for name in game editor; do
+      program=$game
+      [ "$name" = editor ] && program=$editor
+      start_program "$name" "$program" || exit 1
+      read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+      eval "$(xdotool getwindowgeometry --shell "$window")"
+      [ "${top:-0}" -gt 0 ] || fail "$name has no frame to measure: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
+      [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
+        [ $((Y + HEIGHT + bottom)) -le 960 ] ||
+        fail "$name: window ${WIDTH}x${HEIGHT} at $X,$Y with frame $left $right $top $bottom leaves the 1280x960 desktop"
+      [ "$WIDTH" -eq 640 ] || fail "$name: ${WIDTH}x${HEIGHT}, want 1x, the largest that fits with its frame"
+      screenshot "$shot_dir/window_fit_$name.png"
+      stop_program "$name"
+    done
+    ;;
+
+  away_still)
+    # The game with another window in front: it shows its picture dimmed with the band, and stands still at
+    # next to no processor time; back in front it goes on.
+    start_wm || exit 1
+    start_program game "$game" || exit 1
+    press Return  # to the stage select
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    screenshot "$work/front.png"
+    xmessage -geometry +0+0 "another window" &
+    pids+=("$!")
+    other=$(timeout 10 xdotool search --sync --name '^xmessage$' | head -n1)
+    xdotool windowactivate --sync "$other"
+    sleep 1
+    screenshot "$shot_dir/away_still.png"
+    before=$(cpu_ticks "$program_pid")
+    sleep 10
+    used=$(($(cpu_ticks "$program_pid") - before))
+    hz=$(getconf CLK_TCK)
+    echo "CPU while in the background: $used ticks of $hz per second over 10 s"
+    [ $((used * 100)) -lt $((hz * 10)) ] || fail "in the background the game used $used ticks in 10 s (1% is $((hz / 10)))"
+    # Picture pixel (10, 400): the stage select's background, dimmed to about 40 %; (5, 240): the band.
+    lit() {
+      local p
+      p=$(pixel "$1" $((X + 10)) $((Y + 400)))
+      echo $((16#${p:0:2} + 16#${p:2:2} + 16#${p:4:2}))
+    }
+    front=$(lit "$work/front.png")
+    away=$(lit "$shot_dir/away_still.png")
+    [ $((away * 2)) -lt "$front" ] && [ $((away * 4)) -gt "$front" ] || fail "background picture not dimmed: $front -> $away"
+    [ "$(pixel "$shot_dir/away_still.png" $((X + 5)) $((Y + 240)))" = 10131c ] || fail "no band across the picture"
+    xdotool windowactivate --sync "$window"
+    sleep 0.5
+    screenshot "$work/back.png"
+    [ "$(lit "$work/back.png")" = "$front" ] || fail "back in front the picture is not the game's again"
+    kill -0 "$program_pid" || fail "the game ended in the background"
+    stop_program game
     ;;
 
   *)
