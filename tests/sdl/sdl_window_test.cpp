@@ -463,6 +463,87 @@ TEST_F(SdlWindow, RandomStaysInRange) {
   EXPECT_EQ(GetRandom(0), 0);
 }
 
+void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = static_cast<Uint8>(id);
+  e.window.windowID = SDL_GetWindowID(sdl_detail::State().window);
+  SDL_PushEvent(&e);
+}
+
+// HoldTime stops the clock the programs read and pauses the sounds; letting go, both go on where they were.
+TEST_F(SdlWindow, HeldTimeStandsStillAndPausesSound) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  WriteWav("long.wav", 2000);
+  const int handle = LoadSound("long.wav", 3, -1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlaySound(handle, 1, 1), 0);
+  HoldTime(1);
+  const int held = GetTickMs();
+  SDL_Delay(300);
+  EXPECT_EQ(GetTickMs(), held);
+  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1)) << "every sounding copy is paused";
+  EXPECT_GE(Mix_Paused(-1), 1);
+  HoldTime(0);
+  SDL_Delay(100);
+  const int after = GetTickMs() - held;
+  EXPECT_GE(after, 90);
+  EXPECT_LT(after, 290) << "the 300 ms held are not counted";
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  StopSound(handle);
+}
+
+// The window losing the focus: the program may show one more frame, then ProcessMessage waits (without the
+// clock moving) until the window is back.
+TEST_F(SdlWindow, AwayWindowHoldsTheLoopUntilItIsBack) {
+  ASSERT_EQ(IsWindowActive(), 1);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_EQ(ProcessMessage(), 0) << "the frame that shows the standing-still picture";
+  EXPECT_EQ(IsWindowActive(), 0);
+  const int held = GetTickMs();
+  DrawStandingStill(1);
+  FlipScreen();
+  SDL_AddTimer(400, [](Uint32, void*) -> Uint32 {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    return 0;
+  }, nullptr);
+  const Uint32 start = SDL_GetTicks();
+  ASSERT_EQ(ProcessMessage(), 0);
+  EXPECT_GE(SDL_GetTicks() - start, 390u) << "ProcessMessage returned while the window was away";
+  EXPECT_EQ(IsWindowActive(), 1);
+  EXPECT_LT(GetTickMs() - held, 100) << "the clock stood still while away";
+  // Minimised counts as away too. (An event pushed after a wait may reach the frame after the next: SDL's
+  // poll ends at the mark the wait left in its queue.)
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  ProcessMessage();
+  ProcessMessage();
+  EXPECT_EQ(IsWindowActive(), 0);
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  ProcessMessage();
+  ProcessMessage();
+  EXPECT_EQ(IsWindowActive(), 1);
+}
+
+// The player's level scales the mixer's own levels (the headroom the sounds were made for); mute silences both.
+TEST_F(SdlWindow, SoundLevelScalesTheMixer) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  const int fullSounds = Mix_MasterVolume(-1);
+  const int fullMusic = Mix_VolumeMusic(-1);
+  ASSERT_GT(fullSounds, 0);
+  SetSoundLevel(50, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), fullSounds / 2);
+  EXPECT_EQ(Mix_VolumeMusic(-1), fullMusic / 2);
+  SetSoundLevel(50, 1);
+  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  SetSoundLevel(400, 0);
+  int volume = 0, muted = 1;
+  GetSoundLevel(&volume, &muted);
+  EXPECT_EQ(volume, kVolumeMax);
+  EXPECT_EQ(muted, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), fullSounds);
+}
+
 // Last: a closed window stays closed for the rest of the run.
 TEST_F(SdlWindow, ZzClosedWindowCancelsWaitsAndEndsTheLoop) {
   char buffer[kInputTextBufferSize] = "kept";

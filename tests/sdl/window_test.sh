@@ -533,6 +533,16 @@ case "$case_name" in
     away=$(lit "$shot_dir/away_still.png")
     [ $((away * 2)) -lt "$front" ] && [ $((away * 4)) -gt "$front" ] || fail "background picture not dimmed: $front -> $away"
     [ "$(pixel "$shot_dir/away_still.png" $((X + 5)) $((Y + 240)))" = 10131c ] || fail "no band across the picture"
+    # Minimised, it stands still as well.
+    xdotool windowactivate --sync "$window"
+    sleep 0.5
+    xdotool windowminimize --sync "$window"
+    sleep 0.5
+    before=$(cpu_ticks "$program_pid")
+    sleep 5
+    used=$(($(cpu_ticks "$program_pid") - before))
+    echo "CPU while minimised: $used ticks of $hz per second over 5 s"
+    [ $((used * 100)) -lt $((hz * 5)) ] || fail "minimised the game used $used ticks in 5 s (1% is $((hz / 20)))"
     xdotool windowactivate --sync "$window"
     sleep 0.5
     screenshot "$work/back.png"
