@@ -53,7 +53,8 @@ enum class MessageIcon { kError, kInformation };
 // ---- Start-up and end ------------------------------------------------------------------------------
 // Called by both programs' start-up in the order they list them, and PlatformEnd once at their end.
 
-// 1: windowed, 0: full screen; read by the next PlatformInit. Returns 0. Headless: ignored.
+// 1: windowed, 0: full screen; read by the next PlatformInit, where the player's remembered full screen and
+// a start option (SetStartOptions) win over it. Returns 0. Headless: ignored.
 int ChangeWindowMode(int windowed);
 // 0: no log. The platform never writes a log file either way. Returns 0. Headless: the same.
 int SetLogOutput(int on);
@@ -194,21 +195,21 @@ int GetTickMs();
 int GetRandom(int max);
 
 // ---- Standing still: a paused frame loop, the help screen, a window in the background ------------------
-// 1 while the window has the keyboard focus and is not minimised. Called by the frame loops at the start of
-// each frame. While it is 0 the clock stands still and every sound and the music pause where they are; once
-// a frame has been shown in that state, ProcessMessage and every wait of the platform return only when the
-// window is back (or closed), waiting for window events without using the processor. Headless: 0 from a
-// `focus lost` line's frame until a `focus gained` line's; frames pass as the script says, and frames
-// flipped meanwhile do not move the clock.
+// 1 while the window has the keyboard focus and is not minimised (1 at start). Called by the frame loops at
+// the start of each frame. While it is 0 the clock stands still and every sound and the music pause where
+// they are; once a frame has been shown in that state, ProcessMessage and every wait of the platform return
+// only when the window is back (or closed), waiting for window events without using the processor.
+// Headless: 0 from a `focus lost` line's frame until a `focus gained` line's; frames pass as the script
+// says, and frames flipped meanwhile do not move the clock.
 int IsWindowActive();
 // hold != 0: from now on the millisecond clock stands still and every sound and the music pause where they
 // are, until HoldTime(0). Called by the frame loops around the frames they show paused or with the help
-// screen. Headless: frames flipped while held do not move the clock.
+// screen. Returns 0. Headless: frames flipped while held do not move the clock.
 int HoldTime(int hold);
 // Draws, ignoring the draw brightness, the picture shown when the clock began to stand still (HoldTime(1)
 // or the window going away), dimmed, with "一時停止中" across its middle when label != 0; without the label
 // it is darker still, a background for a page of text (the help screen). Called by the frame loops in place
-// of their scene while they stand still.
+// of their scene while they stand still. Returns 0. Headless: the same, into the in-memory picture.
 int DrawStandingStill(int label);
 
 // ---- Sound level ------------------------------------------------------------------------------------
@@ -217,8 +218,10 @@ inline constexpr int kVolumeStep = 10;
 // volume 0..kVolumeMax (others are limited to it), muted 0 or 1: every sound and the music follow at
 // once. Called by the frame loops on the player's keys. SDL: scales the mixer's own levels; remembered
 // between runs when the program's main asked for its settings (SetStartOptions). Headless: only kept, for
-// the dumps. Both start at kVolumeMax, not muted.
+// the dumps. Both start at kVolumeMax, not muted. Returns 0.
 int SetSoundLevel(int volume, int muted);
+// The level in force; called by the frame loops' indicator and the dumps. Either pointer may be null.
+// Returns 0. Headless: the level kept.
 int GetSoundLevel(int* volume, int* muted);
 
 // ---- Start options and remembered settings -----------------------------------------------------------

@@ -385,7 +385,8 @@ TEST(Settings, ParsesWhatItFormatsAndPassesOverCommentsSectionsAndNewKeys) {
   EXPECT_EQ(read.scale, 3);
   EXPECT_EQ(FormatSettings(written, text, 10), -1) << "a buffer too small is said so";
 
-  const std::string handWritten = "; kept by hand\r\n[settings]\r\n  volume = 70  \r\n\r\n# later versions:\nfuture=abc\nscale=0";
+  const std::string handWritten =
+      "; kept by hand\r\n[settings]\r\n  volume = 70  \r\n\r\n# later versions:\nfuture=abc\nscale=0";
   Settings s;
   ASSERT_TRUE(ParseSettings(handWritten.data(), static_cast<int>(handWritten.size()), s, nullptr));
   EXPECT_EQ(s.volume, 70);

@@ -495,7 +495,7 @@ case "$case_name" in
       [ "${top:-0}" -gt 0 ] || fail "$name has no frame to measure: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
       [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1280 ] &&
         [ $((Y + HEIGHT + bottom)) -le 960 ] ||
-        fail "$name: window ${WIDTH}x${HEIGHT} at $X,$Y with frame $left $right $top $bottom leaves the 1280x960 desktop"
+        fail "$name: window ${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom, leaves the 1280x960 desktop"
       [ "$WIDTH" -eq 640 ] || fail "$name: ${WIDTH}x${HEIGHT}, want 1x, the largest that fits with its frame"
       screenshot "$shot_dir/window_fit_$name.png"
       stop_program "$name"
