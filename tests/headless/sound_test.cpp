@@ -232,7 +232,8 @@ TEST_F(SoundTest, MissingFilesGiveInvalidHandlesAndLogNothing) {
 
 TEST_F(SoundTest, SoundAndMusicHandlesAreNotInterchangeable) {
   WriteFile(folder_ + "/a.wav", MakeWav({8000, 1, 8, 8000, false, 0}));
-  WriteFile(folder_ + "/b.mid", Midi(0, 480, {kEnd}));
+  // One note: a tune without any is refused as unplayable.
+  WriteFile(folder_ + "/b.mid", Midi(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00}, kEnd})}));
   const int sound = LoadSound((folder_ + "/a.wav").c_str(), 3, -1);
   const int music = LoadMusic((folder_ + "/b.mid").c_str());
   ASSERT_NE(sound, kInvalidHandle);
