@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libfluidsynth-dev
+  libx11-dev
   fonts-ipafont-gothic fontconfig
   # Debian only recommends a soundfont for SDL2_mixer's MIDI: without it there is no music.
   timgm6mb-soundfont

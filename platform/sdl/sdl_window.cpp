@@ -1,5 +1,9 @@
 // The SDL backend's window: start-up and end, title and icon, full screen, and showing a picture in it at
 // the current scale.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +42,65 @@ void Complain(const char* what, const char* detail) {
   std::fprintf(stderr, "nubera platform: %s%s%s\n", what, detail[0] != '\0' ? ": " : "", detail);
 }
 
-void SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(g_state.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    g_state.fullscreen = on;
+namespace {
+
+// Whether a window manager runs on the window's X display (it names its check window on the root window).
+// Without one nobody acts on a request for full screen, yet SDL would take the display's size for the
+// window's and draw the picture for a window that does not exist. Other window systems: assumed.
+bool HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1 && data != nullptr;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Full screen done by the program itself: the window, without its minimum size, moved and sized to cover
+// its display, and back to where it was. Only without a window manager, where the X server obeys at once.
+void SetFullscreenByHand(bool on) {
+  SdlState& s = g_state;
+  if (on) {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(s.window);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+    SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
+    SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
+    SDL_SetWindowMinimumSize(s.window, 1, 1);
+    SDL_SetWindowBordered(s.window, SDL_FALSE);
+    SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+    SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
   }
-  g_state.needsPresent = true;
+  s.fullscreen = on;
+  s.fullscreenByHand = on;
+}
+
+}  // namespace
+
+void SetFullscreen(bool on) {
+  SdlState& s = g_state;
+  if (s.fullscreenByHand || (on && !HasWindowManager(s.window))) {
+    SetFullscreenByHand(on);
+  } else if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    s.fullscreen = on;
+  }
+  // The whole picture again, at the size the window has now.
+  s.needsPresent = true;
 }
 
 void Present(const std::uint32_t* pixels) {
@@ -100,6 +158,10 @@ int PlatformInit() {
   SdlState& s = g_state;
   if (s.initialized) return 0;
   if (!TakeInstanceLock()) return -1;
+  // Our own handlers (sdl_signals.cpp) stand in for SDL's, which know neither SIGHUP nor modal waits.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  InstallEndSignals();
+  ResetAssetFailures();
   // The input method draws its own candidate window at the rectangle the line input gives it.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // Long compositions arrive whole instead of cut at 32 bytes.
