@@ -197,8 +197,7 @@ int PlatformInit() {
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = LargestScaleFitting(usable.w, usable.h, 2);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (!s.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE;
   s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                               kScreenHeight * scale, flags);
   if (s.window == nullptr) {
@@ -208,8 +207,11 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  s.fullscreen = !s.windowed;
+  s.fullscreen = false;
+  s.fullscreenByHand = false;
   SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
+  // Full screen from the start goes the same way as the shortcut, window manager or not.
+  if (!s.windowed) SetFullscreen(true);
   s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
                                                       SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.
