@@ -370,8 +370,11 @@ std::vector<std::string> Strays(const std::string& folder) {
   return out;
 }
 
-// Starts the runner, kills it with SIGKILL after `ms`, and waits for it.
-void KillAfter(const std::string& program, const std::string& dir, int ms) {
+// Starts the runner and kills it with SIGKILL, `ms` after the start or, when `oldBytes` is given, `ms` after
+// `target` first holds other bytes (so the kill lands among the saves however slow the start-up is); then
+// waits for it.
+void KillAfter(const std::string& program, const std::string& dir, int ms, const std::string& target = "",
+               const std::vector<unsigned char>* oldBytes = nullptr) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -381,6 +384,14 @@ void KillAfter(const std::string& program, const std::string& dir, int ms) {
     dup2(fd, 2);
     execl(NUBERA_REPLAY_BIN, NUBERA_REPLAY_BIN, program.c_str(), "script.txt", static_cast<char*>(nullptr));
     _exit(127);
+  }
+  if (oldBytes != nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (ReadBytes(target) == *oldBytes && std::chrono::steady_clock::now() < deadline &&
+           waitpid(pid, &status, WNOHANG) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   kill(pid, SIGKILL);
@@ -395,8 +406,6 @@ struct KillCase {
   std::vector<unsigned char> oldBytes;
   std::string script;  // saves again and again, different bytes from the old ones
   std::string folder;  // where leftovers would lie
-  int firstKillMs;     // kills fall between these, from before the first save to well after it
-  int lastKillMs;
 };
 
 TEST(KilledDuringASave, TheFileIsOldOrNewAndNothingStrayStays) {
@@ -408,8 +417,8 @@ TEST(KilledDuringASave, TheFileIsOldOrNewAndNothingStrayStays) {
   const std::string held = "text \"k\"\nat 3\nmouse 175 10\nbutton down\nat 4\nbutton up\nat 6\nmouse 60 60\n"
                            "button down\nat 7\nbutton up\nat 9\nmouse 100 10\nbutton down\n";
   const KillCase cases[] = {
-      {"game", kSave, SaveBytes(10, 2, 0, 0), FromSelect("at 5\nkey F2 down\nat 6\nkey F2 up\n" + f3), ".", 300, 2000},
-      {"editor", kStages + "/k.dat", StageBytes(14, 2), held, kStages, 50, 900},
+      {"game", kSave, SaveBytes(10, 2, 0, 0), FromSelect("at 5\nkey F2 down\nat 6\nkey F2 up\n" + f3), "."},
+      {"editor", kStages + "/k.dat", StageBytes(14, 2), held, kStages},
   };
   std::mt19937 random(20240611);
   for (const KillCase& c : cases) {
@@ -429,10 +438,15 @@ TEST(KilledDuringASave, TheFileIsOldOrNewAndNothingStrayStays) {
     }
     std::set<std::vector<unsigned char>> seen;
     int straysSeen = 0;
-    // Start-up takes a few hundred milliseconds; from then on a save lands every few milliseconds.
+    // Every fourth kill comes during the start-up, before any save; the others while a save lands every few
+    // milliseconds, up to 40 ms after the first one.
     for (int i = 0; i < 24; ++i) {
       WriteBytes(target, c.oldBytes);
-      KillAfter(c.program, dir, c.firstKillMs + static_cast<int>(random() % (c.lastKillMs - c.firstKillMs)));
+      if (i % 4 == 0) {
+        KillAfter(c.program, dir, static_cast<int>(random() % 5));
+      } else {
+        KillAfter(c.program, dir, static_cast<int>(random() % 40), target, &c.oldBytes);
+      }
       const std::vector<unsigned char> now = ReadBytes(target);
       ASSERT_TRUE(now == c.oldBytes || now == newBytes) << "kill " << i << " left " << now.size() << " other bytes";
       seen.insert(now);
