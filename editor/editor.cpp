@@ -1,4 +1,5 @@
 // The editor's start-up, its frame loop and everything the mouse does outside the toolbar.
+#include "common/binary_file.h"
 #include "editor/editor.h"
 
 namespace editor {
@@ -185,6 +186,8 @@ int EditorMain() {
   e.white = MakeColor(255, 255, 255);
   e.red = MakeColor(255, 0, 0);
   LoadEditorPictures();
+  // What an earlier run killed during a Save left in the stage folder.
+  RemoveLeftoverTemporaryFiles(kStageFolder, ".dat");
   SetAllCellsEmpty(e.stage);
   ResetUndoHistory();
   while (ProcessMessage() == 0) {

@@ -92,7 +92,9 @@ int SetWindowIcon(int resourceId);
 // window's messages; the keys and mouse read until the next call are those of the frame about to run.
 // Non-zero: the window was closed and the program must end. Headless: ends the frame (writes the script's
 // shots and dumps due), starts the next one with the script's input for it, and returns non-zero after the
-// script's `close` frame.
+// script's `close` frame. The first call of a run ends start-up: when assets could not be loaded, it first
+// shows one error box listing them (headless: a `messagebox` event of frame 0). SDL: SIGTERM, SIGINT and
+// SIGHUP count as the window closed.
 int ProcessMessage();
 // Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
 // ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
@@ -110,7 +112,8 @@ int FlipScreen();
 
 // r, g, b 0..255 (clamped) -> 0x00RRGGBB.
 Color MakeColor(int r, int g, int b);
-// A PNG, BMP or JPEG asset; flags are unused. A handle, or kInvalidHandle (missing or undecodable file).
+// A PNG, BMP or JPEG asset; flags are unused. A handle, or kInvalidHandle (missing or undecodable file, or
+// one whose header claims more than 2048 x 2048 pixels; one stderr line says which and why).
 int LoadImage(const char* path, int flags);
 // Cuts a picture into cells numbered left to right, then top to bottom (cellWidth x cellHeight pixels each);
 // fills handles[0..cells-1]. Returns 0, or -1 and fills nothing. flags are unused.
@@ -142,7 +145,8 @@ inline constexpr int kPlayLoop = 3;        // music only: background, looping fr
 inline constexpr int kPlayFromStart = 1;   // PlaySound's fromStart: a copy still playing starts again
 
 // A WAV asset that may sound as `buffers` overlapping copies (1..8); the third argument is unused.
-// A handle, or kInvalidHandle. Headless: reads the file's length for the clock; nothing is heard.
+// A handle, or kInvalidHandle (also for a file whose data is cut short or empty: one stderr line).
+// Headless: reads the file's length for the clock; nothing is heard.
 int LoadSound(const char* path, int buffers, int unused);
 // mode kPlayWait or kPlayBackground; kPlayWait drops the presses made while it sounds. A copy starts unless
 // one already sounds, the mode is kPlayBackground and fromStart is 0; when every copy sounds, the oldest
@@ -152,15 +156,18 @@ int PlaySound(int handle, int mode, int fromStart);
 // Silences every copy. 0, or -1 for an invalid handle. Headless: logs a `stopsound` event.
 int StopSound(int handle);
 // A MIDI asset, played through a General MIDI soundfont; kInvalidHandle also when no soundfont is
-// installed. Headless: reads the file's length from its tempo map.
+// installed, and for a tune without notes, with chunks cut short or without a finite length (one stderr
+// line). Headless: reads the file's length from its tempo map.
 int LoadMusic(const char* path);
 // mode kPlayLoop, kPlayBackground or kPlayWait. One piece plays at a time. 0, or -1 for an invalid handle
-// or mode. Headless: logs a `music` event; kPlayWait moves the clock by the piece's length.
+// or mode. SDL: a looping piece is started again from the frame loop when it ends. Headless: logs a `music`
+// event; kPlayWait moves the clock by the piece's length.
 int PlayMusic(int handle, int mode);
 // Stops the piece if it is the one playing. 0, or -1 for an invalid handle. Headless: logs `stopmusic`.
 int StopMusic(int handle);
 // Called by the game's start-up with "zettai.mid" and kPlayWait: plays a MIDI file from the working folder
-// (not an asset). -1 at once when there is no such file; 0 without a soundfont (nothing to wait for).
+// (not an asset), read without blocking and only when it is a regular file. -1 at once when there is no
+// such file or it is not a playable tune (then one stderr line); 0 without a soundfont (nothing to wait for).
 // Headless: logs a `music` event; kPlayWait moves the clock by the file's length.
 int PlayMusicFile(const char* path, int mode);
 

@@ -38,6 +38,9 @@ int InputText(int, int, int maxBytes, char* buffer, int bufferSize, int cancelab
     return 0;
   }
   std::snprintf(g_typed, sizeof g_typed, "%s", answer->text.c_str());
+  // The answer is typed text: what the window's line input refuses (a tab, a character code page 932
+  // cannot show) is refused here too, then the text is cut to the limit.
+  KeepTypeableCharacters(g_typed);
   TruncateToShiftJisBytes(g_typed, maxBytes < 0 ? 0 : maxBytes);
   if (buffer != nullptr && bufferSize > 0) {
     FitBuffer(g_typed, bufferSize);

@@ -57,6 +57,7 @@ void WriteDump(const FrameOutput& out, int frame) {
 void ResetAll() {
   CloseEventFile();
   ReleaseSounds();
+  ResetAssetFailures();
   ClearEventMemory();
   g_script.seed = 1;
   g_script.clockMs = 0;
@@ -138,6 +139,7 @@ int ChangeWindowMode(int) { return 0; }
 int SetLogOutput(int) { return 0; }
 
 int PlatformInit() {
+  ResetAssetFailures();
   char error[256];
   if (!SharedInit(error, static_cast<int>(sizeof error))) {
     std::fprintf(stderr, "nubera: %s\n", error);
@@ -180,6 +182,8 @@ void ExitProgram(int code) {
 int ProcessMessage() {
   if (g_run.closed) return 1;
   PrepareTextForLoop();
+  // Start-up ends with the box that lists the assets that could not be loaded, if any.
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
   // The first call ends start-up (frame 0), every later one the frame being run.
   const int ended = g_run.frame;
   WriteFrameOutputs(ended);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_file.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -98,9 +99,10 @@ void LogExitEvent(int code);
 
 // ---- Sounds (sound.cpp) -----------------------------------------------------------------------------
 void ReleaseSounds();
-// Length in milliseconds of a WAV or standard MIDI file held in memory; -1 when it is not one.
-std::int64_t WavLengthMs(const std::uint8_t* data, std::size_t size);
-std::int64_t MidiLengthMs(const std::uint8_t* data, std::size_t size);
+// Length in milliseconds of a WAV or standard MIDI file held in memory; -1 when it is not one. The reader
+// is the one both backends' loaders check files with (common/sound_file.h).
+using ::MidiLengthMs;
+using ::WavLengthMs;
 
 // Appends `add` milliseconds of waiting to the clock.
 void AddWaitMs(std::int64_t add);

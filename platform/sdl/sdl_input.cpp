@@ -106,6 +106,15 @@ void HandleEvent(const SDL_Event& e) {
   }
 }
 
+// A signal to end counts as the window closed.
+bool TakeEndSignal(SDL_Event* event) {
+  if (!EndSignalled() || State().closed) return false;
+  *event = SDL_Event{};
+  event->type = SDL_QUIT;
+  HandleEvent(*event);
+  return true;
+}
+
 void PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
@@ -113,13 +122,17 @@ void PumpEvents() {
     // A late composition from a closed line input: its text is ours to free.
     if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
   }
+  TakeEndSignal(&e);
+  KeepMusicLooping();
   const SdlState& s = State();
   if (s.needsPresent && s.displayed != nullptr) Present(s.displayed);
 }
 
 bool WaitEvent(SDL_Event* event, int timeoutMs) {
-  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return false;
+  if (TakeEndSignal(event)) return true;
+  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return TakeEndSignal(event);
   HandleEvent(*event);
+  KeepMusicLooping();
   return true;
 }
 
@@ -144,6 +157,8 @@ int ProcessMessage() {
   const SdlState& s = State();
   if (!s.initialized) return -1;
   PrepareTextForLoop();
+  // Start-up ends with the box that lists the assets that could not be loaded, if any.
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();

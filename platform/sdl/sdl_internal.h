@@ -5,8 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
-#include <vector>
 
+#include "common/asset_file.h"
 #include "platform/platform.h"
 
 namespace sdl_detail {
@@ -93,7 +93,7 @@ struct Sound {
 
 struct Music {
   Mix_Music* music;
-  std::vector<std::uint8_t> bytes;  // the asset's bytes, alive as long as the music is
+  AssetBytes bytes;  // the asset's bytes, alive as long as the music is
 };
 
 struct SdlState {
@@ -106,6 +106,8 @@ struct SdlState {
   SDL_Surface* shownSurface = nullptr;  // wraps `shown`, for the converting blit on unusual window formats
   View view{1, 0, 0};
   bool fullscreen = false;
+  bool fullscreenByHand = false;  // full screen made by moving the window (no window manager)
+  SDL_Rect windowedRect{0, 0, 0, 0};  // where the window was before that
   bool needsPresent = true;  // the window lost its picture (resize, expose) or the view changed
   const std::uint32_t* displayed = nullptr;  // the picture now in the window: `shown`, or a dialog on the canvas
 
@@ -150,7 +152,11 @@ struct SdlState {
   int musicCount = 0;
   Music music[kMaxMusic] = {};
   Mix_Music* fileMusic = nullptr;  // PlayMusicFile's piece, kept until the next one or PlatformEnd
+  AssetBytes fileMusicBytes;
   int playingMusic = -1;           // handle of the piece playing through PlayMusic, or -1
+  bool musicLooping = false;       // the playing piece starts again when it ends (PlayMusic mode 3)
+  Uint32 musicStartedAt = 0;       // SDL tick of its last start
+  int quickMusicEnds = 0;          // ends in a row that came right after a start
 
   // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
   int programIconSize = 0;
@@ -167,6 +173,10 @@ SdlState& State();
 
 // One line on stderr, "nubera platform: what: detail": the only thing the platform ever writes.
 void Complain(const char* what, const char* detail);
+// Handles SIGTERM, SIGINT and SIGHUP from PlatformInit on: EndSignalled() becomes true and the window counts as
+// closed at the next handling of window messages.
+void InstallEndSignals();
+bool EndSignalled();
 // Takes the lock the game and the editor share; false (and one line to stderr) when it is held or unusable.
 bool TakeInstanceLock();
 void ReleaseInstanceLock();
@@ -217,5 +227,8 @@ void FixWindowName(const char* title);
 
 void InitSound();
 void EndSound();
+// Called whenever window messages are handled (every frame and inside waits): starts a looped piece again
+// once it has ended.
+void KeepMusicLooping();
 
 }  // namespace sdl_detail

@@ -3,6 +3,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/shared/shared.h"
 
 namespace sdl_detail {
 
@@ -259,8 +260,7 @@ int AppendTyped(char* text, int capacity, int maxBytes, const char* typed) {
     char one[8] = {};
     std::memcpy(one, p, static_cast<std::size_t>(n));
     p += n;
-    const unsigned char first = static_cast<unsigned char>(one[0]);
-    const int bytes = (first < 0x20 || first == 0x7F) ? -1 : ShiftJisLength(one);
+    const int bytes = TypedCharacterBytes(one);
     if (bytes < 0 || sjis + bytes > maxBytes || used + n + 1 > capacity) {
       ++refused;
       continue;

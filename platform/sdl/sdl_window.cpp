@@ -1,14 +1,13 @@
 // The SDL backend's window: start-up and end, title and icon, full screen, and showing a picture in it at
 // the current scale.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
 
 #include "common/asset_file.h"
 #include "platform/platform.h"
@@ -44,15 +43,75 @@ void Complain(const char* what, const char* detail) {
   std::fprintf(stderr, "nubera platform: %s%s%s\n", what, detail[0] != '\0' ? ": " : "", detail);
 }
 
-void SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(g_state.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    g_state.fullscreen = on;
-    if (g_state.stored.fullscreen != (on ? 1 : 0)) {
-      g_state.stored.fullscreen = on ? 1 : 0;
-      WriteSettings();
-    }
+namespace {
+
+// Whether a window manager runs on the window's X display (it names its check window on the root window).
+// Without one nobody acts on a request for full screen, yet SDL would take the display's size for the
+// window's and draw the picture for a window that does not exist. Other window systems: assumed.
+bool HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1 && data != nullptr;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Full screen done by the program itself: the window, without its minimum size, moved and sized to cover
+// its display, and back to where it was. Only without a window manager, where the X server obeys at once.
+void SetFullscreenByHand(bool on) {
+  SdlState& s = g_state;
+  if (on) {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(s.window);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+    SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
+    SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
+    SDL_SetWindowMinimumSize(s.window, 1, 1);
+    SDL_SetWindowBordered(s.window, SDL_FALSE);
+    SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+    SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
   }
-  g_state.needsPresent = true;
+  s.fullscreen = on;
+  s.fullscreenByHand = on;
+}
+
+// Full screen on or off, the window manager's way or, without one, by hand.
+void ApplyFullscreen(bool on) {
+  SdlState& s = g_state;
+  if (s.fullscreenByHand || (on && !HasWindowManager(s.window))) {
+    SetFullscreenByHand(on);
+  } else if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    s.fullscreen = on;
+  }
+  // The whole picture again, at the size the window has now.
+  s.needsPresent = true;
+}
+
+}  // namespace
+
+void SetFullscreen(bool on) {
+  SdlState& s = g_state;
+  ApplyFullscreen(on);
+  if (s.stored.fullscreen != (s.fullscreen ? 1 : 0)) {
+    s.stored.fullscreen = s.fullscreen ? 1 : 0;
+    WriteSettings();
+  }
 }
 
 void NoteWindowSize() {
@@ -93,44 +152,17 @@ void FixWindowName(const char* title) {
 #endif
 }
 
-// True when a window manager runs (it draws frames); asked of X11, the only system the frame is known on.
-bool WindowManagerRuns() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (g_state.window == nullptr || SDL_GetWindowWMInfo(g_state.window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
-                                        &type, &format, &items, &after, &data);
-  if (data != nullptr) XFree(data);
-  return status == Success && items > 0;
-#else
-  return false;
-#endif
-}
-
 // The frame the window manager drew around the window; it tells its size a moment after the window shows.
 WindowFrame ReadWindowFrame() {
   constexpr int kFrameWaitMs = 500;
   constexpr int kFramePollMs = 10;
   WindowFrame frame{0, 0, 0, 0};
-  if (!WindowManagerRuns()) return frame;
+  if (!HasWindowManager(g_state.window)) return frame;
   for (int waited = 0; waited <= kFrameWaitMs; waited += kFramePollMs) {
     SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(g_state.window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-        (frame.top | frame.left | frame.bottom | frame.right) != 0) {
-      return frame;
-    }
+    // Window systems that never tell the frame answer at once with an error.
+    if (SDL_GetWindowBordersSize(g_state.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
+    if ((frame.top | frame.left | frame.bottom | frame.right) != 0) return frame;
     SDL_Delay(kFramePollMs);
   }
   return WindowFrame{0, 0, 0, 0};
@@ -203,6 +235,10 @@ int PlatformInit() {
   SdlState& s = g_state;
   if (s.initialized) return 0;
   if (!TakeInstanceLock()) return -1;
+  // Our own handlers (sdl_signals.cpp) stand in for SDL's, which know neither SIGHUP nor modal waits.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  InstallEndSignals();
+  ResetAssetFailures();
   // The input method draws its own candidate window at the rectangle the line input gives it.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // Long compositions arrive whole instead of cut at 32 bytes.
@@ -254,6 +290,7 @@ int PlatformInit() {
     return -1;
   }
   s.fullscreen = false;
+  s.fullscreenByHand = false;
   s.windowScale = 1;
   SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
   SDL_Rect usable{};
@@ -261,7 +298,8 @@ int PlatformInit() {
     const WindowFrame frame = ReadWindowFrame();
     PlaceWindow(ChooseWindowScale(s.options.scale, s.stored.scale, usable.w, usable.h, frame), usable, frame);
   }
-  if (fullscreen && SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) s.fullscreen = true;
+  // Full screen from the start goes the same way as the shortcut, window manager or not.
+  if (fullscreen) ApplyFullscreen(true);
   s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
                                                       SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.

@@ -1,4 +1,7 @@
 // The editor's frame driven directly on the headless platform: grid editing, choices, file commands, undo.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -507,11 +510,20 @@ TEST_F(EditorFrameTest, FailedSaveLeavesTheOldFileWhole) {
   Save();
   const std::vector<std::uint8_t> old = ReadFile(StageFile("keep"));
   ClickCell(5, 5);
-  // The new file is written beside the old one first; a folder in that place makes the write fail.
-  fs::create_directory(dir_ / kStageDir / ("keep.dat.tmp" + std::to_string(getpid())));
+  // The new contents are written in full before they replace the file; a file-size limit below the
+  // record's 1452 bytes makes that write fail.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   Save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
   ExpectLastBox("エラー", kSaveErrorText, "error");
   EXPECT_EQ(ReadFile(StageFile("keep")), old);
+  EXPECT_EQ(FilesIn(dir_ / kStageDir).size(), 1u) << "nothing left beside it";
 }
 
 TEST_F(EditorFrameTest, OpenOfAMissingNameKeepsTheStageAndTakesTheName) {

@@ -44,7 +44,7 @@ std::vector<std::string> StageFiles(const std::string& workDir) {
 }
 
 TEST(EditorReplayTest, EscapeEndsTheEditorWithExitCodeZeroAndWritesNothing) {
-  const std::string dir = MakeWorkDir(false, true);
+  const std::string dir = MakeWorkDir(true, true);
   Script s;
   s.Line("text \"kept\"").Click(20, 10).Cell(3, 3).After("dump", "before.json");
   // Escape goes down while the button presses Save: the frame must end before the toolbar runs.
@@ -111,7 +111,7 @@ TEST(EditorReplayTest, AStageBuiltOnScreenIsSavedAndDumped) {
 }
 
 TEST(EditorReplayTest, OpenOfAMissingNameShowsTheErrorAndTheName) {
-  const std::string dir = MakeWorkDir(false, true);
+  const std::string dir = MakeWorkDir(true, true);
   Script s;
   s.Cell(5, 5);
   s.Line("text \"missing\"").Click(170, 10);

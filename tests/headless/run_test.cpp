@@ -234,7 +234,8 @@ const InputCase kInputCases[] = {
     {"text \"あいう\"", 4, 1, "あい", "あい"},
     {"text \"abcあ\"", 4, 1, "abc", "abc"},
     {"text \"ｱｲｳ\"", 2, 1, "ｱｲ", "ｱｲ"},
-    {"text \"a😀b\"", 40, 1, "a", "a"},
+    {"text \"a😀b\"", 40, 1, "ab", "ab"},  // refused like a character typed into the window
+    {"text \"a\tb\x7f\"", 40, 1, "ab", "ab"},
     {"text \"abc\"", 0, 1, "", ""},
     {"cancel", 40, 0, "keep", ""},
     {"", 40, 0, "keep", ""},

@@ -241,19 +241,21 @@ TEST_F(SdlWindow, ATapBetweenTwoFramesReadsAsDownForOneFrame) {
 }
 
 TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
-  const bool wasFullscreen = (SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Full screen as the backend made it: SDL's own, or the window moved over the screen when no window
+  // manager runs (as under a bare Xvfb).
+  const bool wasFullscreen = sdl_detail::State().fullscreen;
   PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
   PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kReturn)) << "Alt+Return is the full-screen toggle";
   EXPECT_TRUE(KeyRead(Key::kLeftAlt));
-  EXPECT_NE((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  EXPECT_NE(sdl_detail::State().fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   PushKey(SDL_SCANCODE_LALT, false);
   PushKey(SDL_SCANCODE_F11, true);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kF11));
-  EXPECT_EQ((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  EXPECT_EQ(sdl_detail::State().fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_F11, false);
   ProcessMessage();
   // A later plain Return is the program's again.
@@ -448,6 +450,38 @@ TEST_F(SdlWindow, MusicLoopsStopsAndPlaysFilesToTheirEnd) {
   const int start = GetTickMs();
   EXPECT_EQ(PlayMusicFile("tune.mid", 0), 0);
   EXPECT_GE(GetTickMs() - start, 500) << "mode 0 waits for the end of the piece";
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// A looped piece is started again from the frame loop, not by the mixer's audio thread; tunes the
+// synthesizer could spin on never reach it.
+TEST_F(SdlWindow, LoopedMusicRestartsFromTheLoopAndBrokenTunesAreRefused) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  if (!sdl_detail::State().musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
+  WriteMidi("short.mid", 200);
+  const int handle = LoadMusic("short.mid");
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlayMusic(handle, 3), 0);
+  const int start = GetTickMs();
+  while (GetTickMs() - start < 900) {
+    ProcessMessage();
+    SDL_Delay(5);
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1) << "a 200 ms piece still plays after 900 ms";
+  EXPECT_EQ(StopMusic(handle), 0);
+  for (int i = 0; i < 5; ++i) ProcessMessage();
+  EXPECT_EQ(Mix_PlayingMusic(), 0) << "stopped stays stopped";
+
+  const std::uint8_t noNotes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+  std::FILE* f = std::fopen("empty.mid", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(noNotes, 1, sizeof noNotes, f);
+  std::fclose(f);
+  EXPECT_EQ(LoadMusic("empty.mid"), kInvalidHandle);
+  const int before = GetTickMs();
+  EXPECT_EQ(PlayMusicFile("empty.mid", 0), -1);
+  EXPECT_LT(GetTickMs() - before, 200) << "refused at once";
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 

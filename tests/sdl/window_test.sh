@@ -82,6 +82,96 @@ finish_probe() {
   grep -q '^key 1$' "$work/$name.out" || fail "$name did not report Escape as scan code 1"
 }
 
+# pixel FILE X Y: the colour of one screenshot pixel as rrggbb.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
+    tr 'A-F' 'a-f'
+}
+
+screenshot() {
+  import -window root "$1"
+}
+
+# check_picture FILE WHAT: a screenshot of the probe's test picture as the window at $win_x,$win_y
+# ($win_w x $win_h) must show it: whole-number scale, centred, every visible sample point right.
+check_picture() {
+  local shot=$1 what=$2 scale=1 ox oy seen=0 px py want sx sy got
+  screenshot "$shot"
+  while [ "$scale" -lt 64 ] && [ $((640 * (scale + 1))) -le "$win_w" ] && [ $((480 * (scale + 1))) -le "$win_h" ]; do
+    scale=$((scale + 1))
+  done
+  ox=$(((win_w - 640 * scale) / 2))
+  oy=$(((win_h - 480 * scale) / 2))
+  # Picture points and their colours: bars along the top, the background, the box at (300, 300).
+  for point in "40 60 ff0000" "200 100 0000ff" "600 20 808080" "320 320 f08020" "200 200 203040" \
+    "460 340 203040" "170 130 203040" "20 460 203040" "630 470 203040" "620 250 203040"; do
+    set -- $point
+    px=$1 py=$2 want=$3
+    sx=$((win_x + ox + px * scale + scale / 2))
+    sy=$((win_y + oy + py * scale + scale / 2))
+    if [ "$sx" -lt 0 ] || [ "$sy" -lt 0 ] || [ "$sx" -ge "$screen_w" ] || [ "$sy" -ge "$screen_h" ] ||
+      [ "$sx" -lt "$win_x" ] || [ "$sy" -lt "$win_y" ] || [ "$sx" -ge $((win_x + win_w)) ] ||
+      [ "$sy" -ge $((win_y + win_h)) ]; then
+      continue
+    fi
+    seen=$((seen + 1))
+    got=$(pixel "$shot" "$sx" "$sy")
+    [ "$got" = "$want" ] || fail "$what: picture ($px, $py) at screen ($sx, $sy) shows #$got, want #$want"
+  done
+  [ "$seen" -ge 4 ] || fail "$what: only $seen sample points on the screen"
+}
+
+# has_panel FILE: true when a message box's panel colour (#1c2333) shows in the screenshot.
+has_panel() {
+  convert "$1" -fill black +opaque '#1c2333' -format '%[fx:mean>0]' info: | grep -q 1
+}
+
+# wait_for_panel WHAT: waits (up to 15 s) until a message box shows; start-up may be slow on a busy machine.
+wait_for_panel() {
+  local i
+  for ((i = 0; i < 75; i++)); do
+    screenshot "$work/poll.png"
+    has_panel "$work/poll.png" && return 0
+    sleep 0.2
+  done
+  fail "$1: no message box appeared"
+  return 1
+}
+
+# wait_gone PID TENTHS: true once the process has ended, within TENTHS tenths of a second.
+wait_gone() {
+  local i
+  for ((i = 0; i < $2 * 2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# end_with_escape PID WHAT: Escape must end the game with 0 within 2 seconds.
+end_with_escape() {
+  local code
+  xdotool keydown Escape
+  sleep 0.1
+  xdotool keyup Escape
+  wait_gone "$1" 20 || fail "$2: still running 2 s after Escape"
+  kill -9 "$1" 2>/dev/null
+  wait "$1"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$2: ended with $code after Escape (want 0); stderr: $(head -c 500 "$work/game.err")"
+}
+
+# end_with_signal PID SIG WHAT: the signal must end the game with 0 within a second and a half.
+end_with_signal() {
+  local code
+  kill -s "$2" "$1"
+  wait_gone "$1" 15 || fail "$3: still running 1.5 s after SIG$2"
+  kill -9 "$1" 2>/dev/null
+  wait "$1"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$3: ended with $code after SIG$2 (want 0)"
+}
+
 # start_game: runs the game in the work folder in the background, pid in $game_pid; true once it shows a
 # window, whose id is then in $window.
 start_game() {
@@ -348,26 +438,26 @@ case "$case_name" in
     ;;
 
   game_starts)
-    # The real game in a fresh working folder: it must open its window and end with 0 on Escape.
+    # The real game in a fresh working folder, without its assets: it must open its window, say what it
+    # could not load, and end with 0 on Escape.
     if start_game; then
-      sleep 1
+      wait_for_panel "the save box"
       screenshot "$shot_dir/game.png"
       xdotool windowfocus "$window"
-      # A message box at start (no save file yet) is closed with Return first; the game must go on.
+      # Two boxes at start: no save file yet, then the assets that could not be loaded. Each is closed with
+      # Return; the game must go on.
       xdotool key Return
       sleep 1
       kill -0 "$game_pid" 2>/dev/null || fail "the game ended after its start-up message box"
+      wait_for_panel "the box listing the missing assets"
+      screenshot "$shot_dir/game_missing_assets.png"
+      xdotool key Return
+      sleep 1
       screenshot "$shot_dir/game_after_message.png"
-      xdotool keydown Escape
-      sleep 0.3
-      xdotool keyup Escape
-      for ((i = 0; i < 100; i++)); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.05
-      done
-      wait "$game_pid"
-      code=$?
-      [ "$code" -eq 0 ] || fail "the game ended with $code after Escape (want 0); stderr: $(cat "$work/game.err")"
+      has_panel "$shot_dir/game_after_message.png" && fail "a box is still open after two Returns"
+      missing=$(grep -c 'cannot load イメージパック.*: missing$' "$work/game.err")
+      [ "$missing" -eq 22 ] || fail "$missing stderr lines name a missing asset, want the game's 22"
+      end_with_escape "$game_pid" game
     fi
     ;;
 
@@ -549,6 +639,175 @@ case "$case_name" in
     [ "$(lit "$work/back.png")" = "$front" ] || fail "back in front the picture is not the game's again"
     kill -0 "$program_pid" || fail "the game ended in the background"
     stop_program game
+    ;;
+
+  broken_tunes)
+    # The select music as a valid MIDI file without a note, and as the real file cut in half: refused when
+    # loaded, so the game plays on silent for it. Escape, and SIGTERM, end it with 0 within 2 seconds.
+    assets=$(dirname "$game")/../run/イメージパック
+    real="$assets/onngaku01.mid"
+    half=$(($(stat -c %s "$real") / 2))
+    for variant in empty cut; do
+      for ending in escape term; do
+        rm -rf "$work/イメージパック" "$work/セーブデータ.pack"
+        cp -r "$assets" "$work/イメージパック"
+        if [ "$variant" = empty ]; then
+          printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\4\0\377\57\0' >"$work/イメージパック/onngaku01.mid"
+        else
+          head -c "$half" "$real" >"$work/イメージパック/onngaku01.mid"
+        fi
+        printf '\12\0\0\0\6\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+        (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+        game_pid=$!
+        pids+=("$game_pid")
+        window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+        if [ -z "$window" ]; then
+          fail "$variant tune: the game opened no window; stderr: $(cat "$work/game.err")"
+          continue
+        fi
+        wait_for_panel "$variant tune"
+        xdotool windowfocus "$window"
+        xdotool key Return # the box naming the tune
+        sleep 0.5
+        xdotool key Return # the title: on to the select, where the music would start
+        sleep 2
+        xdotool key a # stage 1: its sound is played through the mixer while the music is stopped
+        sleep 2
+        kill -0 "$game_pid" 2>/dev/null || fail "$variant tune: the game ended by itself"
+        grep -q 'cannot load イメージパック.onngaku01.mid: not a playable MIDI tune' "$work/game.err" ||
+          fail "$variant tune: stderr does not name the tune: $(head -c 300 "$work/game.err")"
+        if [ "$ending" = escape ]; then
+          end_with_escape "$game_pid" "$variant tune"
+        else
+          end_with_signal "$game_pid" TERM "$variant tune"
+        fi
+        [ "$(stat -c %s "$work/game.err")" -lt 2000 ] || fail "$variant tune: stderr flooded ($(stat -c %s "$work/game.err") bytes)"
+        cmp -s "$work/セーブデータ.pack" <(printf '\12\0\0\0\6\0\0\0\0\0\0\0\0\0\0\0') ||
+          fail "$variant tune: the save file changed without F3"
+      done
+    done
+    ;;
+
+  signals)
+    # SIGTERM, SIGINT and SIGHUP end the game as a closed window does: exit code 0 within a second, and
+    # nothing saved the player did not save; also while a box holds the program.
+    assets=$(dirname "$game")/../run/イメージパック
+    ln -s "$assets" "$work/イメージパック"
+    for sig in TERM INT HUP; do
+      for when in playing box; do
+        rm -f "$work/セーブデータ.pack"
+        if [ "$when" = playing ]; then
+          printf '\7\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+        else
+          mkdir "$work/セーブデータ.pack" # an unreadable save: its box stays open
+        fi
+        (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+        game_pid=$!
+        pids+=("$game_pid")
+        window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+        [ -n "$window" ] || fail "SIG$sig ($when): the game opened no window"
+        sleep 1
+        if [ "$when" = playing ]; then
+          xdotool windowfocus "$window"
+          xdotool key Return
+          sleep 1
+        fi
+        end_with_signal "$game_pid" "$sig" "SIG$sig ($when)"
+        if [ "$when" = playing ]; then
+          cmp -s "$work/セーブデータ.pack" <(printf '\7\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0') ||
+            fail "SIG$sig: the save file changed"
+        else
+          [ -d "$work/セーブデータ.pack" ] || fail "SIG$sig: the unreadable save was replaced"
+          rmdir "$work/セーブデータ.pack"
+        fi
+      done
+    done
+    ;;
+
+  fifo_music)
+    # A named pipe as the start-up music: never opened for reading, so the game starts and Escape ends it.
+    ln -s "$(dirname "$game")/../run/イメージパック" "$work/イメージパック"
+    mkfifo "$work/zettai.mid"
+    printf '\12\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+    (cd "$work" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
+    game_pid=$!
+    pids+=("$game_pid")
+    window=$(timeout 15 xdotool search --sync --onlyvisible --pid "$game_pid" | head -n1)
+    if [ -z "$window" ]; then
+      fail "with a named pipe as zettai.mid the game opened no window"
+    else
+      wait_for_panel "fifo zettai.mid"
+      xdotool windowfocus "$window"
+      xdotool key Return # the box: zettai.mid is not a regular file
+      sleep 0.5
+      screenshot "$shot_dir/fifo_music.png"
+      grep -q 'cannot load zettai.mid: not a regular file' "$work/game.err" || fail "stderr does not name the pipe"
+      end_with_escape "$game_pid" "fifo zettai.mid"
+    fi
+    ;;
+
+  lock)
+    # The lock of another user in /tmp does not matter; a long runtime folder path works; a runtime folder
+    # others may write to is not used.
+    unset XDG_RUNTIME_DIR
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+    planted="/tmp/nubera-shooter-$(id -u).lock"
+    made_plant=0
+    if [ ! -e "$planted" ] && id nobody >/dev/null 2>&1; then
+      setpriv --reuid nobody --regid nogroup --clear-groups sh -c "umask 077; : > '$planted'" 2>/dev/null &&
+        made_plant=1
+    fi
+    start_probe no_runtime || exit 1
+    [ -f "$HOME/.local/state/nubera-shooter/instance.lock" ] || fail "no lock in the user's state folder"
+    second=$(cd "$work" && timeout 10 "$probe" 2>&1 >/dev/null)
+    grep -q 'already running' <<<"$second" || fail "a second instance was not refused by the state-folder lock: $second"
+    finish_probe no_runtime
+    [ "$made_plant" -eq 1 ] && rm -f "$planted"
+
+    long="$work/r"
+    for i in 1 2 3 4 5 6 7; do long="$long/$(printf 'd%.0s' $(seq 1 100))"; done
+    mkdir -p "$long"
+    chmod 700 "$long"
+    export XDG_RUNTIME_DIR="$long"
+    [ "${#long}" -gt 600 ] || fail "the runtime path is only ${#long} bytes"
+    start_probe long_runtime || exit 1
+    [ -f "$long/nubera-shooter.lock" ] || fail "no lock in the ${#long}-byte runtime folder"
+    second=$(cd "$work" && timeout 10 "$probe" 2>&1 >/dev/null)
+    grep -q 'already running' <<<"$second" || fail "a second instance was not refused with a long runtime path: $second"
+    finish_probe long_runtime
+
+    export XDG_RUNTIME_DIR="$work/shared"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 777 "$XDG_RUNTIME_DIR"
+    start_probe shared_runtime || exit 1
+    [ -e "$XDG_RUNTIME_DIR/nubera-shooter.lock" ] && fail "a lock was made where other users may write"
+    finish_probe shared_runtime
+    ;;
+
+  fullscreen_no_wm)
+    # No window manager runs: F11 must cover the screen and draw the whole picture at the size the window
+    # really has; F11 again must bring back the window as it was, drawn whole.
+    start_probe probe || exit 1
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    xdotool mousemove 0 0
+    before="$win_x $win_y $win_w $win_h"
+    sleep 0.3
+    check_picture "$shot_dir/fullscreen_${screen_w}_before.png" windowed
+    xdotool key F11
+    sleep 0.8
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+    [ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ] ||
+      fail "full screen window is at $win_x,$win_y ${win_w}x$win_h, want the whole ${screen_w}x$screen_h screen"
+    check_picture "$shot_dir/fullscreen_${screen_w}.png" "full screen"
+    xdotool key F11
+    sleep 0.8
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+    [ "$win_x $win_y $win_w $win_h" = "$before" ] || fail "back from full screen at $win_x $win_y $win_w $win_h, want $before"
+    check_picture "$shot_dir/fullscreen_${screen_w}_back.png" "back in a window"
+    finish_probe probe
     ;;
 
   *)
