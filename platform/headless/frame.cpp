@@ -89,6 +89,15 @@ void ApplyDueInput() {
       case InputKind::kButton:
         g_run.mouseButtons = c.a;
         break;
+      case InputKind::kPadAttach:
+        SetPadAttached(c.a != 0);
+        break;
+      case InputKind::kPadButton:
+        SetPadButton(c.a, c.b != 0);
+        break;
+      case InputKind::kPadAxis:
+        SetPadAxis(c.a, c.b);
+        break;
     }
     ++g_run.nextInput;
   }

@@ -103,6 +103,14 @@ struct SdlState {
   bool mousePressed = false;  // went down since the last frame boundary
   bool cursorVisible = true;
 
+  // The gamepad in use (the first game controller attached), by platform button number, as the keyboard.
+  SDL_GameController* pad = nullptr;
+  SDL_JoystickID padId = -1;
+  std::uint8_t padDown[PadButton::kCount] = {};
+  std::uint8_t padPressed[PadButton::kCount] = {};
+  int padLeftX = 0;  // -32768..32767
+  int padLeftY = 0;
+
   bool audioOpen = false;
   bool musicAvailable = false;  // a soundfont was found
   int channelsAllocated = 0;
@@ -148,7 +156,7 @@ void ClearKeyboard();
 // Full screen on or off; the window shows its picture again afterwards.
 void SetFullscreen(bool on);
 
-// Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
+// Handles one event for the whole backend (keys, mouse, gamepad, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
 // Handles every pending event; re-presents the window when it lost its picture.
 void PumpEvents();
@@ -168,5 +176,13 @@ void EndSound();
 // Called whenever window messages are handled (every frame and inside waits): starts a looped piece again
 // once it has ended.
 void KeepMusicLooping();
+
+// The gamepad (sdl_pad.cpp): the controller subsystem started (none when it cannot be), the pad in use
+// closed, and the controller events (hot-plug, buttons, stick) of the pad in use applied to the state.
+void InitPad();
+void EndPad();
+void HandlePadEvent(const SDL_Event& event);
+// The event is this type (SDL_CONTROLLERBUTTONDOWN or UP) for this platform button of the pad in use.
+bool IsPadEventOfButton(const SDL_Event& event, Uint32 type, int button);
 
 }  // namespace sdl_detail
