@@ -82,6 +82,7 @@ struct Assets {
   HandleTable<kStageBackgrounds> stageBackground;
   int titlePicture = kInvalidHandle;
   HandleTable<64> ballSheet;
+  int selectRing = kInvalidHandle;  // around the select ball the pad highlights
   HandleTable<kTileSheetCells> tileSheet;
   HandleTable<play::kPaddleSheetCells> paddleSheet;  // paddles 0..6 by index, then the ball
   HandleTable<play::kEndPictureCells> endPictures;    // 0 clear, 1 game over
@@ -109,6 +110,7 @@ struct Shell {
   play::FrameInput input;      // read once at the start of each frame
   BouncingPicture title;
   BouncingPicture selectBalls[kBuiltInStages];
+  std::int32_t selectCursor;   // the stage the pad highlights on the select: 1..6, 9 the editor stage, 0 none yet
   char nameBuffer[kNameBufferBytes];
   char stagePath[kStagePathBytes];
   EditorStageFile stageFile;   // the editor stage last read (StageParams of scene -9)
