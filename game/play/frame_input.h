@@ -54,4 +54,10 @@ inline bool PadQuitHeld(const FrameInput& input) {
   return PadHeld(input, PadButton::kBack) && PadHeld(input, PadButton::kStart);
 }
 
+// In play, the pause's key went down in this frame: P, or the pad's START. The game's pause asks this
+// rather than the P key alone, so the pad pauses wherever P does.
+inline bool PausePressed(const FrameInput& input) {
+  return KeyPressed(input.keys, Key::kP) || PadPressed(input, PadButton::kStart);
+}
+
 }  // namespace play
