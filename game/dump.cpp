@@ -63,7 +63,8 @@ void WriteGameDump(std::FILE* out, int frame) {
     if (i > 0) std::fprintf(out, ",");
     WriteMotion(out, g_shell.selectBalls[i]);
   }
-  std::fprintf(out, "],\n\"rollY\":[");
+  std::fprintf(out, "],\n\"selectCursor\":%d", g_shell.selectCursor);
+  std::fprintf(out, ",\n\"rollY\":[");
   for (int i = 0; i < kRollLines; ++i) std::fprintf(out, "%s%d", i > 0 ? "," : "", g_shell.rollY[i]);
   std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}}\n", g_shell.stageFile.ballSpeed,
                g_shell.stageFile.paddleIndex);

@@ -83,6 +83,7 @@ struct Assets {
   HandleTable<kStageBackgrounds> stageBackground;
   int titlePicture = kInvalidHandle;
   HandleTable<64> ballSheet;
+  int selectRing = kInvalidHandle;  // around the select ball the pad highlights
   HandleTable<kTileSheetCells> tileSheet;
   HandleTable<play::kPaddleSheetCells> paddleSheet;  // paddles 0..6 by index, then the ball
   HandleTable<play::kEndPictureCells> endPictures;    // 0 clear, 1 game over
@@ -111,6 +112,7 @@ struct Shell {
   play::StandStill still;      // the pause, the help screen and the sound indicator
   BouncingPicture title;
   BouncingPicture selectBalls[kBuiltInStages];
+  std::int32_t selectCursor;   // the stage the pad highlights on the select: 1..6, 9 the editor stage, 0 none yet
   char nameBuffer[kNameBufferBytes];
   char stagePath[kStagePathBytes];
   EditorStageFile stageFile;   // the editor stage last read (StageParams of scene -9)

@@ -25,6 +25,7 @@ void LoadAssets() {
   g_assets.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
 
   LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
+  g_assets.selectRing = LoadImage("イメージパック\\waku01.png", 0);
   LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
                  g_assets.tileSheet, 0);
   LoadImageSheet("イメージパック\\zibunn.png", play::kPaddleSheetCells, 1, play::kPaddleSheetCells, 100, 25,
@@ -101,8 +102,9 @@ int GameMain() {
   while (ProcessMessage() == 0) {
     if (ClearScreen() != 0) break;
     play::ReadFrameInput(g_shell.input);
-    // Escape ends the game whenever it is down, also when still held as a dialog closes.
-    if (KeyHeld(g_shell.input.keys, Key::kEscape)) break;
+    // Escape (or the pad's BACK and START together) ends the game whenever it is down, also when still held
+    // as a dialog closes.
+    if (KeyHeld(g_shell.input.keys, Key::kEscape) || play::PadQuitHeld(g_shell.input)) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));

@@ -190,6 +190,23 @@ int GetMouseButtons();
 // window system. Returns 0. Headless: ignored.
 int SetMouseCursorVisible(int visible);
 
+// ---- Gamepad ----------------------------------------------------------------------------------------
+// Buttons by the platform's numbering (index of ReadGamepad's table), named as on an Xbox-style pad.
+namespace PadButton {
+inline constexpr int kA = 0, kB = 1, kX = 2, kY = 3, kBack = 4, kStart = 5, kLeftShoulder = 6,
+                     kRightShoulder = 7, kUp = 8, kDown = 9, kLeft = 10, kRight = 11;
+inline constexpr int kCount = 12;
+}  // namespace PadButton
+inline constexpr int kPadAxisMin = -32768;  // left or up
+inline constexpr int kPadAxisMax = 32767;   // right or down
+
+// Called by the frame loops' input step, once a frame. Fills buttons (1: down) and the left stick's axes;
+// returns 1 while a pad is attached, else 0 with every button up and the stick at 0. SDL: the first game
+// controller attached (SDL's mapping database, or SDL_GAMECONTROLLERCONFIG for others), plugged in or pulled
+// out at any time; when it goes the next one attached takes over; a press between two frames reads as down
+// for one frame. Headless: the script's pad and axis lines, no pad at start.
+int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY);
+
 // ---- Clock and random -----------------------------------------------------------------------------
 // Called by the play field (game/play) for the stage-end timing (time of the last break, clear wait,
 // game-over pause): milliseconds since an arbitrary start; wraps like a 32-bit counter, so only differences

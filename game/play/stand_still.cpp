@@ -24,9 +24,13 @@ constexpr Color kIndicatorEdge = 0x101010;
 constexpr Color kBarOn = 0x60D0FF;
 constexpr Color kBarOff = 0x404858;
 
+// A key or a pad button went down in this frame.
 bool AnyKeyPressed(const FrameInput& input) {
   for (int k = 0; k < kKeyCount; ++k) {
     if (KeyPressed(input.keys, k)) return true;
+  }
+  for (int b = 0; b < PadButton::kCount; ++b) {
+    if (PadPressed(input, b)) return true;
   }
   return false;
 }
@@ -95,7 +99,7 @@ FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope)
     if (scope == PauseScope::kPlay) state.paused = 1;
     view = FrameView::kHelp;
   } else {
-    if (scope == PauseScope::kPlay && KeyPressed(input.keys, Key::kP)) TogglePause(state);
+    if (scope == PauseScope::kPlay && PausePressed(input)) TogglePause(state);
     if (state.paused != 0) view = FrameView::kPaused;
   }
   if (view == FrameView::kScene || view == FrameView::kPaused) StepSoundKeys(state, input);

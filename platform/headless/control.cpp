@@ -38,6 +38,10 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   g_run.mouseButtons = buttons;
 }
 
+void HeadlessSetPadAttached(bool attached) { SetPadAttached(attached); }
+void HeadlessSetPadButton(int button, bool down) { SetPadButton(button, down); }
+void HeadlessSetPadAxis(int axis, int value) { SetPadAxis(axis, value); }
+
 void HeadlessSetClock(int ms) {
   g_run.baseMs = ms;
   g_run.flips = 0;

@@ -93,6 +93,15 @@ void ApplyDueInput() {
         g_run.away = c.a == 0;
         UpdateStandingStill();
         break;
+      case InputKind::kPadAttach:
+        SetPadAttached(c.a != 0);
+        break;
+      case InputKind::kPadButton:
+        SetPadButton(c.a, c.b != 0);
+        break;
+      case InputKind::kPadAxis:
+        SetPadAxis(c.a, c.b);
+        break;
     }
     ++g_run.nextInput;
   }

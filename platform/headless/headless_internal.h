@@ -18,13 +18,19 @@ inline constexpr int kFrameCapExitCode = 3;
 // Exit code of every failure of the runner itself (script, rand queue).
 inline constexpr int kRunnerErrorExitCode = 2;
 
-enum class InputKind { kKey, kMouse, kButton, kFocus };
+enum class InputKind { kKey, kMouse, kButton, kFocus, kPadAttach, kPadButton, kPadAxis };
 
-// One `key`, `mouse` or `button` line: takes effect when frame `frame` begins.
+// Axes of the `axis` line, as InputChange::a.
+inline constexpr int kPadAxisLeftX = 0;
+inline constexpr int kPadAxisLeftY = 1;
+
+// One input line (`key`, `mouse`, `button`, `pad`, `axis`): takes effect when frame `frame` begins.
 struct InputChange {
   int frame;
   InputKind kind;
-  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused; focus: gained, unused
+  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused; focus: gained, unused;
+             // pad attach: attached, unused; pad button: PadButton number, down; axis: kPadAxisLeftX or
+             // kPadAxisLeftY, value
 };
 
 struct Answer {
@@ -62,6 +68,9 @@ struct Run {
   std::size_t nextAnswer;
   std::uint8_t keys[256];
   int mouseX, mouseY, mouseButtons;
+  bool padAttached;  // a pulled-out pad holds nothing: detaching clears the buttons and axes
+  std::uint8_t padButtons[PadButton::kCount];
+  int padLeftX, padLeftY;
   std::int64_t baseMs;  // `clock`, or the value HeadlessSetClock gave
   std::int64_t flips;   // flips since baseMs was set
   std::int64_t waitMs;  // waits since baseMs was set
@@ -82,6 +91,11 @@ extern Run g_run;
 void ResetAll();
 // Applies every input change due by the current frame.
 void ApplyDueInput();
+// The pad's state, for the script and the unit tests' controls alike. Pulling the pad out lets go of every
+// button and centres the stick; a button or axis change while no pad is attached has no effect.
+void SetPadAttached(bool attached);
+void SetPadButton(int button, bool down);
+void SetPadAxis(int axis, int value);
 // Writes the shots and dumps asked for after `frame`.
 void WriteFrameOutputs(int frame);
 // Stops the run because of a fault of the script: message on stderr, exit event, exit code 2.

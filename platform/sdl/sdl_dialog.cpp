@@ -80,6 +80,15 @@ bool IsConfirmKey(int sc) {
   return sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER || sc == SDL_SCANCODE_SPACE;
 }
 
+// The pad button that this event presses among those that close a message box (A, B, START: whichever a
+// player reaches for); -1 for any other event.
+int PadConfirmPressed(const SDL_Event& e) {
+  for (int b : {PadButton::kA, PadButton::kB, PadButton::kStart}) {
+    if (IsPadEventOfButton(e, SDL_CONTROLLERBUTTONDOWN, b)) return b;
+  }
+  return -1;
+}
+
 void EventPicturePosition(int wx, int wy, int* px, int* py) { WindowToPicture(State().view, wx, wy, px, py); }
 
 // ---- Message box ---------------------------------------------------------------------------------------------
@@ -210,9 +219,10 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
   PrepareGlyphs(text);
   PrepareGlyphs("OK");
   BeginDialog();
-  // The box closes when its key comes back up, so the key that closed it is not still held when the
-  // program goes on (closing the start-up box with Return must not also pass the title).
+  // The box closes when its key (or pad button) comes back up, so the key that closed it is not still held
+  // when the program goes on (closing the start-up box with Return must not also pass the title).
   int armedKey = SDL_SCANCODE_UNKNOWN;
+  int armedPadButton = -1;
   bool pressedOnButton = false;
   Rect button = DrawMessageBox(caption, text, icon, false);
   Present(CanvasPixels());
@@ -228,6 +238,10 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
         s.sdlSwallowed[e.key.keysym.scancode] == 0) {
       armedKey = e.key.keysym.scancode;
     } else if (e.type == SDL_KEYUP && e.key.keysym.scancode == armedKey) {
+      done = true;
+    } else if (const int padButton = PadConfirmPressed(e); padButton >= 0) {
+      armedPadButton = padButton;
+    } else if (armedPadButton >= 0 && IsPadEventOfButton(e, SDL_CONTROLLERBUTTONUP, armedPadButton)) {
       done = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
       int px = 0;
@@ -273,6 +287,7 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
   bool caretOn = true;
   Uint32 caretSince = SDL_GetTicks();
   int armedKey = SDL_SCANCODE_UNKNOWN;
+  bool padCancelArmed = false;
   DrawLineInput(x, y, fieldWidth, caretOn);
   Present(CanvasPixels());
   int result = 0;
@@ -316,6 +331,13 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
             result = 1;
             done = true;
           }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          padCancelArmed = padCancelArmed || (cancelable != 0 && IsPadEventOfButton(e, e.type, PadButton::kB));
+          break;
+        case SDL_CONTROLLERBUTTONUP:
+          // The pad cannot type; its B cancels, once it is back up so the game does not read it as pressed.
+          done = padCancelArmed && IsPadEventOfButton(e, e.type, PadButton::kB);
           break;
         default:
           break;

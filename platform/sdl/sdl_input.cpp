@@ -1,4 +1,4 @@
-// The SDL backend's input: window messages, keyboard and mouse as the programs read them.
+// The SDL backend's input: window messages, keyboard and mouse as the programs read them (the gamepad: sdl_pad.cpp).
 #include <cstring>
 
 #include "platform/platform.h"
@@ -84,6 +84,13 @@ void HandleEvent(const SDL_Event& e) {
       s.sdlSwallowed[sc] = 0;
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      HandlePadEvent(e);
+      break;
     case SDL_MOUSEMOTION:
       s.mouseX = e.motion.x;
       s.mouseY = e.motion.y;
@@ -139,6 +146,7 @@ bool WaitEvent(SDL_Event* event, int timeoutMs) {
 void ForgetPresses() {
   SdlState& s = State();
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
+  std::memset(s.padPressed, 0, sizeof s.padPressed);
   s.mousePressed = false;
 }
 

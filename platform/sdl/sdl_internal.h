@@ -144,6 +144,14 @@ struct SdlState {
   char settingsDir[1024] = {};
   char settingsPath[1100] = {};
 
+  // The gamepad in use (the first game controller attached), by platform button number, as the keyboard.
+  SDL_GameController* pad = nullptr;
+  SDL_JoystickID padId = -1;
+  std::uint8_t padDown[PadButton::kCount] = {};
+  std::uint8_t padPressed[PadButton::kCount] = {};
+  int padLeftX = 0;  // -32768..32767
+  int padLeftY = 0;
+
   bool audioOpen = false;
   bool musicAvailable = false;  // a soundfont was found
   int channelsAllocated = 0;
@@ -191,7 +199,7 @@ void SetFullscreen(bool on);
 // The window's size changed: a new whole-number scale of a plain window is remembered in the settings.
 void NoteWindowSize();
 
-// Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
+// Handles one event for the whole backend (keys, mouse, gamepad, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
 // Handles every pending event; re-presents the window when it lost its picture.
 void PumpEvents();
@@ -230,5 +238,13 @@ void EndSound();
 // Called whenever window messages are handled (every frame and inside waits): starts a looped piece again
 // once it has ended.
 void KeepMusicLooping();
+
+// The gamepad (sdl_pad.cpp): the controller subsystem started (none when it cannot be), the pad in use
+// closed, and the controller events (hot-plug, buttons, stick) of the pad in use applied to the state.
+void InitPad();
+void EndPad();
+void HandlePadEvent(const SDL_Event& event);
+// The event is this type (SDL_CONTROLLERBUTTONDOWN or UP) for this platform button of the pad in use.
+bool IsPadEventOfButton(const SDL_Event& event, Uint32 type, int button);
 
 }  // namespace sdl_detail

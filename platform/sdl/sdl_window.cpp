@@ -316,6 +316,7 @@ int PlatformInit() {
   s.cursorVisible = true;
   SeedRandomFromClock();
   InitSound();
+  InitPad();
   s.initialized = true;
   Present(s.shown);
   s.anchorNs = NowNs();
@@ -328,6 +329,7 @@ int PlatformEnd() {
   SdlState& s = g_state;
   if (!s.initialized) return 0;
   EndSound();
+  EndPad();
   SharedEnd();
   CloseAllAssetArchives();
   if (s.shownSurface != nullptr) SDL_FreeSurface(s.shownSurface);
