@@ -14,6 +14,8 @@ void ClearKeyboard() {
   std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
   s.mouseDown = false;
   s.mousePressed = false;
+  s.rightDown = false;
+  s.rightPressed = false;
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -75,12 +77,16 @@ void HandleEvent(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) {
         s.mouseDown = true;
         s.mousePressed = true;
+      } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        s.rightDown = true;
+        s.rightPressed = true;
       }
       break;
     case SDL_MOUSEBUTTONUP:
       s.mouseX = e.button.x;
       s.mouseY = e.button.y;
       if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
+      if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
       break;
     default:
       break;
@@ -121,6 +127,7 @@ void ForgetPresses() {
   SdlState& s = State();
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
   s.mousePressed = false;
+  s.rightPressed = false;
 }
 
 bool IdleInWait(int ms) {
@@ -145,6 +152,8 @@ int ProcessMessage() {
   PumpEvents();
   return s.closed ? -1 : 0;
 }
+
+void KeepWindowOpen() { sdl_detail::State().closed = false; }
 
 int ProcessMessageInWait() {
   using namespace sdl_detail;
@@ -192,7 +201,7 @@ int GetMousePosition(int* x, int* y) {
 
 int GetMouseButtons() {
   const sdl_detail::SdlState& s = sdl_detail::State();
-  return (s.mouseDown || s.mousePressed) ? 1 : 0;
+  return ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
 }
 
 int SetMouseCursorVisible(int visible) {

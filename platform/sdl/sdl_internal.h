@@ -78,7 +78,7 @@ struct Music {
 struct SdlState {
   bool windowed = true;
   bool initialized = false;
-  bool closed = false;  // the window was closed: sticky until PlatformEnd
+  bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
 
   SDL_Window* window = nullptr;
@@ -101,6 +101,8 @@ struct SdlState {
   int mouseY = 0;
   bool mouseDown = false;
   bool mousePressed = false;  // went down since the last frame boundary
+  bool rightDown = false;     // the right button, the same way
+  bool rightPressed = false;
   bool cursorVisible = true;
 
   bool audioOpen = false;
