@@ -123,6 +123,7 @@ void CopyLine(const char* text, int start, int length) {
 
 constexpr int kMaxButtons = 3;
 constexpr int kButtonGap = 12;
+constexpr int kButtonTextPad = 10;  // each side of a label
 
 // A box's buttons, left to right: their labels, the one in focus (-1: none shown) and the one held down.
 struct Buttons {
@@ -149,7 +150,13 @@ void DrawDialogBox(const char* caption, const char* text, DialogIcon icon, Butto
     if (w > textWidth) textWidth = w;
   }
   const int captionWidth = CanvasTextWidth(caption);
-  const int buttonsWidth = buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap;
+  // Every button as wide as the widest label needs, and never narrower than OK's.
+  int buttonWidth = kButtonWidth;
+  for (int i = 0; i < buttons.count; ++i) {
+    const int needed = CanvasTextWidth(buttons.labels[i]) + 2 * kButtonTextPad;
+    if (needed > buttonWidth) buttonWidth = needed;
+  }
+  const int buttonsWidth = buttons.count * buttonWidth + (buttons.count - 1) * kButtonGap;
   int width = kPad + kIconSpace + textWidth + kPad;
   if (width < captionWidth + 2 * kPad) width = captionWidth + 2 * kPad;
   if (width < buttonsWidth + 2 * kPad) width = buttonsWidth + 2 * kPad;
@@ -177,7 +184,7 @@ void DrawDialogBox(const char* caption, const char* text, DialogIcon icon, Butto
   const int left = panel.x + (panel.w - buttonsWidth) / 2;
   const int top = panel.y + panel.h - kPad - kButtonHeight;
   for (int i = 0; i < buttons.count; ++i) {
-    const Rect button{left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight};
+    const Rect button{left + i * (buttonWidth + kButtonGap), top, buttonWidth, kButtonHeight};
     buttons.rects[i] = button;
     if (i == buttons.focus) DrawFrame(Rect{button.x - 2, button.y - 2, button.w + 4, button.h + 4}, kPanelColor, kFocusColor);
     DrawFrame(button, i == buttons.pressed ? kCaptionColor : kButtonColor, kTextColor);
