@@ -44,9 +44,12 @@ void EndDialog() {
   ForgetPresses();
 }
 
-// A confirmed line input leaves its last picture on the canvas (the frame's flip shows it) and in the window.
+// A confirmed line input leaves its last picture on the canvas (the frame's flip shows it) and in the window,
+// where a message box that follows in the same frame opens over it.
 void EndDialogKeepingPicture() {
-  Present(CanvasPixels());
+  SdlState& s = State();
+  std::memcpy(s.shown, CanvasPixels(), sizeof s.shown);
+  Present(s.shown);
   ForgetPresses();
 }
 
