@@ -127,9 +127,10 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
 int DrawImage(int x, int y, int handle, int transparent);
 // Called by the play field's fade-in: scales every colour drawn after it, per channel 0..255 (255: unchanged).
 int SetDrawBrightness(int r, int g, int b);
-// A box from (x1, y1) to (x2, y2), both corners included, under the draw brightness: filled, or its
-// one-pixel outline. Called by the editor for what its background does not show (the test button, the
-// rectangle being dragged).
+// Called by the editor's frame for what its background does not show (the test button, the rectangle being
+// dragged): a box from (x1, y1) to (x2, y2) (picture pixels, both corners included, either order), filled
+// when filled != 0, else its one-pixel outline, under the draw brightness and clipped to the picture.
+// Returns 0.
 int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled);
 
 // ---- Text (both backends: shared; 16-pixel Japanese gothic, glyphs made before the loop) ---------------
@@ -247,10 +248,10 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
 // and editor-stage messages and the editor's file commands. Returns 0 when it is closed. Headless: answered
 // at once and logged as a `messagebox` event.
 int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);
-// A question box with はい / いいえ / キャンセル and no owner window; called by the editor before unsaved
-// changes would be lost. Returns the button chosen. Keyboard:
-// Left/Right (or Tab) move between the buttons, Return or Space takes the one in focus (はい at first),
-// Escape is キャンセル; the mouse takes a button released over itself. A window closed meanwhile answers
-// キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as `question`.
+// A question box with はい / いいえ / キャンセル and no owner window (UTF-8 caption and text); called by the
+// editor before unsaved changes would be lost. Returns the button chosen. Left/Right (or Tab) move between
+// the buttons, Return or Space takes the one in focus (はい at first), Escape is キャンセル, each when the
+// key comes back up; the mouse takes a button released over itself. A window closed meanwhile answers
+// キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as a `question` event.
 enum class QuestionAnswer { kYes, kNo, kCancel };
 QuestionAnswer AskQuestion(const char* caption, const char* text);
