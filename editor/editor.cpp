@@ -342,9 +342,9 @@ int EditorMain() {
   ResetUndoHistory();
   for (;;) {
     if (ProcessMessage() != 0) {
-      // A closed window is asked about like Escape; キャンセル keeps the editor open.
-      if (!IsDirty()) break;
-      KeepWindowOpen();
+      // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
+      // asked about.
+      if (!IsDirty() || !KeepWindowOpen()) break;
       if (ConfirmLeavingChanges(kQuitCaption)) break;
       continue;
     }

@@ -96,11 +96,12 @@ int ProcessMessage();
 // Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
 // ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
 int ProcessMessageInWait();
-// Called by the editor's loop when ProcessMessage reported a closed window but the user chose to stay (the
-// question about unsaved changes): the close is withdrawn, and ProcessMessage returns 0 again until the
-// window is closed anew. Headless: the script's `close` is spent; the run goes on until the program ends by
-// itself or reaches the frame cap.
-void KeepWindowOpen();
+// Called by the editor's loop when ProcessMessage reported a closed window, before it asks about unsaved
+// changes: the close is withdrawn, and ProcessMessage returns 0 again until the window is closed anew. False
+// when the end cannot be withdrawn (SDL: it came from an end signal, which is never questioned): the program
+// must end. Headless: the script's `close` is spent, true; the run goes on until the program ends by itself
+// or reaches the frame cap.
+bool KeepWindowOpen();
 // Called by both programs at the start of each frame: the picture becomes black. Returns 0. Both backends:
 // shared.
 int ClearScreen();

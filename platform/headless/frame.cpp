@@ -193,10 +193,11 @@ int ProcessMessage() {
   return 0;
 }
 
-void KeepWindowOpen() {
+bool KeepWindowOpen() {
   // The script's close is spent: the run goes on until the program ends or the frame cap.
   g_run.closed = false;
   g_script.closeFrame = -1;
+  return true;
 }
 
 int ProcessMessageInWait() {

@@ -153,7 +153,12 @@ int ProcessMessage() {
   return s.closed ? -1 : 0;
 }
 
-void KeepWindowOpen() { sdl_detail::State().closed = false; }
+bool KeepWindowOpen() {
+  using namespace sdl_detail;
+  if (EndSignalled()) return false;
+  State().closed = false;
+  return true;
+}
 
 int ProcessMessageInWait() {
   using namespace sdl_detail;

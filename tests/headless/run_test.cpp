@@ -486,7 +486,7 @@ TEST_F(RunTest, AWindowKeptOpenAfterACloseRunsOn) {
       ++closes;
       EXPECT_EQ(Json("d3.json")["passes"], 3);
       std::remove((folder_ + "/d3.json").c_str());
-      KeepWindowOpen();
+      EXPECT_TRUE(KeepWindowOpen());
       continue;
     }
     ++g_passes;

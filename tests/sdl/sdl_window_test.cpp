@@ -661,13 +661,13 @@ TEST_F(SdlWindow, AWindowKeptOpenAfterACloseGoesOn) {
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
   EXPECT_NE(ProcessMessage(), 0);
-  KeepWindowOpen();
+  EXPECT_TRUE(KeepWindowOpen());
   EXPECT_EQ(ProcessMessage(), 0);
   AnswerLater({Step('K', SDL_SCANCODE_RIGHT), Step('K', SDL_SCANCODE_RETURN)});
   EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kNo);
   AnswerLater({"Q:"});
   EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kCancel) << "closed meanwhile";
-  KeepWindowOpen();
+  EXPECT_TRUE(KeepWindowOpen());
   EXPECT_EQ(ProcessMessage(), 0);
 }
 
