@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/play/play_dump.h"
 
 namespace game {
 namespace {
@@ -35,26 +36,12 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "\"paused\":%d,\n\"help\":%d,\n\"volume\":%d,\n\"muted\":%d,\n", stillStands ? 1 : 0,
                g_shell.still.help, volume, muted);
 
-  std::fprintf(out, "\"balls\":[");
-  bool first = true;
-  for (int i = 0; i < kBallSlots; ++i) {
-    const Ball& b = g_play.balls.slot[i];
-    if (b.active == 0) continue;
-    std::fprintf(out, "%s{\"slot\":%d,\"x\":%d,\"y\":%d,\"h\":%d,\"v\":%d}", first ? "" : ",", i, b.x, b.y, b.h, b.v);
-    first = false;
-  }
-  std::fprintf(out, "],\n");
-
-  // One grid row a line, so a changed cell shows up as one changed line.
-  std::fprintf(out, "\"grid\":[\n");
-  for (int row = 0; row < kGridRows; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      const bool last = row == kGridRows - 1 && column == kGridColumns - 1;
-      std::fprintf(out, "%d%s", g_play.grid.cell[GridIndex(column, row)], last ? "" : ",");
-    }
-    std::fprintf(out, "\n");
-  }
-  std::fprintf(out, "],\n");
+  std::fprintf(out, "\"balls\":");
+  play::WriteBallsJson(out, g_play);
+  std::fprintf(out, ",\n");
+  std::fprintf(out, "\"grid\":");
+  play::WriteGridJson(out, g_play);
+  std::fprintf(out, ",\n");
 
   std::fprintf(out, "\"title\":");
   WriteMotion(out, g_shell.title);

@@ -1,4 +1,5 @@
 // The game program's start-up, its frame loop and the switch that runs the current scene each frame.
+#include "common/stage_folder.h"
 #include "game/game.h"
 
 namespace game {
@@ -94,6 +95,7 @@ int GameMain() {
   ReadSaveFile();
   FillStaffRoll();
   LoadAssets();
+  PrepareStageListing();  // the name entry lists the stage folder inside the loop
 
   PlayMusicFile("zettai.mid", kPlayWait);
   PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);

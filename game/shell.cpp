@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/play/stage_prompt.h"
 
 namespace game {
 
@@ -15,6 +16,8 @@ inline constexpr std::int32_t kNoCursor = 0;
 inline constexpr std::int32_t kEditorStageNumber = StageOfScene(kSceneEditorStage);
 inline constexpr int kNameEntryX = 110, kNameEntryY = 305;
 inline constexpr int kNameEntryMaxBytes = 40;
+// The stage list above the entry's box, over the heading of the entry background.
+inline constexpr play::StagePromptPanel kNameEntryList = {110, 8, 420, 218};
 inline constexpr char kStageExtension[] = ".dat";
 inline constexpr int kStageExtensionBytes = 4;
 
@@ -237,7 +240,8 @@ void LoadEditorStage() {
   // A cancelled entry leaves the buffer as it was, so the previous name with its ".dat" is tried with one
   // more ".dat" (the first cancel of the run tries ".dat"); the buffer never grows past what the entry
   // itself may hold, and a name that can no longer take its extension counts as a file that cannot be opened.
-  InputText(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1);
+  play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1,
+                     g_assets.tileSheet, kNameEntryList);
   g_shell.nameBuffer[kInputTextBufferSize - 1] = '\0';
   const std::size_t nameBytes = std::strlen(g_shell.nameBuffer);
   if (nameBytes + kStageExtensionBytes >= static_cast<std::size_t>(kInputTextBufferSize)) {

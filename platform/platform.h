@@ -99,6 +99,12 @@ int ProcessMessage();
 // Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
 // ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
 int ProcessMessageInWait();
+// Called by the editor's loop when ProcessMessage reported a closed window, before it asks about unsaved
+// changes: the close is withdrawn, and ProcessMessage returns 0 again until the window is closed anew. False
+// when the end cannot be withdrawn (SDL: it came from an end signal, which is never questioned): the program
+// must end. Headless: the script's `close` is spent, true; the run goes on until the program ends by itself
+// or reaches the frame cap.
+bool KeepWindowOpen();
 // Called by both programs at the start of each frame: the picture becomes black. Returns 0. Both backends:
 // shared.
 int ClearScreen();
@@ -125,6 +131,11 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
 int DrawImage(int x, int y, int handle, int transparent);
 // Called by the play field's fade-in: scales every colour drawn after it, per channel 0..255 (255: unchanged).
 int SetDrawBrightness(int r, int g, int b);
+// Called by the editor's frame for what its background does not show (the test button, the rectangle being
+// dragged): a box from (x1, y1) to (x2, y2) (picture pixels, both corners included, either order), filled
+// when filled != 0, else its one-pixel outline, under the draw brightness and clipped to the picture.
+// Returns 0.
+int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled);
 
 // ---- Text (both backends: shared; 16-pixel Japanese gothic, glyphs made before the loop) ---------------
 // Called by both programs' frames. (x, y) is the top-left corner of the first line; '\n' starts a line 16
@@ -184,7 +195,8 @@ int IsKeyDown(int scanCode);
 // Picture pixels, also when the window is scaled or full screen; outside the picture when the pointer is
 // beside it. Returns 0.
 int GetMousePosition(int* x, int* y);
-// Bit 0 is the left button: down now, or pressed since the last frame.
+// Bit 0 is the left button, bit 1 the right one (the editor's pick): down now, or pressed since the last
+// frame. Headless: `button [left|right] down|up`.
 int GetMouseButtons();
 // Called by the game every frame with 0: the pointer is hidden over its window. Only a change reaches the
 // window system. Returns 0. Headless: ignored.
@@ -264,16 +276,48 @@ inline constexpr int kMaxWindowScale = 8;
 void SetStartOptions(const StartOptions& options);
 
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
+// Choices shown beside a line input (the stage folder's files): each a name, a second line and a thumbnail
+// of kInputThumbnailSide x kInputThumbnailSide pictures, row by row, each drawn as one block of its mean
+// colour (kInvalidHandle: nothing). The entries stay the caller's; at most kInputListMaxEntries are shown.
+inline constexpr int kInputListMaxEntries = 256;
+inline constexpr int kInputThumbnailSide = 19;
+struct InputListEntry {
+  const char* name;      // shown, and what Return stores when the entry is highlighted
+  const char* detail;    // the entry's second line
+  const int* thumbnail;  // kInputThumbnailSide * kInputThumbnailSide handles, or nullptr
+};
+struct InputList {
+  const InputListEntry* entries;
+  int count;
+  int x, y, width, height;  // the panel, picture pixels
+  const char* title;        // the panel's heading
+  const char* emptyText;    // shown when there is no entry at all
+};
+
 // A line input at (x, y) (picture pixels) of at most maxBytes Shift-JIS bytes (a double-byte character
-// counts two); called by the game's editor-stage name entry and the editor's New and Open.
+// counts two); called by the game's editor-stage name entry and the editor's New, Open and Save As, each
+// with the stage folder's list (play::AskStageName).
 // Return confirms (also an empty text) and stores the text (UTF-8, zero-terminated) in buffer;
 // Escape cancels when cancelable != 0 and leaves buffer unchanged. bufferSize must hold
-// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled. Headless: takes the next queued
-// `text` or `cancel` answer (cancelled when none is queued; a `cancel` that cannot be honoured stops the
-// runner with exit code 2), cuts the text to maxBytes and logs an `input` event.
+// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled.
+// With a list: the entries whose name holds the typed text (ASCII letters in either case) are shown;
+// Up/Down or a click highlight one, and Return (or a click on the highlighted one) stores its name instead
+// of the typed text; typing clears the highlight. A confirmed input leaves its last picture (the field with
+// the stored text, the list filtered by it with the entry of that name highlighted) on the canvas, so the
+// frame's flip shows it. Headless: takes the next queued `text` or `cancel` answer (cancelled when none is
+// queued; a `cancel` that cannot be honoured stops the runner with exit code 2), cuts the text to maxBytes,
+// draws that same last picture for a confirmed answer and logs an `input` event.
 inline constexpr int kInputTextBufferSize = 3 * 64 + 1;
-int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable);
+int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable,
+              const InputList* list = nullptr);
 // A message box with one OK button and no owner window (UTF-8 caption and text); called by the game's save
 // and editor-stage messages and the editor's file commands. Returns 0 when it is closed. Headless: answered
 // at once and logged as a `messagebox` event.
 int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);
+// A question box with はい / いいえ / キャンセル and no owner window (UTF-8 caption and text); called by the
+// editor before unsaved changes would be lost. Returns the button chosen. Left/Right (or Tab) move between
+// the buttons, Return or Space takes the one in focus (はい at first), Escape is キャンセル, each when the
+// key comes back up; the mouse takes a button released over itself. A window closed meanwhile answers
+// キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as a `question` event.
+enum class QuestionAnswer { kYes, kNo, kCancel };
+QuestionAnswer AskQuestion(const char* caption, const char* text);

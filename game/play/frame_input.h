@@ -31,7 +31,7 @@ struct FrameInput {
   KeyHoldCounters keys = {};      // frames each key has been down; 1: it went down in this frame
   std::int32_t mouseX = 0;        // pointer position in picture pixels (also when the window is scaled)
   std::int32_t mouseY = 0;
-  std::int32_t mouseButtons = 0;  // bit 0: the left button is down
+  std::int32_t mouseButtons = 0;  // bit 0: the left button is down, bit 1: the right one
   PadInput pad;
 };
 
@@ -39,7 +39,10 @@ struct FrameInput {
 // hold counters, then the pointer, the buttons and the pad. Headless: the state the script set for this frame.
 void ReadFrameInput(FrameInput& input);
 
-inline bool LeftButtonDown(const FrameInput& input) { return (input.mouseButtons & 1) != 0; }
+inline constexpr std::int32_t kLeftButton = 1;
+inline constexpr std::int32_t kRightButton = 2;
+inline bool LeftButtonDown(const FrameInput& input) { return (input.mouseButtons & kLeftButton) != 0; }
+inline bool RightButtonDown(const FrameInput& input) { return (input.mouseButtons & kRightButton) != 0; }
 
 // The pad's button went down in this frame / is down, as KeyPressed and KeyHeld for keys.
 inline bool PadPressed(const FrameInput& input, int button) {

@@ -51,3 +51,5 @@ void HeadlessSetClock(int ms) {
 void HeadlessQueueText(const char* utf8) { g_script.answers.push_back({false, utf8 != nullptr ? utf8 : ""}); }
 
 void HeadlessQueueCancel() { g_script.answers.push_back({true, std::string()}); }
+
+void HeadlessQueueAnswer(QuestionAnswer answer) { g_script.questionAnswers.push_back(answer); }

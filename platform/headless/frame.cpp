@@ -64,6 +64,7 @@ void ResetAll() {
   g_script.rands.clear();
   g_script.inputs.clear();
   g_script.answers.clear();
+  g_script.questionAnswers.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
   g_script.eventsPath.clear();
@@ -87,7 +88,7 @@ void ApplyDueInput() {
         g_run.mouseY = c.b;
         break;
       case InputKind::kButton:
-        g_run.mouseButtons = c.a;
+        g_run.mouseButtons = c.a != 0 ? (g_run.mouseButtons | c.b) : (g_run.mouseButtons & ~c.b);
         break;
       case InputKind::kFocus:
         g_run.away = c.a == 0;
@@ -108,14 +109,15 @@ void ApplyDueInput() {
 }
 
 void WriteFrameOutputs(int frame) {
+  // A frame ends twice only when the program stayed after a close (KeepWindowOpen): its outputs are taken once.
   for (FrameOutput& shot : g_script.shots) {
-    if (shot.frame != frame) continue;
+    if (shot.frame != frame || shot.written) continue;
     if (!WritePng(shot.path.c_str()))
       std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
     shot.written = true;  // reached; a failed write has been reported above
   }
   for (FrameOutput& dump : g_script.dumps) {
-    if (dump.frame != frame) continue;
+    if (dump.frame != frame || dump.written) continue;
     WriteDump(dump, frame);
     dump.written = true;
   }
@@ -208,6 +210,13 @@ int ProcessMessage() {
   g_run.frame = ended + 1;
   ApplyDueInput();
   return 0;
+}
+
+bool KeepWindowOpen() {
+  // The script's close is spent: the run goes on until the program ends or the frame cap.
+  g_run.closed = false;
+  g_script.closeFrame = -1;
+  return true;
 }
 
 int ProcessMessageInWait() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 // Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
@@ -38,6 +40,7 @@ void HeadlessSetPadAxis(int axis, int value);
 void HeadlessSetClock(int ms);
 void HeadlessQueueText(const char* utf8);  // next InputText: confirmed with this text
 void HeadlessQueueCancel();                // next InputText: cancelled
+void HeadlessQueueAnswer(QuestionAnswer answer);  // next AskQuestion: this button
 // The event log so far: one JSON object a line, exactly as the replay runner writes it.
 int HeadlessEventCount();
 const char* HeadlessEvent(int index);

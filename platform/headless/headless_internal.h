@@ -28,9 +28,9 @@ inline constexpr int kPadAxisLeftY = 1;
 struct InputChange {
   int frame;
   InputKind kind;
-  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused; focus: gained, unused;
-             // pad attach: attached, unused; pad button: PadButton number, down; axis: kPadAxisLeftX or
-             // kPadAxisLeftY, value
+  int a, b;  // key: scan code, down; mouse: x, y; button: down, the button's bit (1 left, 2 right);
+             // focus: gained, unused; pad attach: attached, unused; pad button: PadButton number, down;
+             // axis: kPadAxisLeftX or kPadAxisLeftY, value
 };
 
 struct Answer {
@@ -53,6 +53,7 @@ struct Script {
   std::vector<std::int64_t> rands;
   std::vector<InputChange> inputs;  // sorted by frame, script order kept within a frame
   std::vector<Answer> answers;
+  std::vector<QuestionAnswer> questionAnswers;  // `answer` lines
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
   std::string eventsPath;
@@ -66,6 +67,7 @@ struct Run {
   std::size_t nextInput;  // first entry of Script::inputs not yet applied
   std::size_t nextRand;
   std::size_t nextAnswer;
+  std::size_t nextQuestionAnswer;
   std::uint8_t keys[256];
   int mouseX, mouseY, mouseButtons;
   bool padAttached;  // a pulled-out pad holds nothing: detaching clears the buttons and axes
@@ -109,6 +111,7 @@ void ClearEventMemory();
 void LogNamedEvent(const char* type, const char* name, int mode, bool withMode);
 void LogMessageBoxEvent(const char* caption, const char* text, MessageIcon icon);
 void LogInputEvent(int maxBytes, bool confirmed, const char* text);
+void LogQuestionEvent(const char* caption, const char* text, QuestionAnswer answer);
 void LogExitEvent(int code);
 
 // ---- Sounds (sound.cpp) -----------------------------------------------------------------------------

@@ -234,9 +234,21 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     return true;
   }
   if (cmd == "button") {
-    if (n != 2 || w[1].quoted || (w[1].text != "down" && w[1].text != "up"))
-      return p.reason = "expected: button down|up", false;
-    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[1].text == "down" ? 1 : 0, 0});
+    // `button down|up` is the left button; `button left|right down|up` names it.
+    const std::size_t state = n == 3 ? 2 : 1;
+    const bool named = n == 3 && !w[1].quoted && (w[1].text == "left" || w[1].text == "right");
+    if ((n != 2 && !named) || w[state].quoted || (w[state].text != "down" && w[state].text != "up"))
+      return p.reason = "expected: button [left|right] down|up", false;
+    const int bit = named && w[1].text == "right" ? 2 : 1;
+    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[state].text == "down" ? 1 : 0, bit});
+    return true;
+  }
+  if (cmd == "answer") {
+    if (n != 2 || w[1].quoted || (w[1].text != "yes" && w[1].text != "no" && w[1].text != "cancel"))
+      return p.reason = "expected: answer yes|no|cancel", false;
+    p.script.questionAnswers.push_back(w[1].text == "yes"  ? QuestionAnswer::kYes
+                                       : w[1].text == "no" ? QuestionAnswer::kNo
+                                                           : QuestionAnswer::kCancel);
     return true;
   }
   if (cmd == "focus") {

@@ -14,6 +14,8 @@ void ClearKeyboard() {
   std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
   s.mouseDown = false;
   s.mousePressed = false;
+  s.rightDown = false;
+  s.rightPressed = false;
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -101,12 +103,16 @@ void HandleEvent(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) {
         s.mouseDown = true;
         s.mousePressed = true;
+      } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        s.rightDown = true;
+        s.rightPressed = true;
       }
       break;
     case SDL_MOUSEBUTTONUP:
       s.mouseX = e.button.x;
       s.mouseY = e.button.y;
       if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
+      if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
       break;
     default:
       break;
@@ -148,6 +154,7 @@ void ForgetPresses() {
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
   std::memset(s.padPressed, 0, sizeof s.padPressed);
   s.mousePressed = false;
+  s.rightPressed = false;
 }
 
 bool IdleInWait(int ms) {
@@ -173,6 +180,13 @@ int ProcessMessage() {
   // Like the window system's own programs in the background, the loop stands still while the window is away.
   WaitAwayAtFrameEnd();
   return s.closed ? -1 : 0;
+}
+
+bool KeepWindowOpen() {
+  using namespace sdl_detail;
+  if (EndSignalled()) return false;
+  State().closed = false;
+  return true;
 }
 
 int ProcessMessageInWait() {
@@ -221,7 +235,7 @@ int GetMousePosition(int* x, int* y) {
 
 int GetMouseButtons() {
   const sdl_detail::SdlState& s = sdl_detail::State();
-  return (s.mouseDown || s.mousePressed) ? 1 : 0;
+  return ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
 }
 
 int SetMouseCursorVisible(int visible) {

@@ -99,7 +99,7 @@ struct Music {
 struct SdlState {
   bool windowed = true;
   bool initialized = false;
-  bool closed = false;  // the window was closed: sticky until PlatformEnd
+  bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
 
   SDL_Window* window = nullptr;
@@ -122,6 +122,8 @@ struct SdlState {
   int mouseY = 0;
   bool mouseDown = false;
   bool mousePressed = false;  // went down since the last frame boundary
+  bool rightDown = false;     // the right button, the same way
+  bool rightPressed = false;
   bool cursorVisible = true;
 
   // Standing still: the window away (no keyboard focus, or minimised) or the program holding the clock.

@@ -61,6 +61,11 @@ int g_pictureCount = 0;
 Handle g_handles[kMaxHandles];
 int g_handleCount = 0;
 
+// Mean colour and coverage (0..255) of each handle, worked out on first use (the line input's thumbnails).
+std::uint32_t g_meanRgb[kMaxHandles];
+std::uint8_t g_meanCoverage[kMaxHandles];
+bool g_meanKnown[kMaxHandles];
+
 bool g_brightnessFull = true;
 std::uint8_t g_mulR[256];
 std::uint8_t g_mulG[256];
@@ -258,6 +263,7 @@ bool MakeHandle(int h, int p, int left, int top, int width, int height) {
     hd = Handle{};
     return false;
   }
+  g_meanKnown[h] = false;
   hd.picture = p;
   hd.left = left;
   hd.top = top;
@@ -430,6 +436,55 @@ int DrawImage(int x, int y, int handle, int transparent) {
     }
   }
   return 0;
+}
+
+int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const std::uint32_t rgb = shared_detail::ApplyBrightness(color);
+  // Corners far outside the picture must not overflow the width; FillCanvasRect clips the rest.
+  x1 = std::clamp(x1, -1, kScreenWidth);
+  x2 = std::clamp(x2, -1, kScreenWidth);
+  y1 = std::clamp(y1, -1, kScreenHeight);
+  y2 = std::clamp(y2, -1, kScreenHeight);
+  const int w = x2 - x1 + 1;
+  const int h = y2 - y1 + 1;
+  if (filled != 0) {
+    FillCanvasRect(x1, y1, w, h, rgb);
+  } else {
+    FillCanvasRect(x1, y1, w, 1, rgb);
+    FillCanvasRect(x1, y2, w, 1, rgb);
+    FillCanvasRect(x1, y1, 1, h, rgb);
+    FillCanvasRect(x2, y1, 1, h, rgb);
+  }
+  return 0;
+}
+
+std::uint32_t PictureMeanColor(int handle, std::uint32_t background) {
+  if (handle < 0 || handle >= g_handleCount || g_handles[handle].picture < 0) return background & 0x00FFFFFFu;
+  if (!g_meanKnown[handle]) {
+    // As a transparent draw shows it: black and alpha are see-through, partial alpha counts partly.
+    const Handle& hd = g_handles[handle];
+    const Picture& pic = g_pictures[hd.picture];
+    std::uint64_t r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < hd.height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(hd.top + y) * pic.width + hd.left;
+      for (int x = 0; x < hd.width; ++x) {
+        const std::uint32_t p = pic.rgb[row + x];
+        const std::uint32_t a = p == 0 ? 0 : (pic.alpha == nullptr ? 255 : pic.alpha[row + x]);
+        r += ((p >> 16) & 0xFF) * a;
+        g += ((p >> 8) & 0xFF) * a;
+        b += (p & 0xFF) * a;
+        weight += a;
+      }
+    }
+    const std::uint64_t area = static_cast<std::uint64_t>(hd.width) * static_cast<std::uint64_t>(hd.height);
+    g_meanRgb[handle] = weight == 0 ? 0
+                                    : static_cast<std::uint32_t>(((r / weight) << 16) | ((g / weight) << 8) | (b / weight));
+    g_meanCoverage[handle] = area == 0 ? 0 : static_cast<std::uint8_t>(weight / area);
+    g_meanKnown[handle] = true;
+  }
+  return shared_detail::BlendPixel(background & 0x00FFFFFFu, g_meanRgb[handle], g_meanCoverage[handle]);
 }
 
 void FillCanvasRect(int x, int y, int w, int h, std::uint32_t color) {

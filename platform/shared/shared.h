@@ -28,6 +28,10 @@ int CanvasTextWidth(const char* utf8);
 inline constexpr int kCanvasTextHeight = 16;
 // Makes the glyphs of a text ready (a typed name), outside the frame loop (inside a modal wait).
 void PrepareGlyphs(const char* utf8);
+// The colour a picture handle shows on average when drawn with transparency over `background` (its pixels'
+// mean colour, blended by how much of it is see-through): one block of a thumbnail. Worked out once per
+// handle; an invalid handle gives the background.
+std::uint32_t PictureMeanColor(int handle, std::uint32_t background);
 
 // The standing-still picture (DrawStandingStill): the backends hand over the shown picture when their clock
 // begins to stand still, and draw the dimmed copy themselves while a wait stands still.

@@ -278,6 +278,50 @@ TEST(NoAllocation, HelpPauseAwayAndSoundLevelInBothPrograms) {
   }
 }
 
+// The designer's loop: test plays of the stage being edited, Save As, the questions about unsaved changes,
+// right-click picks and Shift rectangles, all inside the loop.
+TEST(NoAllocation, EditorTestPlaySaveAsQuestionsPickAndRectangles) {
+  const std::string folder = MakeWorkDir();
+  WriteStage(folder + "/エディタデータ/ns.dat");
+  std::string s = Frames();
+  int f = 10;
+  for (int round = 0; round < 9; ++round) {
+    s += "text \"as" + std::to_string(round) + "\"\n";
+    // A row of blocks by a Shift rectangle, a pick, then a test: fire both ways, steer, move the mouse, back.
+    Click(s, f, 480 + 25 * (round % 6), 80);
+    s += "at " + std::to_string(f + 10) + "\nkey LSHIFT down\nmouse 30 130\nbutton down\nat " + std::to_string(f + 11) +
+         "\nkey LSHIFT up\nmouse 420 " + std::to_string(130 + 25 * (round % 3)) + "\nat " + std::to_string(f + 12) +
+         "\nbutton up\n";
+    s += "at " + std::to_string(f + 20) + "\nmouse 140 140\nbutton right down\nat " + std::to_string(f + 21) +
+         "\nbutton right up\n";
+    Press(s, f + 30, "F5");
+    for (int k = 0; k < 6; ++k) {
+      Press(s, f + 100 + 80 * k, k % 2 == 0 ? "Z" : "X");
+      Press(s, f + 120 + 80 * k, k % 3 == 0 ? "LEFT" : "RIGHT", 30);
+      s += "at " + std::to_string(f + 160 + 80 * k) + "\nmouse " + std::to_string(40 + 60 * k) + " 300\n";
+    }
+    Press(s, f + 600, round % 2 == 0 ? "SPACE" : "F5");
+    // Save As under a new name, then New and Open with unsaved changes: はい, いいえ, キャンセル in turn.
+    s += "at " + std::to_string(f + 650) + "\nkey LCTRL down\nkey LSHIFT down\nkey S down\nat " +
+         std::to_string(f + 651) + "\nkey S up\nkey LSHIFT up\nkey LCTRL up\n";
+    Click(s, f + 700, 300, 300);
+    // The answers' and the names' queues in the order the question and the prompts come.
+    s += std::string(round % 3 == 0 ? "answer yes\ntext \"ns\"\n" : round % 3 == 1 ? "answer no\ntext \"ns\"\n"
+                                                                                : "answer cancel\n");
+    Click(s, f + 710, round % 2 == 0 ? 175 : 26, 10);
+    f += 1000;
+  }
+  ASSERT_LT(f, kLastCountedFrame);
+
+  EXPECT_EQ(RunInFolder(folder, s, false), 0);
+  ExpectCountedLoop();
+  // One a round, and the close at the end: the last round's キャンセル left the changes unsaved.
+  EXPECT_EQ(EventsWith("\"question\"", "変更を保存しますか？"), 10);
+  EXPECT_EQ(EventsWith("\"input\"", "\"ns\""), 6);
+  EXPECT_GE(EventsWith("messagebox", "正常に保存されました。"), 9);
+  EXPECT_GE(EventsWith("\"sound\"", "koukaonn01.wav"), 9) << "the test plays fired and caught balls";
+}
+
 // The hook must see what it is meant to count, or the zeros above would prove nothing.
 TEST(NoAllocation, HookCountsAnAllocation) {
   g_count = 0;

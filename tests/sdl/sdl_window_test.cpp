@@ -578,6 +578,180 @@ TEST_F(SdlWindow, SoundLevelScalesTheMixer) {
   EXPECT_EQ(Mix_MasterVolume(-1), fullSounds);
 }
 
+// ---- Question box, the stage list beside the line input, the right button, a declined close ---------------
+
+// Picture pixels to window pixels at the current view (the middle of the picture pixel).
+void PictureToWindow(int px, int py, int* wx, int* wy) {
+  const sdl_detail::View v = sdl_detail::State().view;
+  *wx = v.offsetX + px * v.scale + v.scale / 2;
+  *wy = v.offsetY + py * v.scale + v.scale / 2;
+}
+
+void PushButton(Uint8 button, bool down, int px, int py) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  PictureToWindow(px, py, &e.button.x, &e.button.y);
+  SDL_PushEvent(&e);
+}
+
+// A one-line question's buttons sit on the row y = 274; the middle one, いいえ, is centred at x = 320.
+constexpr int kQuestionButtonY = 274;
+
+struct Clicks {
+  int downX, upX;
+};
+Clicks g_clicks;
+
+Uint32 PushClicks(Uint32, void*) {
+  PushButton(SDL_BUTTON_LEFT, true, g_clicks.downX, kQuestionButtonY);
+  PushButton(SDL_BUTTON_LEFT, false, g_clicks.upX, kQuestionButtonY);
+  if (g_clicks.downX != g_clicks.upX) {
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+  }
+  return 0;
+}
+
+struct QuestionCase {
+  const char* name;
+  std::vector<std::string> steps;
+  QuestionAnswer answer;
+};
+
+TEST_F(SdlWindow, QuestionIsAnsweredByKeysThatActWhenTheyComeBackUp) {
+  const std::string right = Step('K', SDL_SCANCODE_RIGHT);
+  const std::string left = Step('K', SDL_SCANCODE_LEFT);
+  const std::string enter = Step('K', SDL_SCANCODE_RETURN);
+  const QuestionCase cases[] = {
+      {"Return takes はい, in focus at first", {enter}, QuestionAnswer::kYes},
+      {"Right then Return", {right, enter}, QuestionAnswer::kNo},
+      {"Right twice then Space", {right, right, Step('K', SDL_SCANCODE_SPACE)}, QuestionAnswer::kCancel},
+      {"Left goes round to キャンセル", {left, enter}, QuestionAnswer::kCancel},
+      {"Tab moves on", {Step('K', SDL_SCANCODE_TAB), enter}, QuestionAnswer::kNo},
+      {"Escape is キャンセル", {Step('K', SDL_SCANCODE_Z), Step('K', SDL_SCANCODE_ESCAPE)}, QuestionAnswer::kCancel},
+      {"an Escape held from before does not answer", {Step('U', SDL_SCANCODE_ESCAPE), enter}, QuestionAnswer::kYes},
+  };
+  for (const QuestionCase& c : cases) {
+    std::uint32_t* canvas = CanvasPixels();
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
+    AnswerLater(c.steps);
+    EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), c.answer) << c.name;
+    EXPECT_EQ(canvas[kScreenWidth * 240 + 320], 0x123456u) << c.name << ": the canvas comes back";
+    ProcessMessage();
+    EXPECT_FALSE(KeyRead(Key::kReturn)) << c.name;
+    EXPECT_FALSE(KeyRead(Key::kEscape)) << c.name;
+  }
+}
+
+TEST_F(SdlWindow, QuestionButtonsAnswerWhenReleasedOverThemselves) {
+  g_clicks = {320, 320};
+  SDL_AddTimer(80, PushClicks, nullptr);
+  EXPECT_EQ(AskQuestion("新規", "変更を保存しますか？"), QuestionAnswer::kNo);
+  // Pressed on いいえ, released beside it: nothing; the Escape pushed after it answers.
+  g_clicks = {320, 100};
+  SDL_AddTimer(80, PushClicks, nullptr);
+  EXPECT_EQ(AskQuestion("新規", "変更を保存しますか？"), QuestionAnswer::kCancel);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 0) << "the click stayed inside the box";
+}
+
+constexpr int kListX = 100, kListY = 40, kListRowsTop = kListY + 22, kListRowHeight = 42;
+const char* const kListNames[] = {"newest", "second", "third"};
+InputListEntry g_listEntries[3];
+
+InputList ThreeStages() {
+  for (int i = 0; i < 3; ++i) g_listEntries[i] = InputListEntry{kListNames[i], "2026/12/15 10:00", nullptr};
+  return InputList{g_listEntries, 3, kListX, kListY, 380, 240, "ステージ一覧", "ステージがありません"};
+}
+
+std::string g_rowClick;  // "DU": a press and a release on the second row, and so on
+
+Uint32 PushRowClicks(Uint32, void*) {
+  for (char c : g_rowClick) PushButton(SDL_BUTTON_LEFT, c == 'D', kListX + 200, kListRowsTop + kListRowHeight + 10);
+  return 0;
+}
+
+TEST_F(SdlWindow, TheListBesideTheLineInputIsChosenFromByKeysOrMouse) {
+  const InputList list = ThreeStages();
+  const std::string down = Step('K', SDL_SCANCODE_DOWN);
+  const std::string up = Step('K', SDL_SCANCODE_UP);
+  const std::string enter = Step('K', SDL_SCANCODE_RETURN);
+  const InputCase cases[] = {
+      {"Down twice and Return take the second", {down, down, enter}, 40, 1, 1, "second"},
+      {"Up from none takes the last", {up, enter}, 40, 1, 1, "third"},
+      {"typing filters, Down takes the first left", {"T:ir", down, enter}, 40, 1, 1, "third"},
+      {"typing after a highlight confirms the text", {down, "T:new", enter}, 40, 1, 1, "new"},
+      {"a name nothing matches", {"T:zz", down, enter}, 40, 1, 1, "zz"},
+      {"a listed name longer than the limit is not taken", {down, enter}, 4, 1, 1, ""},
+      {"Escape cancels", {down, Step('K', SDL_SCANCODE_ESCAPE)}, 40, 1, 0, "before"},
+  };
+  for (const InputCase& c : cases) {
+    char buffer[kInputTextBufferSize] = "before";
+    AnswerLater(c.steps);
+    EXPECT_EQ(InputText(35, 456, c.maxBytes, buffer, sizeof buffer, c.cancelable, &list), c.result) << c.name;
+    EXPECT_STREQ(buffer, c.buffer) << c.name;
+    ProcessMessage();
+  }
+  // A click highlights a row; a second click on it takes it.
+  char buffer[kInputTextBufferSize] = "";
+  g_rowClick = "DUDU";
+  SDL_AddTimer(80, PushRowClicks, nullptr);
+  EXPECT_EQ(InputText(35, 456, 40, buffer, sizeof buffer, 1, &list), 1);
+  EXPECT_STREQ(buffer, "second");
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 0) << "the release that took the row stayed in the input";
+}
+
+TEST_F(SdlWindow, AConfirmedInputLeavesItsListOnTheCanvas) {
+  const InputList list = ThreeStages();
+  std::uint32_t* canvas = CanvasPixels();
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
+  FlipScreen();
+  char buffer[kInputTextBufferSize] = "";
+  AnswerLater({Step('K', SDL_SCANCODE_DOWN), Step('K', SDL_SCANCODE_DOWN), Step('K', SDL_SCANCODE_RETURN)});
+  ASSERT_EQ(InputText(35, 456, 40, buffer, sizeof buffer, 1, &list), 1);
+  // The list filtered by "second": its one row highlighted, the rest of the panel bare, the picture around it kept.
+  EXPECT_EQ(canvas[(kListRowsTop + 2) * kScreenWidth + kListX + 370], 0x3D64BEu);
+  EXPECT_EQ(canvas[(kListRowsTop + kListRowHeight + 2) * kScreenWidth + kListX + 370], 0x1C2333u);
+  EXPECT_EQ(canvas[10 * kScreenWidth + 10], 0x123456u);
+}
+
+TEST_F(SdlWindow, TheRightButtonIsBitOne) {
+  PushButton(SDL_BUTTON_RIGHT, true, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 2);
+  PushButton(SDL_BUTTON_LEFT, true, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 3);
+  PushButton(SDL_BUTTON_RIGHT, false, 10, 10);
+  PushButton(SDL_BUTTON_LEFT, false, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 0);
+  PushButton(SDL_BUTTON_RIGHT, true, 10, 10);
+  PushButton(SDL_BUTTON_RIGHT, false, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 2) << "a click between two frames lasts a frame";
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 0);
+}
+
+// A close the program declines: the loop goes on, and dialogs work again.
+TEST_F(SdlWindow, AWindowKeptOpenAfterACloseGoesOn) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_NE(ProcessMessage(), 0);
+  EXPECT_TRUE(KeepWindowOpen());
+  EXPECT_EQ(ProcessMessage(), 0);
+  AnswerLater({Step('K', SDL_SCANCODE_RIGHT), Step('K', SDL_SCANCODE_RETURN)});
+  EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kNo);
+  AnswerLater({"Q:"});
+  EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kCancel) << "closed meanwhile";
+  EXPECT_TRUE(KeepWindowOpen());
+  EXPECT_EQ(ProcessMessage(), 0);
+}
+
 // Last: a closed window stays closed for the rest of the run.
 TEST_F(SdlWindow, ZzClosedWindowCancelsWaitsAndEndsTheLoop) {
   char buffer[kInputTextBufferSize] = "kept";
