@@ -16,6 +16,7 @@ Canvas MakeTileSheet();        // burokku01.png, 250 x 250
 Canvas MakeTile(int code);     // one 25 x 25 cell of the tile sheet
 Canvas MakePaddleSheet();      // zibunn.png, 100 x 200
 Canvas MakeBallSheet();        // aitemu02.png, 800 x 800
+Canvas MakeSelectRing();       // waku01.png, 100 x 100: the ring around the select ball a gamepad highlights
 Canvas MakeTitlePicture();     // aitemu01.png
 Canvas MakeEndPictures();      // kuria.png, 640 x 400
 Canvas MakeTitleBackground();  // haikei01.png

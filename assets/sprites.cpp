@@ -127,6 +127,15 @@ Canvas MakeBallSheet() {
   return sheet;
 }
 
+Canvas MakeSelectRing() {
+  // Centred like the select balls in their cells, just around their outline.
+  Canvas ring(kSelectBallCell, kSelectBallCell);
+  ring.Ring(49.5, 49.5, 41.5, 48.5, kYellow[2]);
+  ring.Ring(49.5, 49.5, 43.5, 46.5, kYellow[4]);
+  ring.Outline(kInk);
+  return ring;
+}
+
 Canvas MakeTitlePicture() {
   const int W = 215, H = 215;
   Canvas c(W, H);

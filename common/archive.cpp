@@ -2,6 +2,7 @@
 #include "common/archive.h"
 
 #include <cstring>
+#include <new>
 
 #include "common/little_endian.h"
 
@@ -232,6 +233,7 @@ bool OpenArchiveView(std::FILE* file, ArchiveView& view) {
   const long end = std::ftell(file);
   if (end < 0) return false;
   view.fileSize = static_cast<std::uint64_t>(end);
+  if (view.fileSize > kMaxArchiveBytes) return false;
   DefaultArchiveKey(view.key);
   if (!TryKey(file, view.fileSize, view.key, view.header)) {
     FallbackArchiveKey(view.key);
@@ -241,20 +243,21 @@ bool OpenArchiveView(std::FILE* file, ArchiveView& view) {
   if (h.version > 3) return false;
   // The block must lie inside the file: this also bounds the allocation by the file's real size.
   if (h.blockStart > view.fileSize || h.blockSize > view.fileSize - h.blockStart) return false;
-  view.block.resize(h.blockSize);
-  return ReadArchiveBytes(view, h.blockStart, view.block.data(), h.blockSize);
+  view.block.reset(new (std::nothrow) std::uint8_t[h.blockSize]);
+  view.blockBytes = view.block != nullptr ? h.blockSize : 0;
+  if (view.block == nullptr) return false;
+  return ReadArchiveBytes(view, h.blockStart, view.block.get(), h.blockSize);
 }
 
 namespace {
 
 // A bounds-checked look at the header block.
 struct Block {
-  const std::vector<std::uint8_t>& bytes;
-  bool Has(std::uint64_t offset, std::uint64_t size) const {
-    return offset <= bytes.size() && size <= bytes.size() - offset;
-  }
-  std::uint32_t U32(std::uint64_t offset) const { return LoadLeU32(bytes.data() + offset); }
-  std::uint16_t U16(std::uint64_t offset) const { return LoadLeU16(bytes.data() + offset); }
+  const std::uint8_t* bytes;
+  std::size_t size;
+  bool Has(std::uint64_t offset, std::uint64_t length) const { return offset <= size && length <= size - offset; }
+  std::uint32_t U32(std::uint64_t offset) const { return LoadLeU32(bytes + offset); }
+  std::uint16_t U16(std::uint64_t offset) const { return LoadLeU16(bytes + offset); }
 };
 
 struct Entry {
@@ -286,7 +289,7 @@ bool ReadDirectory(const ArchiveView& view, const Block& b, std::uint64_t dirOff
   d.firstEntryOffset = b.U32(at + 12);
   // More entries than the block can hold cannot be real.
   const std::uint64_t size = static_cast<std::uint64_t>(ArchiveEntryBytes(view.header.version));
-  return d.entryCount <= b.bytes.size() / size;
+  return d.entryCount <= b.size / size;
 }
 
 // The entry's name record, checked to lie inside the block.
@@ -296,7 +299,7 @@ bool NameMatches(const Block& b, std::uint32_t nameOffset, const std::uint8_t* p
   const std::uint16_t storedUnits = b.U16(nameOffset);
   if (storedUnits != units || b.U16(nameOffset + 2) != checkSum) return false;
   if (!b.Has(static_cast<std::uint64_t>(nameOffset) + 4, static_cast<std::uint64_t>(units) * 4)) return false;
-  return std::memcmp(b.bytes.data() + nameOffset + 4, packed, static_cast<std::size_t>(units) * 4) == 0;
+  return std::memcmp(b.bytes + nameOffset + 4, packed, static_cast<std::size_t>(units) * 4) == 0;
 }
 
 // Searches one folder for an entry of the given kind. Returns true and the entry when found.
@@ -325,7 +328,7 @@ bool FindInDirectory(const ArchiveView& view, const Block& b, const Directory& d
 bool FindArchiveFile(const ArchiveView& view, const char* const* components, const std::size_t* lengths, int count,
                      ArchiveFileInfo& info) {
   if (count < 1) return false;
-  const Block b{view.block};
+  const Block b{view.block.get(), view.blockBytes};
   Directory dir;
   if (!ReadDirectory(view, b, 0, dir)) return false;
   // Each step goes down by one named component, so a folder record that points back up cannot loop.
@@ -343,24 +346,33 @@ bool FindArchiveFile(const ArchiveView& view, const char* const* components, con
   return info.dataPosition <= view.fileSize && stored <= view.fileSize - info.dataPosition;
 }
 
-bool ReadArchiveFile(const ArchiveView& view, const ArchiveFileInfo& info, std::vector<std::uint8_t>& out) {
-  // Nothing is allocated for bytes the file does not have.
+// Whether the entry's claims can be honest: its bytes lie in the file, and a packed stream can fill what it
+// claims. Checked before anything is allocated for it.
+static bool PlausibleFile(const ArchiveView& view, const ArchiveFileInfo& info) {
   const std::uint64_t stored = info.packedSize == kArchiveNone ? info.dataSize : info.packedSize;
   if (info.dataPosition > view.fileSize || stored > view.fileSize - info.dataPosition) return false;
-  if (info.packedSize == kArchiveNone) {
-    out.resize(info.dataSize);
-    return ReadArchiveBytes(view, info.dataPosition, out.data(), out.size());
-  }
+  if (info.packedSize == kArchiveNone) return true;
   if (info.packedSize < kPackedStreamHeaderBytes) return false;
-  // Each reference of at least 3 code bytes makes at most 8195 bytes: a larger claim cannot be honest,
-  // so the claim never makes us allocate more than the stream can fill.
+  // Each reference of at least 3 code bytes makes at most 8195 bytes: a larger claim cannot be honest.
   const std::uint64_t codeBytes = info.packedSize - kPackedStreamHeaderBytes;
-  if (info.dataSize > codeBytes * 2732u) return false;
-  std::vector<std::uint8_t> stream(info.packedSize);
-  if (!ReadArchiveBytes(view, info.dataPosition, stream.data(), stream.size())) return false;
-  if (LoadLeU32(stream.data()) != info.dataSize || LoadLeU32(stream.data() + 4) != info.packedSize) return false;
+  return info.dataSize <= codeBytes * 2732u;
+}
+
+bool ReadArchiveFileInto(const ArchiveView& view, const ArchiveFileInfo& info, std::uint8_t* out) {
+  if (!PlausibleFile(view, info)) return false;
+  if (info.packedSize == kArchiveNone) return ReadArchiveBytes(view, info.dataPosition, out, info.dataSize);
+  const std::unique_ptr<std::uint8_t[]> stream(new (std::nothrow) std::uint8_t[info.packedSize]);
+  if (stream == nullptr || !ReadArchiveBytes(view, info.dataPosition, stream.get(), info.packedSize)) return false;
+  if (LoadLeU32(stream.get()) != info.dataSize || LoadLeU32(stream.get() + 4) != info.packedSize) return false;
+  return UnpackArchiveStream(stream.get() + kPackedStreamHeaderBytes, info.packedSize - kPackedStreamHeaderBytes,
+                             stream[8], out, info.dataSize);
+}
+
+bool ReadArchiveFile(const ArchiveView& view, const ArchiveFileInfo& info, std::vector<std::uint8_t>& out) {
+  // Nothing is allocated for bytes the file does not have.
+  if (!PlausibleFile(view, info)) return false;
   out.resize(info.dataSize);
-  return UnpackArchiveStream(stream.data() + kPackedStreamHeaderBytes, codeBytes, stream[8], out.data(), out.size());
+  return ReadArchiveFileInto(view, info, out.data());
 }
 
 namespace {
@@ -389,7 +401,7 @@ bool ListDirectory(ListState& st, std::uint64_t dirOffset, std::size_t pathLengt
     const std::uint64_t units = st.b.U16(e.nameOffset);
     const std::uint64_t stored = static_cast<std::uint64_t>(e.nameOffset) + 4 + units * 4;
     if (!st.b.Has(stored, units * 4)) return false;
-    const char* name = reinterpret_cast<const char*>(st.b.bytes.data() + stored);
+    const char* name = reinterpret_cast<const char*>(st.b.bytes + stored);
     const std::size_t nameLength = strnlen(name, static_cast<std::size_t>(units * 4));
     if (pathLength + nameLength + 2 > sizeof st.path) return false;
     std::size_t length = pathLength;
@@ -412,7 +424,7 @@ bool ListDirectory(ListState& st, std::uint64_t dirOffset, std::size_t pathLengt
 }  // namespace
 
 bool ListArchive(const ArchiveView& view, ArchiveVisitor visit, void* context) {
-  const Block b{view.block};
-  ListState st{view, b, visit, context, std::vector<bool>(view.block.size() / kArchiveDirectoryBytes + 1), {}};
+  const Block b{view.block.get(), view.blockBytes};
+  ListState st{view, b, visit, context, std::vector<bool>(view.blockBytes / kArchiveDirectoryBytes + 1), {}};
   return ListDirectory(st, 0, 0, 0);
 }

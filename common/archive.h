@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 // ---- Keys ---------------------------------------------------------------------------------------------
@@ -59,16 +60,22 @@ bool UnpackArchiveStream(const std::uint8_t* codes, std::size_t codeSize, std::u
 std::vector<std::uint8_t> PackArchiveStream(const std::uint8_t* data, std::size_t size);
 
 // ---- Reading an archive -------------------------------------------------------------------------------
+// No archive the programs ship comes near this; a larger file is not taken for an archive, so no claim in
+// one can make the reader hold more than this in memory.
+inline constexpr std::uint64_t kMaxArchiveBytes = 256ull << 20;
+
 // An archive opened for reading: its header and its unscrambled header block.
 struct ArchiveView {
   std::FILE* file;
   std::uint64_t fileSize;
   std::uint8_t key[kArchiveKeyBytes];
   ArchiveHeader header;
-  std::vector<std::uint8_t> block;
+  std::unique_ptr<std::uint8_t[]> block;  // allocated without throwing: a failed allocation is "not an archive"
+  std::size_t blockBytes;
 };
 
-// Reads the header (default key, then fallback key) and the header block. False: not an archive.
+// Reads the header (default key, then fallback key) and the header block. False: not an archive (also when
+// the file is larger than kMaxArchiveBytes).
 bool OpenArchiveView(std::FILE* file, ArchiveView& view);
 
 struct ArchiveFileInfo {
@@ -84,7 +91,10 @@ bool FindArchiveFile(const ArchiveView& view, const char* const* components, con
 // Reads bytes of the archive at an absolute offset and unscrambles them. False when they are not all there.
 bool ReadArchiveBytes(const ArchiveView& view, std::uint64_t offset, std::uint8_t* out, std::size_t size);
 
-// The whole file, unpacked when it is packed. False when its data is inconsistent.
+// The whole file, unpacked when it is packed, into `out` of info.dataSize bytes. False when its data is
+// inconsistent or memory for a packed stream cannot be had; nothing here throws.
+bool ReadArchiveFileInto(const ArchiveView& view, const ArchiveFileInfo& info, std::uint8_t* out);
+// The same into a vector, for the tools and tests.
 bool ReadArchiveFile(const ArchiveView& view, const ArchiveFileInfo& info, std::vector<std::uint8_t>& out);
 
 // Calls `visit` for every file of the archive with its Shift-JIS path ('\' between components).

@@ -1,15 +1,19 @@
 // Asset files: from the archive that covers the path (<folder>.<extension>) when there is one, else from disk.
 //
-// On Linux the root "/" stands where a drive would: levels are tried from the first folder under it down to
-// the file's own folder, the file's name never. Both '\' and '/' separate. Matching a path against the
-// remembered archive ignores the case of a to z only; files on disk are opened with their real names.
+// Levels are tried from the first folder under the working folder down to the file's own folder, the file's
+// name never, and nothing above the working folder: an archive a stranger leaves in a parent folder (/tmp.pack)
+// must not take over. Both '\' and '/' separate. Matching a path against the remembered archive ignores the case
+// of a to z only; files on disk are opened with their real names.
 #include "common/asset_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "common/archive.h"
@@ -68,13 +72,48 @@ bool AddComponents(NormalPath& p, const char* text) {
   return true;
 }
 
-bool Normalise(const char* path, NormalPath& p) {
+// The path from the root, and how many of its leading components are the working folder's own; -1 when the
+// path leads out of the working folder, so that no archive level lies below it.
+bool Normalise(const char* path, NormalPath& p, int& workingCount) {
   p.count = 0;
+  workingCount = -1;
+  char cwd[4096];
+  NormalPath working;
+  if (getcwd(cwd, sizeof cwd) == nullptr || !AddComponents(working, cwd)) return false;
   if (path[0] != '/' && path[0] != '\\') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr || !AddComponents(p, cwd)) return false;
+    if (!AddComponents(p, cwd)) return false;
   }
-  return AddComponents(p, path);
+  if (!AddComponents(p, path)) return false;
+  if (p.count <= working.count) return true;
+  for (int i = 0; i < working.count; ++i) {
+    if (p.parts[i] != working.parts[i]) return true;
+  }
+  workingCount = working.count;
+  return true;
+}
+
+// Opens a regular file for reading. Without O_NONBLOCK a named pipe would hold the program at the open; the
+// type is then taken from the open file itself, so nothing can be swapped in between.
+std::FILE* OpenRegularFile(const char* host, std::uint64_t& size, AssetError& error) {
+  const int fd = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = (errno == ENOENT || errno == ENOTDIR) ? AssetError::kMissing : AssetError::kUnreadable;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISREG(st.st_mode) ? AssetError::kUnreadable : AssetError::kNotARegularFile;
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) {
+    error = AssetError::kUnreadable;
+    close(fd);
+    return nullptr;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  return f;
 }
 
 std::string HostPath(const NormalPath& p, int count) {
@@ -86,8 +125,8 @@ std::string HostPath(const NormalPath& p, int count) {
 void CloseArchiveSlot(OpenArchive& a) {
   if (a.view.file != nullptr) std::fclose(a.view.file);
   a.view.file = nullptr;
-  a.view.block.clear();
-  a.view.block.shrink_to_fit();
+  a.view.block.reset();
+  a.view.blockBytes = 0;
   a.hostPath.clear();
   a.inUse = false;
   a.useCount = 0;
@@ -98,8 +137,6 @@ int OpenArchiveFile(const std::string& hostPath) {
   for (int i = 0; i < kMaxArchives; ++i) {
     if (g_archives[i].inUse && g_archives[i].hostPath == hostPath) return i;
   }
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   int slot = -1;
   for (int i = 0; i < kMaxArchives && slot < 0; ++i) {
     if (!g_archives[i].inUse) slot = i;
@@ -114,7 +151,9 @@ int OpenArchiveFile(const std::string& hostPath) {
     }
     if (slot < 0) return -1;
   }
-  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  std::uint64_t size = 0;
+  AssetError ignored = AssetError::kNone;
+  std::FILE* f = OpenRegularFile(hostPath.c_str(), size, ignored);
   if (f == nullptr) return -1;
   OpenArchive& a = g_archives[slot];
   a.view = ArchiveView{};
@@ -129,9 +168,13 @@ int OpenArchiveFile(const std::string& hostPath) {
   return slot;
 }
 
-// Which archive covers the path, and from which component its inner path starts. -1: none.
-int FindArchive(const NormalPath& p, int& innerStart) {
-  if (g_rememberedArchive >= 0 && g_archives[g_rememberedArchive].inUse && p.count > g_rememberedCount) {
+// Which archive covers the path, and from which component its inner path starts. -1: none. The archive of the
+// folder at level L lies in the folder at level L - 1, so only levels past the working folder are tried.
+int FindArchive(const NormalPath& p, int workingCount, int& innerStart) {
+  if (workingCount < 0) return -1;
+  const int firstLevel = workingCount + 1;
+  if (g_rememberedArchive >= 0 && g_archives[g_rememberedArchive].inUse && p.count > g_rememberedCount &&
+      g_rememberedCount >= firstLevel) {
     bool under = true;
     for (int i = 0; i < g_rememberedCount && under; ++i) under = Fold(p.parts[i]) == g_rememberedFolder[i];
     if (under) {
@@ -140,7 +183,7 @@ int FindArchive(const NormalPath& p, int& innerStart) {
     }
   }
   if (g_extension[0] == '\0') return -1;
-  for (int level = 1; level < p.count; ++level) {
+  for (int level = firstLevel; level < p.count; ++level) {
     const int a = OpenArchiveFile(HostPath(p, level) + "." + g_extension);
     if (a >= 0) {
       g_rememberedArchive = a;
@@ -159,35 +202,45 @@ struct AssetFile {
   std::FILE* plain;       // a plain file, or nullptr
   int archive;            // else the archive slot
   ArchiveFileInfo info;
-  std::vector<std::uint8_t> unpacked;  // a packed file, unpacked at open
+  std::unique_ptr<std::uint8_t[]> unpacked;  // a packed file, unpacked at open
   std::int64_t size;
   std::int64_t position;
   bool atEnd;
 };
 
+const char* AssetErrorText(AssetError error) {
+  switch (error) {
+    case AssetError::kNone:
+      return "no error";
+    case AssetError::kMissing:
+      return "missing";
+    case AssetError::kNotInArchive:
+      return "not in the archive that covers its folder";
+    case AssetError::kNotARegularFile:
+      return "not a regular file";
+    case AssetError::kUnreadable:
+      return "cannot be read";
+    case AssetError::kTooLarge:
+      return "too large";
+    case AssetError::kOutOfMemory:
+      return "out of memory";
+  }
+  return "cannot be read";
+}
+
 void SetAssetArchiveExtension(const char* extension) {
   std::snprintf(g_extension, sizeof g_extension, "%s", extension);
 }
 
-AssetFile* OpenAssetFile(const char* path) {
-  NormalPath p;
-  if (!Normalise(path, p) || p.count == 0) return nullptr;
-  int innerStart = 0;
-  const int a = FindArchive(p, innerStart);
-  if (a < 0) {
-    const std::string host = HostPath(p, p.count);
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (f == nullptr) return nullptr;
-    return new AssetFile{f, -1, {}, {}, static_cast<std::int64_t>(st.st_size), 0, false};
-  }
+namespace {
 
+AssetFile* OpenFromArchive(int a, const NormalPath& p, int innerStart, AssetError& error) {
   // The inner path, in the archive's Shift-JIS names.
   const int count = p.count - innerStart;
   std::string sjis[kMaxComponents];
   const char* names[kMaxComponents];
   std::size_t lengths[kMaxComponents];
+  error = AssetError::kNotInArchive;
   for (int i = 0; i < count; ++i) {
     char buffer[1024];
     const int n = Utf8ToShiftJis(p.parts[innerStart + i].c_str(), buffer, sizeof buffer);
@@ -199,12 +252,53 @@ AssetFile* OpenAssetFile(const char* path) {
   ArchiveFileInfo info;
   // Covered by an archive that does not hold the file: the folder on disk is not tried.
   if (!FindArchiveFile(g_archives[a].view, names, lengths, count, info)) return nullptr;
-  auto* file = new AssetFile{nullptr, a, info, {}, static_cast<std::int64_t>(info.dataSize), 0, false};
-  if (info.packedSize != kArchiveNone && !ReadArchiveFile(g_archives[a].view, info, file->unpacked)) {
-    delete file;
+  if (info.dataSize > kMaxAssetBytes) {
+    error = AssetError::kTooLarge;
     return nullptr;
   }
+  auto* file = new (std::nothrow) AssetFile{nullptr, a, info, nullptr, static_cast<std::int64_t>(info.dataSize), 0, false};
+  if (file == nullptr) {
+    error = AssetError::kOutOfMemory;
+    return nullptr;
+  }
+  if (info.packedSize != kArchiveNone) {
+    file->unpacked.reset(new (std::nothrow) std::uint8_t[info.dataSize]);
+    if (file->unpacked == nullptr || !ReadArchiveFileInto(g_archives[a].view, info, file->unpacked.get())) {
+      error = file->unpacked == nullptr ? AssetError::kOutOfMemory : AssetError::kUnreadable;
+      delete file;
+      return nullptr;
+    }
+  }
   ++g_archives[a].useCount;
+  error = AssetError::kNone;
+  return file;
+}
+
+}  // namespace
+
+AssetFile* OpenAssetFile(const char* path, AssetError* error) {
+  AssetError why = AssetError::kMissing;
+  AssetFile* file = nullptr;
+  NormalPath p;
+  int workingCount = -1;
+  if (path != nullptr && Normalise(path, p, workingCount) && p.count > 0) {
+    int innerStart = 0;
+    const int a = FindArchive(p, workingCount, innerStart);
+    if (a >= 0) {
+      file = OpenFromArchive(a, p, innerStart, why);
+    } else {
+      std::uint64_t size = 0;
+      std::FILE* f = OpenRegularFile(HostPath(p, p.count).c_str(), size, why);
+      if (f != nullptr && size > kMaxAssetBytes) {
+        why = AssetError::kTooLarge;
+      } else if (f != nullptr) {
+        file = new (std::nothrow) AssetFile{f, -1, {}, nullptr, static_cast<std::int64_t>(size), 0, false};
+        why = file != nullptr ? AssetError::kNone : AssetError::kOutOfMemory;
+      }
+      if (file == nullptr && f != nullptr) std::fclose(f);
+    }
+  }
+  if (error != nullptr) *error = why;
   return file;
 }
 
@@ -221,7 +315,7 @@ std::size_t ReadAssetFile(AssetFile* file, void* buffer, std::size_t n) {
     ok = std::fseek(file->plain, static_cast<long>(file->position), SEEK_SET) == 0 &&
          std::fread(buffer, 1, take, file->plain) == take;
   } else if (file->info.packedSize != kArchiveNone) {
-    std::memcpy(buffer, file->unpacked.data() + file->position, take);
+    std::memcpy(buffer, file->unpacked.get() + file->position, take);
   } else {
     ok = ReadArchiveBytes(g_archives[file->archive].view,
                           file->info.dataPosition + static_cast<std::uint64_t>(file->position),
@@ -266,13 +360,34 @@ void CloseAllAssetArchives() {
   g_rememberedCount = 0;
 }
 
+bool ReadAssetBytes(const char* path, AssetBytes& out, AssetError* error) {
+  out.data.reset();
+  out.size = 0;
+  AssetError why = AssetError::kNone;
+  AssetFile* file = OpenAssetFile(path, &why);
+  if (file != nullptr) {
+    const std::size_t size = static_cast<std::size_t>(AssetFileSize(file));
+    // One byte more than asked for, so an empty file still has a buffer to point at.
+    out.data.reset(new (std::nothrow) std::uint8_t[size + 1]);
+    if (out.data == nullptr) {
+      why = AssetError::kOutOfMemory;
+    } else if (ReadAssetFile(file, out.data.get(), size) != size) {
+      why = AssetError::kUnreadable;
+      out.data.reset();
+    } else {
+      out.size = size;
+    }
+    CloseAssetFile(file);
+  }
+  if (error != nullptr) *error = why;
+  return out.data != nullptr;
+}
+
 bool ReadWholeAsset(const char* path, std::vector<std::uint8_t>& out) {
-  AssetFile* file = OpenAssetFile(path);
-  if (file == nullptr) return false;
-  out.resize(static_cast<std::size_t>(AssetFileSize(file)));
-  const std::size_t got = out.empty() ? 0 : ReadAssetFile(file, out.data(), out.size());
-  CloseAssetFile(file);
-  return got == out.size();
+  AssetBytes bytes;
+  if (!ReadAssetBytes(path, bytes)) return false;
+  out.assign(bytes.data.get(), bytes.data.get() + bytes.size);
+  return true;
 }
 
 const char* AssetBaseName(const char* path) {

@@ -3,10 +3,26 @@
 
 #include <cstddef>
 
-// Reads at most `size` bytes from the start of a regular file. Returns the number of bytes read, or -1
-// when the path cannot be opened as a regular file (missing, a directory, a dangling link, no permission).
-long ReadBinaryFile(const char* path, void* buffer, std::size_t size);
+// Why ReadBinaryFile read nothing.
+enum class BinaryReadError {
+  kNone,
+  kMissing,     // no file at the name (also a link that points nowhere, or a missing folder on the way)
+  kUnreadable,  // something is there but cannot be read: no permission, a folder, a named pipe...
+};
 
-// Writes the bytes to a new file beside `path`, flushes it and renames it over `path`, so the old file
-// stays whole until the new one is complete. Returns false (and leaves `path` as it was) on any failure.
+// Reads at most `size` bytes from the start of a regular file, opened without blocking. Returns the number of
+// bytes read, or -1 (and the reason in *error when given) when the path cannot be read as a regular file.
+long ReadBinaryFile(const char* path, void* buffer, std::size_t size, BinaryReadError* error = nullptr);
+
+// Replaces the file at `path` with these bytes, so that it is always either the old file or the new one:
+// the new contents are written into a file of the same folder that has no name (or, where the file system
+// has no such files, a name nobody can guess, opened without following links), flushed, and renamed over
+// `path`. A replaced file keeps its permission bits; a link at `path` is replaced itself, never followed.
+// Returns false, leaving `path` as it was, when anything fails, when something other than a regular file or
+// a link is at `path`, or when the user may not write the file there.
 bool WriteBinaryFileAtomic(const char* path, const void* data, std::size_t size);
+
+// Removes what a killed program left of its writes in `folder`: files named "<name>.tmp<pid>" or
+// "<name>.tmp<pid>-<random>" whose <name> ends with `nameEnd` and whose process no longer runs. Called at
+// start-up, for the save file and for the stage folder.
+void RemoveLeftoverTemporaryFiles(const char* folder, const char* nameEnd);

@@ -4,6 +4,7 @@
 
 #include "common/json_text.h"
 #include "editor/editor.h"
+#include "game/play/play_dump.h"
 
 namespace editor {
 
@@ -29,6 +30,22 @@ void WriteEditorDump(std::FILE* out, int frame) {
   std::fputs(",\"filePath\":", out);
   if (g_file.hasPath) {
     WriteJsonString(out, g_file.filePath);
+  } else {
+    std::fputs("null", out);
+  }
+  int volume = 0;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  std::fprintf(out, ",\"volume\":%d,\"muted\":%d", volume, muted);
+  std::fprintf(out, ",\"dirty\":%d,\"testPlay\":", IsDirty() ? 1 : 0);
+  if (g_test.active) {
+    const play::PlayField& field = g_test.field;
+    std::fprintf(out, "{\"scene\":%d,\"score\":%d,\"shots\":%d,\"paddleX\":%d,\"balls\":", kTestPlayScene,
+                 field.score, g_test.shots, field.paddleX);
+    play::WriteBallsJson(out, field);
+    std::fputs(",\"grid\":", out);
+    play::WriteGridJson(out, field);
+    std::fputc('}', out);
   } else {
     std::fputs("null", out);
   }

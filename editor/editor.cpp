@@ -1,13 +1,32 @@
 // The editor's start-up, its frame loop and everything the mouse does outside the toolbar.
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "common/binary_file.h"
+#include "common/stage_folder.h"
+
 namespace editor {
 
 EditorState g_editor;
 EditorFile g_file;
 UndoHistory g_history;
+TestPlay g_test;
 
 namespace {
+
+constexpr int kSoundBuffers = 3;  // as the game loads them
+constexpr const char* kQuitCaption = "終了";
+
+// The test button, in the toolbar's own look: a raised face lit from the top left, dark lettering.
+constexpr Color kTestButtonFace = 0x48AE4C;
+constexpr Color kTestButtonLight = 0xCEF4B0;
+constexpr Color kTestButtonShade = 0x14462A;
+constexpr Color kTestButtonInk = 0x0E0C1C;
+// The rectangle being dragged: where it will paint, or where it will erase.
+constexpr Color kRectPaintColor = 0xFFE060;
+constexpr Color kRectEraseColor = 0xFF5050;
 
 // Draws a code's picture; codes without a sheet cell (read from a file) draw nothing.
 void DrawCode(int x, int y, TileCode code) {
@@ -18,6 +37,10 @@ void DrawCode(int x, int y, TileCode code) {
 
 int PaletteX(int i) { return kPaletteLeft + kCellPixels * (i % kPaletteColumns); }
 int PaletteY(int i) { return kPaletteTop + kCellPixels * (i / kPaletteColumns); }
+
+bool IsPaletteCode(TileCode code) {
+  return std::find(std::begin(kPaletteCodes), std::end(kPaletteCodes), code) != std::end(kPaletteCodes);
+}
 
 void DrawPalette() {
   for (int i = 0; i < kPaletteCount; ++i) DrawCode(PaletteX(i), PaletteY(i), kPaletteCodes[i]);
@@ -38,6 +61,13 @@ void RunPaddleChoices() {
   }
 }
 
+void DrawSpeedLabel() {
+  const std::int32_t speed = g_editor.stage.ballSpeed;
+  if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) {
+    DrawText(545, 315, kSpeedLabels[speed - kStageSpeedMin], g_editor.white, 0);
+  }
+}
+
 void RunSpeedChoices() {
   for (int i = 0; i < kSpeedChoices; ++i) {
     if (!PointerHits(kSpeedChoiceRects[i])) continue;
@@ -45,10 +75,7 @@ void RunSpeedChoices() {
     g_editor.stage.ballSpeed = kStageSpeedMin + i;
     CommitStageChange();
   }
-  const std::int32_t speed = g_editor.stage.ballSpeed;
-  if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) {
-    DrawText(545, 315, kSpeedLabels[speed - kStageSpeedMin], g_editor.white, 0);
-  }
+  DrawSpeedLabel();
 }
 
 void RunPaletteChoices() {
@@ -63,19 +90,107 @@ bool IsEditableCell(int column, int row) {
          row <= kEditableRowLast;
 }
 
+// The grid cell under the pointer, kept within the grid.
+void PointerCell(std::int32_t& column, std::int32_t& row) {
+  column = std::clamp<std::int32_t>(g_editor.input.mouseX / kCellPixels, 0, kGridColumns - 1);
+  row = std::clamp<std::int32_t>(g_editor.input.mouseY / kCellPixels, 0, kGridRows - 1);
+}
+
+// A right click on the grid takes the code under the pointer, when the palette offers it: an empty cell, or
+// a code only a file can hold, picks nothing.
+void RunPick() {
+  if (!play::RightButtonDown(g_editor.input) || !PointerInside(kGridArea)) return;
+  std::int32_t column = 0;
+  std::int32_t row = 0;
+  PointerCell(column, row);
+  const TileCode code = g_editor.stage.cells[StageFileIndex(column, row)];
+  if (IsPaletteCode(code)) g_editor.selectedCode = code;
+}
+
+TileCode PaintedCode() { return g_editor.mode == EditMode::kAdd ? g_editor.selectedCode : kTileEmpty; }
+
+// The rectangle's editable cells take the painted code, as one undo step.
+void ApplyRect(const RectStroke& rect) {
+  CloseCarriedStroke();
+  const int left = std::min(rect.anchorColumn, rect.column);
+  const int right = std::max(rect.anchorColumn, rect.column);
+  const int top = std::min(rect.anchorRow, rect.row);
+  const int bottom = std::max(rect.anchorRow, rect.row);
+  for (int column = left; column <= right; ++column) {
+    for (int row = top; row <= bottom; ++row) {
+      if (IsEditableCell(column, row)) g_editor.stage.cells[StageFileIndex(column, row)] = PaintedCode();
+    }
+  }
+  CommitStageChange();
+}
+
+// Shift held as the left button goes down on the grid starts a rectangle; releasing the button applies it.
+void RunRectStroke() {
+  EditorState& e = g_editor;
+  RectStroke& rect = e.rect;
+  const bool down = play::LeftButtonDown(e.input);
+  if (!rect.active) {
+    const bool pressed = down && (e.previousButtons & play::kLeftButton) == 0;
+    const bool shift = KeyHeld(e.input.keys, Key::kLeftShift) || KeyHeld(e.input.keys, Key::kRightShift);
+    if (!pressed || !shift || !PointerInside(kGridArea)) return;
+    rect.active = true;
+    PointerCell(rect.anchorColumn, rect.anchorRow);
+  }
+  PointerCell(rect.column, rect.row);
+  if (!down) {
+    rect.active = false;
+    ApplyRect(rect);
+  }
+}
+
+// While a rectangle is dragged: the picture it will paint, framed; in erase mode, its frame alone.
+void DrawRectPreview() {
+  const RectStroke& rect = g_editor.rect;
+  if (!rect.active) return;
+  const int left = std::min(rect.anchorColumn, rect.column);
+  const int right = std::max(rect.anchorColumn, rect.column);
+  const int top = std::min(rect.anchorRow, rect.row);
+  const int bottom = std::max(rect.anchorRow, rect.row);
+  const bool add = g_editor.mode == EditMode::kAdd;
+  if (add) {
+    for (int column = left; column <= right; ++column) {
+      for (int row = top; row <= bottom; ++row) {
+        if (IsEditableCell(column, row)) DrawCode(kCellPixels * column, kCellPixels * row, g_editor.selectedCode);
+      }
+    }
+  }
+  const Color color = add ? kRectPaintColor : kRectEraseColor;
+  DrawBox(kCellPixels * left, kCellPixels * top, kCellPixels * (right + 1) - 1, kCellPixels * (bottom + 1) - 1, color,
+          0);
+  DrawBox(kCellPixels * left + 1, kCellPixels * top + 1, kCellPixels * (right + 1) - 2, kCellPixels * (bottom + 1) - 2,
+          color, 0);
+}
+
+void DrawGridCells() {
+  for (int column = 0; column < kGridColumns; ++column) {
+    for (int row = 0; row < kGridRows; ++row) {
+      DrawCode(kCellPixels * column, kCellPixels * row, g_editor.stage.cells[StageFileIndex(column, row)]);
+    }
+  }
+}
+
 // Column by column, as the record lies; each cell is edited before it is drawn, so paint shows at once.
+// A rectangle being dragged paints nothing until it is released.
 void RunGridPass() {
+  RunRectStroke();
   for (int column = 0; column < kGridColumns; ++column) {
     for (int row = 0; row < kGridRows; ++row) {
       const int x = kCellPixels * column;
       const int y = kCellPixels * row;
       TileCode& cell = g_editor.stage.cells[StageFileIndex(column, row)];
-      if (IsEditableCell(column, row) && PointerHits({x, y, x + kCellPixels - 1, y + kCellPixels - 1})) {
-        cell = g_editor.mode == EditMode::kAdd ? g_editor.selectedCode : kTileEmpty;
+      if (!g_editor.rect.active && IsEditableCell(column, row) &&
+          PointerHits({x, y, x + kCellPixels - 1, y + kCellPixels - 1})) {
+        cell = PaintedCode();
       }
       DrawCode(x, y, cell);
     }
   }
+  DrawRectPreview();
 }
 
 void DrawSelection() {
@@ -93,12 +208,55 @@ void RunModeButtons() {
   if (PointerHits(kEraseButton)) g_editor.mode = EditMode::kErase;
 }
 
+constexpr play::HelpLine kHelpLines[] = {
+    {"左クリック", "タイルを塗るよ（押したまま動かすと続けて塗れるよ）"},
+    {"右クリック", "タイルを拾うよ（Shift＋ドラッグで四角く塗れるよ）"},
+    {"パレット", "塗るタイルを選ぶよ"},
+    {"追加　消す", "左クリックで塗るか消すかを切り替えるよ"},
+    {"上のボタン", "新規作成・保存・開く・全部消す・テスト（F5）"},
+    {"Ctrl+Z　Ctrl+Y", "ひとつ前にもどす・もどしたのをやり直す"},
+    {"H　M　－　＝", "このヘルプ・音を消す・音量を下げる・上げる"},
+    {"Esc", "エディタを終わるよ（保存していないときは聞くよ）"},
+};
+static_assert(sizeof kHelpLines / sizeof kHelpLines[0] <= play::kHelpLinesMax);
+constexpr play::HelpPage kHelpPage = {"エディタ", kHelpLines, sizeof kHelpLines / sizeof kHelpLines[0]};
+
+void DrawTestButton() {
+  const Rect& r = kTestButton;
+  DrawBox(r.left, r.top, r.right, r.bottom, kTestButtonShade, 1);
+  DrawBox(r.left, r.top, r.right - 1, r.bottom - 1, kTestButtonLight, 1);
+  DrawBox(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kTestButtonFace, 1);
+  DrawText(r.left + 11, r.top + 3, "テスト", kTestButtonInk, 0);
+}
+
+// Escape ends the editor whenever it is down, as long as nothing is unsaved; with unsaved changes each
+// press asks first, and a key still held after キャンセル asks nothing more.
+bool EscapeEndsEditor() {
+  const KeyHoldCounters& keys = g_editor.input.keys;
+  if (!KeyHeld(keys, Key::kEscape)) return false;
+  if (!IsDirty()) return true;
+  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(kQuitCaption);
+}
+
 }  // namespace
 
-bool PointerHits(const Rect& r) {
+bool PointerInside(const Rect& r) {
   const play::FrameInput& in = g_editor.input;
-  return play::LeftButtonDown(in) && in.mouseX >= r.left && in.mouseX <= r.right && in.mouseY >= r.top &&
-         in.mouseY <= r.bottom;
+  return in.mouseX >= r.left && in.mouseX <= r.right && in.mouseY >= r.top && in.mouseY <= r.bottom;
+}
+
+bool PointerHits(const Rect& r) { return play::LeftButtonDown(g_editor.input) && PointerInside(r); }
+
+void DrawEditorScreen() {
+  ClearScreen();
+  DrawImage(0, 0, g_editor.pictures.background, 0);
+  DrawPalette();
+  DrawPaddlePicture();
+  DrawSpeedLabel();
+  DrawGridCells();
+  DrawSelection();
+  DrawModeText();
+  DrawTestButton();
 }
 
 void ResetEditorState() {
@@ -109,15 +267,24 @@ void ResetEditorState() {
   e.selectedCode = 0;
   e.mode = EditMode::kAdd;
   e.input = play::FrameInput{};
+  e.still = play::StandStill{};
+  e.previousButtons = 0;
+  e.rect = RectStroke{};
   e.white = 0;
   e.red = 0;
+  e.blue = 0;
   e.pictures.background = kInvalidHandle;
   for (int& h : e.pictures.tiles) h = kInvalidHandle;
   for (int& h : e.pictures.paddles) h = kInvalidHandle;
+  e.pictures.stageBackground = kInvalidHandle;
+  for (int& h : e.pictures.endPictures) h = kInvalidHandle;
+  e.sounds = EditorSounds{kInvalidHandle, kInvalidHandle, kInvalidHandle};
   g_file.fileName[0] = '\0';
   g_file.filePath[0] = '\0';
   g_file.hasPath = false;
   g_file.pathUsable = false;
+  g_file.saved = e.stage;
+  g_test = TestPlay{};
   ResetUndoHistory();
 }
 
@@ -126,25 +293,50 @@ void LoadEditorPictures() {
   p.background = LoadImage("イメージパック\\edhaikei01.png", 0);
   LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels, p.tiles, 0);
   LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, p.paddles, 0);
+  p.stageBackground = LoadImage("イメージパック\\senntou07.png", 0);
+  LoadImageSheet("イメージパック\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
+                 p.endPictures, 0);
+  EditorSounds& s = g_editor.sounds;
+  s.bounce = LoadSound("イメージパック\\koukaonn01.wav", kSoundBuffers, -1);
+  s.breakBlock = LoadSound("イメージパック\\koukaonn04.wav", kSoundBuffers, -1);
+  s.clear = LoadSound("イメージパック\\koukaonn05.wav", kSoundBuffers, -1);
 }
 
 bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
   play::ReadFrameInput(e.input);
-  if (KeyHeld(e.input.keys, Key::kEscape)) return false;
-  DrawImage(0, 0, e.pictures.background, 0);
-  BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
-  DrawPalette();
-  DrawPaddlePicture();
-  RunPaddleChoices();
-  RunSpeedChoices();
-  RunPaletteChoices();
-  RunGridPass();
-  DrawSelection();
-  DrawModeText();
-  RunModeButtons();
-  RunToolbar();
+  if (EscapeEndsEditor()) return false;
+  // In a test play P pauses as on a stage; while editing only the help and the window away stand still.
+  const play::PauseScope scope = g_test.active ? play::PauseScope::kPlay : play::PauseScope::kHelp;
+  const play::FrameView view = play::StepStandStill(e.still, e.input, scope);
+  if (view != play::FrameView::kScene) {
+    play::DrawStillView(view, kHelpPage, e.pictures.tiles);
+    play::DrawSoundIndicator(e.still);
+    e.previousButtons = e.input.mouseButtons;
+    FlipScreen();
+    return true;
+  }
+  if (g_test.active) {
+    RunTestPlayFrame();
+  } else {
+    DrawImage(0, 0, e.pictures.background, 0);
+    BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
+    DrawPalette();
+    DrawPaddlePicture();
+    RunPaddleChoices();
+    RunSpeedChoices();
+    RunPaletteChoices();
+    RunPick();
+    RunGridPass();
+    DrawSelection();
+    DrawModeText();
+    RunModeButtons();
+    DrawTestButton();
+    RunToolbar();
+  }
+  play::DrawSoundIndicator(e.still);
+  e.previousButtons = e.input.mouseButtons;
   FlipScreen();
   return true;
 }
@@ -159,13 +351,28 @@ int EditorMain() {
   SetArchiveExtension("pack");
   SetWindowTitle("ヌベラシューターエディタ");
   SetWindowIcon(101);
+  // The test play's HUD is drawn in the game's weight: its glyphs are made now, with the editor's own.
+  SetFontThickness(kGameFontThickness);
+  SetFontThickness(kEditorFontThickness);
   e.stage.ballSpeed = kStageSpeedMin;
   e.white = MakeColor(255, 255, 255);
   e.red = MakeColor(255, 0, 0);
+  e.blue = MakeColor(0, 0, 255);
   LoadEditorPictures();
+  // What an earlier run killed during a Save left in the stage folder.
+  RemoveLeftoverTemporaryFiles(kStageFolder, ".dat");
+  PrepareStageListing();  // the name prompts list the stage folder inside the loop
   SetAllCellsEmpty(e.stage);
+  g_file.saved = e.stage;
   ResetUndoHistory();
-  while (ProcessMessage() == 0) {
+  for (;;) {
+    if (ProcessMessage() != 0) {
+      // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
+      // asked about.
+      if (!IsDirty() || !KeepWindowOpen()) break;
+      if (ConfirmLeavingChanges(kQuitCaption)) break;
+      continue;
+    }
     if (!RunEditorFrame()) break;
   }
   PlatformEnd();

@@ -8,6 +8,8 @@
 #include "common/stage_file.h"
 #include "common/tiles.h"
 #include "game/play/frame_input.h"
+#include "game/play/stand_still.h"
+#include "game/play/play.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -30,7 +32,7 @@ inline constexpr Rect kPaddleChoiceRects[kPaddleChoices] = {
     {428, 371, 450, 393}, {456, 371, 478, 393}, {485, 371, 507, 393}, {512, 371, 535, 393},
     {541, 371, 562, 393}, {569, 371, 591, 393}, {596, 371, 618, 393}};
 inline constexpr int kPaddlePictureX = 440, kPaddlePictureY = 400;
-inline constexpr int kPaddleSheetCells = 8;  // cell 7 is the ball, which the editor never shows
+inline constexpr int kPaddleSheetCells = 8;  // cell 7 is the ball, which only the test play shows
 
 inline constexpr int kSpeedChoices = 4;  // ballSpeed 1..4
 inline constexpr Rect kSpeedChoiceRects[kSpeedChoices] = {
@@ -44,6 +46,12 @@ inline constexpr Rect kNewButton = {0, 0, 52, 26};
 inline constexpr Rect kSaveButton = {76, 0, 128, 26};
 inline constexpr Rect kOpenButton = {149, 0, 200, 26};
 inline constexpr Rect kClearButton = {250, 0, 325, 26};
+// The editor draws this one itself, in the toolbar's free stretch; it ends above row 1, so a click on it never
+// paints a cell.
+inline constexpr Rect kTestButton = {335, 1, 404, 23};
+
+// The whole grid area, every column and row.
+inline constexpr Rect kGridArea = {0, 0, kGridColumns * kCellPixels - 1, kGridRows * kCellPixels - 1};
 
 // Columns 1..16 and rows 1..17 are the only cells the mouse may change.
 inline constexpr int kEditableColumnFirst = 1, kEditableColumnLast = 16;
@@ -52,6 +60,10 @@ inline constexpr int kEditableRowFirst = 1, kEditableRowLast = 17;
 inline constexpr int kNameInputX = 35, kNameInputY = 456;
 inline constexpr int kNameMaxBytes = 40;  // Shift-JIS bytes, as the line input counts them
 
+// Text weights: the editor's own, and the game's, which the test play's HUD is drawn in.
+inline constexpr int kEditorFontThickness = 6;
+inline constexpr int kGameFontThickness = 9;
+
 // ---- State ------------------------------------------------------------------------------------------
 enum class EditMode : std::int32_t { kAdd, kErase };
 
@@ -59,6 +71,24 @@ struct EditorPictures {
   int background;
   int tiles[kTileSheetCells];
   int paddles[kPaddleSheetCells];
+  // The game's, for the test play: the editor stage's background, the clear and game-over pictures.
+  int stageBackground;
+  int endPictures[play::kEndPictureCells];
+};
+
+// The game's play-field sounds, for the test play.
+struct EditorSounds {
+  int bounce;
+  int breakBlock;
+  int clear;
+};
+
+// A Shift + drag: the filled rectangle from the pressed cell to the cell under the pointer, applied when
+// the button is released.
+struct RectStroke {
+  bool active;
+  std::int32_t anchorColumn, anchorRow;
+  std::int32_t column, row;  // the pointer's cell, kept within the grid
 };
 
 // What the user edits and what the frame reads from the platform.
@@ -67,20 +97,25 @@ struct EditorState {
   TileCode selectedCode;
   EditMode mode;
   play::FrameInput input;  // read once at the start of each frame; the left button acts while held
-  Color white, red;
+  play::StandStill still;  // the help screen, the window away and the sound indicator
+  std::int32_t previousButtons;  // the buttons as the frame before read them: a press is a new bit
+  RectStroke rect;
+  Color white, red, blue;
   EditorPictures pictures;
+  EditorSounds sounds;
 };
 
 // Typed name + ".dat" (UTF-8): at most 40 Shift-JIS bytes of name may take 3 UTF-8 bytes per byte.
 inline constexpr int kFileNameSize = kInputTextBufferSize + 4;
 inline constexpr int kFilePathSize = kFileNameSize + 64;
 
-// The current stage file: set by every confirmed New or Open.
+// The current stage file: set by every confirmed New or Open, and by a Save As that wrote.
 struct EditorFile {
   char fileName[kFileNameSize];  // shown under "ファイル名："; empty at start
   char filePath[kFilePathSize];  // "エディタデータ/" + fileName
   bool hasPath;                  // false until the first confirmed New or Open
   bool pathUsable;               // false when the typed name would leave the stage folder
+  EditorStageFile saved;         // the record as last saved, opened or made new (the fresh one at start)
 };
 
 // Undo: snapshots of the stage record in a fixed ring. states[(oldest + cursor) % slots] is what the
@@ -94,9 +129,25 @@ struct UndoHistory {
   bool strokeCarried;   // the record held uncommitted changes when this frame began
 };
 
+// The test play: the stage being edited played on a copy with the game's play field, inside the editor.
+inline constexpr std::int32_t kTestPlayScene = -9;  // what the dump calls it: the game's editor stage
+inline constexpr std::int32_t kTestPlayShots = 10;  // shown by the HUD; never spent, so never run out
+struct TestPlay {
+  bool active;
+  bool ending;               // Space, F5 or the end of a clear asked for the editor: after this frame
+  play::PlayField field;     // the copy being played; its paddle keeps its place from one test to the next
+  std::int32_t shots;
+  std::int32_t fade;
+  std::int32_t highScore;    // the best score of this run's tests, shown as the HUD's high score
+  std::int32_t paddleIndex;  // the stage's, as the test began
+  std::int32_t ballSpeed;
+  std::int32_t lastMouseX;   // the pointer's x a frame before: a moved mouse takes the paddle, else the arrows
+};
+
 extern EditorState g_editor;
 extern EditorFile g_file;
 extern UndoHistory g_history;
+extern TestPlay g_test;
 
 // ---- Operations -------------------------------------------------------------------------------------
 // The whole editor: start-up, frame loop, end. Returns the exit code.
@@ -106,18 +157,43 @@ int EditorMain();
 void ResetEditorState();
 
 // Called by EditorMain after the colours are made, before the loop: the background, the tile sheet and
-// the paddle pictures. Failures leave invalid handles, which draw nothing.
+// the paddle pictures, then what the test play shows and plays. Failures leave invalid handles, which draw
+// or play nothing.
 void LoadEditorPictures();
 
-// One pass of the frame loop. False when the editor must end (Escape down, ClearScreen failed).
+// One pass of the frame loop: the editor's, or the test play's while one runs. False when the editor must
+// end (Escape down with nothing unsaved or the question answered so, ClearScreen failed).
 bool RunEditorFrame();
 
 // Pointer inside the rectangle (bounds included) with the left button down, as read this frame.
 bool PointerHits(const Rect& r);
+// The pointer inside the rectangle, bounds included, whatever the buttons.
+bool PointerInside(const Rect& r);
+
+// Draws the editor's screen as the frame has it, acting on nothing: called before every name prompt, so the
+// prompt shows over the editor alone, also after a question or another prompt in the same frame.
+void DrawEditorScreen();
 
 // Called by RunEditorFrame after the grid and the mode buttons, last before the flip: New, Save, Open and
-// Clear, or, when none is clicked, the file-name line.
+// Clear, the test button, or one of the keys (Ctrl+N, Ctrl+S, Ctrl+O, Ctrl+Shift+S, F5); when none acts,
+// the file-name line.
 void RunToolbar();
+
+// ---- Unsaved changes (file_commands.cpp) ------------------------------------------------------------
+// The grid, speed or paddle differ from what was last saved, opened or made new.
+bool IsDirty();
+// Before something that would drop unsaved changes (caption: "終了", "新規" or "開く"): when dirty, asks
+// "変更を保存しますか？". True to go on: nothing unsaved, いいえ, or はい and the stage was saved (Save As
+// first when there is no file to save to). False to stay: キャンセル, or a save that was cancelled or failed.
+bool ConfirmLeavingChanges(const char* caption);
+
+// ---- Test play (test_play.cpp) ---------------------------------------------------------------------
+// Called by the toolbar (F5, the test button): from the next frame on, the stage being edited is played.
+void StartTestPlay();
+// One frame of the test play (RunEditorFrame, while g_test.active): the game's play frame on the copy.
+void RunTestPlayFrame();
+// Back to editing: the editor's drawing state as it was before the test.
+void EndTestPlay();
 
 // Undo bookkeeping, called by the frame; tests may call them to drive the history directly.
 void ResetUndoHistory();      // forget every step; the current record becomes the only state

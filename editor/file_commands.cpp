@@ -1,7 +1,10 @@
-// The toolbar: New, Save, Open and Clear, and the current file's name under the panel.
+// The toolbar: New, Save, Open and Clear, Save As and the test play, their keys, the question about unsaved
+// changes, and the current file's name under the panel.
 #include <cstdio>
+#include <cstring>
 
 #include "editor/editor.h"
+#include "game/play/stage_prompt.h"
 
 namespace editor {
 
@@ -11,11 +14,18 @@ constexpr const char* kOpenErrorText =
     "データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。";
 constexpr const char* kSaveErrorText =
     "データのファイル名が見つからないため、データが書き込めません。一度新規作成をしてください。";
+constexpr const char* kSaveAsErrorText =
+    "データが書き込めません。ファイル名と、エディタデータフォルダに書き込めるかを確かめてください。";
+constexpr const char* kSavedText = "データが、エディタデータフォルダ内に正常に保存されました。";
+constexpr const char* kUnsavedQuestion = "変更を保存しますか？";
 
-enum class Command { kNone, kNew, kSave, kOpen };
+enum class Command { kNone, kNew, kSave, kOpen, kSaveAs, kTest };
 
 constexpr Color kPromptEdge = 0x200A14;
 constexpr Color kPromptHalo = 0xFFF4DC;
+
+// The stage list of the name prompts: over the grid's upper part, above the prompt's red lines.
+constexpr play::StagePromptPanel kPromptList = {35, 30, 380, 240};
 
 // The prompt's red lines lie over the painted grid: a dark edge and a light halo around it keep them readable
 // on any tile, red ones too.
@@ -28,37 +38,88 @@ void DrawPromptLine(int x, int y, const char* text) {
   DrawText(x, y, text, g_editor.red, kPromptEdge);
 }
 
-// Shows the prompt over the frame, flips it and asks for a name. False when Escape cancelled.
+// Shows the prompt over the editor's screen, flips it and asks for a name, with the stage folder listed.
+// False when Escape cancelled.
 bool AskForName(const char* firstLine, const char* inputLabel, char (&typed)[kInputTextBufferSize]) {
+  // A question or another prompt may have come first in this frame: the prompt shows over the editor alone.
+  DrawEditorScreen();
   DrawPromptLine(50, 280, firstLine);
   DrawPromptLine(50, 300, "ESCでキャンセル可能です。");
   DrawText(455, 456, inputLabel, g_editor.white, 0);
   FlipScreen();
   typed[0] = '\0';
-  const int confirmed = InputText(kNameInputX, kNameInputY, kNameMaxBytes, typed, kInputTextBufferSize, 1);
+  const int confirmed = play::AskStageName(kNameInputX, kNameInputY, kNameMaxBytes, typed, kInputTextBufferSize, 1,
+                                           g_editor.pictures.tiles, kPromptList);
   typed[kInputTextBufferSize - 1] = '\0';
   return confirmed == 1;
 }
 
 // The name is kept as typed (".dat" is always added, even twice); a name holding a separator would reach
-// outside the stage folder, so it is shown but no file is ever read or written through it.
-void TakeFileName(const char* typed) {
-  EditorFile& f = g_file;
-  std::snprintf(f.fileName, sizeof f.fileName, "%s.dat", typed);
-  const bool fits = MakeStagePath(typed, f.filePath, sizeof f.filePath);
-  f.hasPath = true;
-  f.pathUsable = fits && !StageNameHasSeparator(typed);
+// outside the stage folder, so it is shown but no file is ever read or written through it. True when the
+// path may be used.
+bool NameFile(const char* typed, char (&fileName)[kFileNameSize], char (&filePath)[kFilePathSize]) {
+  std::snprintf(fileName, sizeof fileName, "%s.dat", typed);
+  const bool fits = MakeStagePath(typed, filePath, sizeof filePath);
+  return fits && !StageNameHasSeparator(typed);
 }
 
+// New and Open take the typed name whatever comes of the file.
+void TakeFileName(const char* typed) {
+  g_file.pathUsable = NameFile(typed, g_file.fileName, g_file.filePath);
+  g_file.hasPath = true;
+}
+
+void MarkStageSaved() { g_file.saved = g_editor.stage; }
+
+void ShowSaved() { ShowMessageBox("保存", kSavedText, MessageIcon::kInformation); }
+
+// Writes the record to the current file. The new file is written beside the old one and renamed over it,
+// so a failure leaves the old file whole.
+bool SaveToCurrentFile() {
+  if (!g_file.hasPath || !g_file.pathUsable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
+    ShowMessageBox("エラー", kSaveErrorText, MessageIcon::kError);
+    return false;
+  }
+  MarkStageSaved();
+  ShowSaved();
+  return true;
+}
+
+// Asks a name and writes the record there; only a written file becomes the current one. The grid stays.
+bool SaveAs() {
+  char typed[kInputTextBufferSize];
+  if (!AskForName("保存するファイル名を入力してください！", "保存ファイル名を入力", typed)) return false;
+  char fileName[kFileNameSize];
+  char filePath[kFilePathSize];
+  if (!NameFile(typed, fileName, filePath) || !WriteStageFile(filePath, g_editor.stage)) {
+    ShowMessageBox("エラー", kSaveAsErrorText, MessageIcon::kError);
+    return false;
+  }
+  std::memcpy(g_file.fileName, fileName, sizeof fileName);
+  std::memcpy(g_file.filePath, filePath, sizeof filePath);
+  g_file.hasPath = true;
+  g_file.pathUsable = true;
+  MarkStageSaved();
+  ShowSaved();
+  return true;
+}
+
+// A command that replaces the grid ends a rectangle being dragged: it would land on the new grid.
+void DropRectStroke() { g_editor.rect.active = false; }
+
 void RunNew() {
+  if (!ConfirmLeavingChanges("新規")) return;
   char typed[kInputTextBufferSize];
   if (!AskForName("新規ファイル名を入力してください！", "新規ファイル名を入力", typed)) return;
   TakeFileName(typed);
+  DropRectStroke();
   SetAllCellsEmpty(g_editor.stage);
   CommitStageChange();
+  MarkStageSaved();
 }
 
 void RunOpen() {
+  if (!ConfirmLeavingChanges("開く")) return;
   char typed[kInputTextBufferSize];
   if (!AskForName("ファイル名を入力してください！", "開くファイル名を入力", typed)) return;
   TakeFileName(typed);
@@ -67,23 +128,48 @@ void RunOpen() {
     ShowMessageBox("エラー", kOpenErrorText, MessageIcon::kError);
     return;
   }
+  DropRectStroke();
   CommitStageChange();
+  MarkStageSaved();
   ShowMessageBox("開く", "データが正常に開かれました。", MessageIcon::kInformation);
 }
 
-// The new file is written beside the old one and renamed over it, so a failure leaves the old file whole.
-void RunSave() {
-  if (!g_file.hasPath || !g_file.pathUsable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
-    ShowMessageBox("エラー", kSaveErrorText, MessageIcon::kError);
-    return;
-  }
-  ShowMessageBox("保存", "データが、エディタデータフォルダ内に正常に保存されました。", MessageIcon::kInformation);
+// Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As, F5 starts the test play; each on
+// the press of its letter.
+Command ShortcutCommand() {
+  const KeyHoldCounters& keys = g_editor.input.keys;
+  if (KeyPressed(keys, Key::kF5)) return Command::kTest;
+  const bool ctrl = KeyHeld(keys, Key::kLeftCtrl) || KeyHeld(keys, Key::kRightCtrl);
+  if (!ctrl) return Command::kNone;
+  const bool shift = KeyHeld(keys, Key::kLeftShift) || KeyHeld(keys, Key::kRightShift);
+  if (KeyPressed(keys, Key::kS)) return shift ? Command::kSaveAs : Command::kSave;
+  if (shift) return Command::kNone;
+  if (KeyPressed(keys, Key::kN)) return Command::kNew;
+  if (KeyPressed(keys, Key::kO)) return Command::kOpen;
+  return Command::kNone;
 }
 
 }  // namespace
 
+bool IsDirty() { return std::memcmp(&g_editor.stage, &g_file.saved, sizeof(EditorStageFile)) != 0; }
+
+bool ConfirmLeavingChanges(const char* caption) {
+  if (!IsDirty()) return true;
+  switch (AskQuestion(caption, kUnsavedQuestion)) {
+    case QuestionAnswer::kYes:
+      // With no file to save to, the name is asked first, as Save As does.
+      return g_file.hasPath && g_file.pathUsable ? SaveToCurrentFile() : SaveAs();
+    case QuestionAnswer::kNo:
+      return true;
+    case QuestionAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
 void RunToolbar() {
   Command chosen = Command::kNone;
+  bool clicked = true;
   if (PointerHits(kNewButton)) {
     chosen = Command::kNew;
   } else if (PointerHits(kSaveButton)) {
@@ -94,7 +180,12 @@ void RunToolbar() {
     CloseCarriedStroke();
     SetAllCellsEmpty(g_editor.stage);
     CommitStageChange();
+  } else if (PointerHits(kTestButton)) {
+    chosen = Command::kTest;
+  } else {
+    clicked = false;
   }
+  if (!clicked) chosen = ShortcutCommand();
 
   switch (chosen) {
     case Command::kNone:
@@ -106,11 +197,17 @@ void RunToolbar() {
       RunNew();
       break;
     case Command::kSave:
-      RunSave();
+      SaveToCurrentFile();
       break;
     case Command::kOpen:
       CloseCarriedStroke();
       RunOpen();
+      break;
+    case Command::kSaveAs:
+      SaveAs();
+      break;
+    case Command::kTest:
+      StartTestPlay();
       break;
   }
 }

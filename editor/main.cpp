@@ -1,9 +1,12 @@
 // ヌベラシューターエディタ: the stage editor program.
 #include "assets/program_icons.h"
 #include "editor/editor.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
   SetProgramIcon(kEditorIconPixels, kProgramIconSize);
-  return editor::EditorMain();
+  const ProgramInfo info{"nubera-editor", "ヌベラシューターエディタ",
+                         "the stage editor of ヌベラシューター: paint stages and save them into エディタデータ/"};
+  return RunFromCommandLine(argc, argv, info, editor::EditorMain);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/play/play_dump.h"
 
 namespace game {
 namespace {
@@ -28,27 +29,19 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "\"lastBreak\":%d,\n", g_play.lastBreakMs);
   std::fprintf(out, "\"musicFlag\":%d,\n", g_shell.musicFlag);
   std::fprintf(out, "\"saveRequest\":%d,\n", g_shell.saveRequest);
+  int volume = 0;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  const bool stillStands = g_shell.still.paused != 0 || IsWindowActive() == 0;
+  std::fprintf(out, "\"paused\":%d,\n\"help\":%d,\n\"volume\":%d,\n\"muted\":%d,\n", stillStands ? 1 : 0,
+               g_shell.still.help, volume, muted);
 
-  std::fprintf(out, "\"balls\":[");
-  bool first = true;
-  for (int i = 0; i < kBallSlots; ++i) {
-    const Ball& b = g_play.balls.slot[i];
-    if (b.active == 0) continue;
-    std::fprintf(out, "%s{\"slot\":%d,\"x\":%d,\"y\":%d,\"h\":%d,\"v\":%d}", first ? "" : ",", i, b.x, b.y, b.h, b.v);
-    first = false;
-  }
-  std::fprintf(out, "],\n");
-
-  // One grid row a line, so a changed cell shows up as one changed line.
-  std::fprintf(out, "\"grid\":[\n");
-  for (int row = 0; row < kGridRows; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      const bool last = row == kGridRows - 1 && column == kGridColumns - 1;
-      std::fprintf(out, "%d%s", g_play.grid.cell[GridIndex(column, row)], last ? "" : ",");
-    }
-    std::fprintf(out, "\n");
-  }
-  std::fprintf(out, "],\n");
+  std::fprintf(out, "\"balls\":");
+  play::WriteBallsJson(out, g_play);
+  std::fprintf(out, ",\n");
+  std::fprintf(out, "\"grid\":");
+  play::WriteGridJson(out, g_play);
+  std::fprintf(out, ",\n");
 
   std::fprintf(out, "\"title\":");
   WriteMotion(out, g_shell.title);
@@ -57,7 +50,8 @@ void WriteGameDump(std::FILE* out, int frame) {
     if (i > 0) std::fprintf(out, ",");
     WriteMotion(out, g_shell.selectBalls[i]);
   }
-  std::fprintf(out, "],\n\"rollY\":[");
+  std::fprintf(out, "],\n\"selectCursor\":%d", g_shell.selectCursor);
+  std::fprintf(out, ",\n\"rollY\":[");
   for (int i = 0; i < kRollLines; ++i) std::fprintf(out, "%s%d", i > 0 ? "," : "", g_shell.rollY[i]);
   std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}}\n", g_shell.stageFile.ballSpeed,
                g_shell.stageFile.paddleIndex);

@@ -10,6 +10,7 @@
 #include "common/tiles.h"
 #include "game/maps/stage_maps.h"
 #include "game/play/play.h"
+#include "game/play/stand_still.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -82,6 +83,7 @@ struct Assets {
   HandleTable<kStageBackgrounds> stageBackground;
   int titlePicture = kInvalidHandle;
   HandleTable<64> ballSheet;
+  int selectRing = kInvalidHandle;  // around the select ball the pad highlights
   HandleTable<kTileSheetCells> tileSheet;
   HandleTable<play::kPaddleSheetCells> paddleSheet;  // paddles 0..6 by index, then the ball
   HandleTable<play::kEndPictureCells> endPictures;    // 0 clear, 1 game over
@@ -107,8 +109,10 @@ struct Shell {
   std::int32_t musicFlag;      // 0: the stage select starts its music
   std::int32_t saveRequest;
   play::FrameInput input;      // read once at the start of each frame
+  play::StandStill still;      // the pause, the help screen and the sound indicator
   BouncingPicture title;
   BouncingPicture selectBalls[kBuiltInStages];
+  std::int32_t selectCursor;   // the stage the pad highlights on the select: 1..6, 9 the editor stage, 0 none yet
   char nameBuffer[kNameBufferBytes];
   char stagePath[kStagePathBytes];
   EditorStageFile stageFile;   // the editor stage last read (StageParams of scene -9)
@@ -153,6 +157,12 @@ void FillStaffRoll();
 void ReadSaveFile();
 void InitSaveFile();
 void WriteSaveFile();
+
+// ---- Standing still (help_pages.cpp) -----------------------------------------------------------------
+// What P and H do in a scene: play scenes pause, the title and the stage select show help, others neither.
+play::PauseScope PauseScopeOf(std::int32_t scene);
+// The help screen of a scene (the title's for scenes without one of their own).
+const play::HelpPage& HelpPageOf(std::int32_t scene);
 
 // ---- Built-in maps (the catalogue in game/maps/, the choice in map_choice.cpp) --------------------------
 // Draws stage n's variant by its chain of GetRandom calls and copies the map into the play grid.

@@ -1,4 +1,5 @@
 // The game program's start-up, its frame loop and the switch that runs the current scene each frame.
+#include "common/stage_folder.h"
 #include "game/game.h"
 
 namespace game {
@@ -25,6 +26,7 @@ void LoadAssets() {
   g_assets.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
 
   LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
+  g_assets.selectRing = LoadImage("イメージパック\\waku01.png", 0);
   LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
                  g_assets.tileSheet, 0);
   LoadImageSheet("イメージパック\\zibunn.png", play::kPaddleSheetCells, 1, play::kPaddleSheetCells, 100, 25,
@@ -93,6 +95,7 @@ int GameMain() {
   ReadSaveFile();
   FillStaffRoll();
   LoadAssets();
+  PrepareStageListing();  // the name entry lists the stage folder inside the loop
 
   PlayMusicFile("zettai.mid", kPlayWait);
   PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);
@@ -101,11 +104,18 @@ int GameMain() {
   while (ProcessMessage() == 0) {
     if (ClearScreen() != 0) break;
     play::ReadFrameInput(g_shell.input);
-    // Escape ends the game whenever it is down, also when still held as a dialog closes.
-    if (KeyHeld(g_shell.input.keys, Key::kEscape)) break;
+    // Escape (or the pad's BACK and START together) ends the game whenever it is down, also when still held
+    // as a dialog closes.
+    if (KeyHeld(g_shell.input.keys, Key::kEscape) || play::PadQuitHeld(g_shell.input)) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
-    RunScene();
+    const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));
+    if (view == play::FrameView::kScene) {
+      RunScene();
+    } else {
+      play::DrawStillView(view, HelpPageOf(g_shell.scene), g_assets.tileSheet);
+    }
+    play::DrawSoundIndicator(g_shell.still);
     FlipScreen();
     if (g_shell.saveRequest != 0) WriteSaveFile();
   }

@@ -1,9 +1,12 @@
 // ヌベラシューター: the game program.
 #include "assets/program_icons.h"
 #include "game/game.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 
-int main() {
+int main(int argc, char** argv) {
   SetProgramIcon(kGameIconPixels, kProgramIconSize);
-  return game::GameMain();
+  const ProgramInfo info{"nubera-shooter", "ヌベラシューター",
+                         "fire bouncing balls from a paddle and break the blocks (six stages and an editor stage)"};
+  return RunFromCommandLine(argc, argv, info, game::GameMain);
 }

@@ -31,17 +31,32 @@ void KeepSaveInBounds(SaveData& save) {
   if (save.stagesUnlocked < 0) save.stagesUnlocked = 0;
   if (save.stagesUnlocked > kBuiltInStages) save.stagesUnlocked = kBuiltInStages;
   if (save.highScore < 0) save.highScore = 0;
-  if (save.controlMode < 0) save.controlMode = 0;
+  // Only mouse (0) and keyboard (1) move the paddle: any other mode would freeze it.
+  if (save.controlMode != 0 && save.controlMode != 1) save.controlMode = 0;
+}
+
+void SetStartingValues(SaveData& save) {
+  save.shotsLeft = 10;
+  save.stagesUnlocked = 1;
 }
 
 }  // namespace
 
 void ReadSaveFile() {
+  // What an earlier run killed during F3 left beside the save file.
+  RemoveLeftoverTemporaryFiles(".", kSaveFileName);
   std::uint8_t bytes[kSaveFileBytes];
-  const long got = ReadBinaryFile(kSaveFileName, bytes, sizeof bytes);
+  BinaryReadError error = BinaryReadError::kNone;
+  const long got = ReadBinaryFile(kSaveFileName, bytes, sizeof bytes, &error);
   if (got < 0) {
     ShowMessageBox("エラー", "セーブデータが開けません。データを初期化します。", MessageIcon::kError);
-    InitSaveFile();
+    if (error == BinaryReadError::kMissing) {
+      InitSaveFile();
+    } else {
+      // A file is there that cannot be read now (no permission, say): it may still hold the player's
+      // progress, so it is left alone; the game plays from the starting values and F3 writes as asked.
+      SetStartingValues(g_save);
+    }
     return;
   }
   // A short file fills only the leading bytes; the rest of the record keeps what it held (0 at start-up).
@@ -53,8 +68,7 @@ void ReadSaveFile() {
 }
 
 void InitSaveFile() {
-  g_save.shotsLeft = 10;
-  g_save.stagesUnlocked = 1;
+  SetStartingValues(g_save);
   std::uint8_t bytes[kSaveFileBytes];
   EncodeSave(g_save, bytes);
   // When the file cannot be made the game runs on with the record in memory; F3 will report it.

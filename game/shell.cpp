@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/play/stage_prompt.h"
 
 namespace game {
 
@@ -11,8 +12,12 @@ namespace {
 inline constexpr std::int32_t kTitleBoundX = 425, kTitleBoundY = 265;
 inline constexpr std::int32_t kSelectBoundX = 545, kSelectBoundY = 385;
 inline constexpr int kSelectBallFirstCell = 2;  // ball sheet cells 2..7 are the select balls of stages 1..6
+inline constexpr std::int32_t kNoCursor = 0;
+inline constexpr std::int32_t kEditorStageNumber = StageOfScene(kSceneEditorStage);
 inline constexpr int kNameEntryX = 110, kNameEntryY = 305;
 inline constexpr int kNameEntryMaxBytes = 40;
+// The stage list above the entry's box, over the heading of the entry background.
+inline constexpr play::StagePromptPanel kNameEntryList = {110, 8, 420, 218};
 inline constexpr char kStageExtension[] = ".dat";
 inline constexpr int kStageExtensionBytes = 4;
 
@@ -61,16 +66,73 @@ constexpr SelectText kSelectTexts[] = {
     {460, 420, "F2でキーボードモード"},
 };
 
+// The lines of kSelectTexts that name stage 1 (the next five follow it) and the editor stage.
+constexpr int kFirstStageLine = 2;
+constexpr int kEditorStageLine = 8;
+// The pad's mark before the line of its stage.
+constexpr int kCursorMarkX = 32;
+
 // Stage keys in the order they are tested: A for stage 1 up to F for the last stage.
 constexpr int kStageKeys[kBuiltInStages] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF};
 
 bool Pressed(int scanCode) { return KeyPressed(g_shell.input.keys, scanCode); }
+bool PadPressed(int button) { return play::PadPressed(g_shell.input, button); }
 
 // Stages the select honours: the save file may hold anything, and there are only six stages.
 int UnlockedStages() {
   const std::int32_t unlocked = g_save.stagesUnlocked;
   if (unlocked < 0) return 0;
   return unlocked > kBuiltInStages ? kBuiltInStages : unlocked;
+}
+
+// The stages the pad's highlight visits, in its order: the unlocked built-in stages, then the editor stage.
+int CursorChoices(std::int32_t (&choices)[kBuiltInStages + 1]) {
+  const int unlocked = UnlockedStages();
+  int count = 0;
+  for (int n = 1; n <= unlocked; ++n) choices[count++] = n;
+  choices[count++] = kEditorStageNumber;
+  return count;
+}
+
+// The pad on the stage select: left and right (the D-pad, or the stick pushed half way) move the highlight
+// over the stages that can be started, round from the last to the first; A or START starts the highlighted
+// one. The first of these presses only shows the highlight, on the first stage: nothing starts unseen.
+// Returns true when the highlighted stage is to start in this frame.
+bool UpdateSelectCursor() {
+  std::int32_t choices[kBuiltInStages + 1];
+  const int count = CursorChoices(choices);
+  std::int32_t& cursor = g_shell.selectCursor;
+  // A stage locked again by a game over is no longer a choice: the highlight drops to the highest open one
+  // (the editor stage when none is open).
+  const int unlocked = UnlockedStages();
+  if (cursor >= 1 && cursor <= kBuiltInStages && cursor > unlocked) {
+    cursor = unlocked >= 1 ? unlocked : kEditorStageNumber;
+  }
+
+  const play::PadInput& pad = g_shell.input.pad;
+  const int step = (PadPressed(PadButton::kRight) || pad.stickRight == 1 ? 1 : 0) -
+                   (PadPressed(PadButton::kLeft) || pad.stickLeft == 1 ? 1 : 0);
+  const bool confirm = PadPressed(PadButton::kA) || PadPressed(PadButton::kStart);
+  if (cursor == kNoCursor) {
+    if (step != 0 || confirm) cursor = choices[0];
+    return false;
+  }
+  if (step != 0) {
+    int at = 0;
+    while (at < count - 1 && choices[at] != cursor) ++at;
+    cursor = choices[(at + step + count) % count];
+  }
+  return confirm;
+}
+
+// The highlighted stage's line drawn again in blue with a white edge, and a mark before it.
+void DrawCursorLine() {
+  const std::int32_t cursor = g_shell.selectCursor;
+  if (cursor == kNoCursor) return;
+  const SelectText& line =
+      kSelectTexts[cursor == kEditorStageNumber ? kEditorStageLine : kFirstStageLine + cursor - 1];
+  DrawText(kCursorMarkX, line.y, "→", g_assets.blue, g_assets.white);
+  DrawText(line.x, line.y, line.text, g_assets.blue, g_assets.white);
 }
 
 void ResetStageCounters() {
@@ -99,7 +161,7 @@ void RunTitleScene() {
   DrawImage(0, 0, g_assets.titleBackground, 0);
   DrawImage(g_shell.title.x, g_shell.title.y, g_assets.titlePicture, 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
-  if (Pressed(Key::kReturn)) {
+  if (Pressed(Key::kReturn) || PadPressed(PadButton::kA) || PadPressed(PadButton::kStart)) {
     ChangeScene(kSceneSelect, SelectMusic::kKeep);
     StopSound(g_assets.startupSound);
     PlaySound(g_assets.titleConfirmSound, kPlayWait, kPlayFromStart);
@@ -119,19 +181,36 @@ void RunStageSelectScene() {
 
   if (Pressed(Key::kF1)) g_save.controlMode = play::kControlMouse;
   if (Pressed(Key::kF2)) g_save.controlMode = play::kControlKeyboard;
-  if (Pressed(Key::kF3)) g_shell.saveRequest = 1;
+  if (Pressed(Key::kF3) || PadPressed(PadButton::kY)) g_shell.saveRequest = 1;
+  const bool padStart = UpdateSelectCursor();
+  DrawCursorLine();
 
   const int unlocked = UnlockedStages();
+  int ringX = 0;
+  int ringY = 0;
   for (int i = 0; i < unlocked; ++i) {
     BouncingPicture& ball = g_shell.selectBalls[i];
     DrawImage(ball.x, ball.y, g_assets.ballSheet[i + kSelectBallFirstCell], 1);
+    if (i + 1 == g_shell.selectCursor) {
+      ringX = ball.x;
+      ringY = ball.y;
+    }
     MovePicture(ball, kSelectBoundX, kSelectBoundY);
   }
+  // Over every ball, where the highlighted one was drawn.
+  if (g_shell.selectCursor >= 1 && g_shell.selectCursor <= unlocked)
+    DrawImage(ringX, ringY, g_assets.selectRing, 1);
 
   for (int n = 1; n <= kBuiltInStages; ++n) {
     if (Pressed(kStageKeys[n - 1]) && unlocked >= n) StartStage(n);
   }
   if (Pressed(Key::kG)) StartEditorStage();
+  // The pad starts its stage exactly as the stage's letter would.
+  if (padStart && g_shell.selectCursor == kEditorStageNumber) {
+    StartEditorStage();
+  } else if (padStart && g_shell.selectCursor >= 1 && g_shell.selectCursor <= unlocked) {
+    StartStage(g_shell.selectCursor);
+  }
 }
 
 void StartStage(int n) {
@@ -161,7 +240,8 @@ void LoadEditorStage() {
   // A cancelled entry leaves the buffer as it was, so the previous name with its ".dat" is tried with one
   // more ".dat" (the first cancel of the run tries ".dat"); the buffer never grows past what the entry
   // itself may hold, and a name that can no longer take its extension counts as a file that cannot be opened.
-  InputText(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1);
+  play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1,
+                     g_assets.tileSheet, kNameEntryList);
   g_shell.nameBuffer[kInputTextBufferSize - 1] = '\0';
   const std::size_t nameBytes = std::strlen(g_shell.nameBuffer);
   if (nameBytes + kStageExtensionBytes >= static_cast<std::size_t>(kInputTextBufferSize)) {

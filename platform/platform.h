@@ -22,6 +22,7 @@ namespace Key {
 inline constexpr int kEscape = 1;
 inline constexpr int k1 = 2;  // 1..9 are 2..10, 0 is 11
 inline constexpr int k0 = 11;
+inline constexpr int kMinus = 12, kEquals = 13;
 inline constexpr int kBackspace = 14;
 inline constexpr int kTab = 15;
 inline constexpr int kQ = 16, kW = 17, kE = 18, kR = 19, kT = 20, kY = 21, kU = 22, kI = 23, kO = 24, kP = 25;
@@ -35,6 +36,7 @@ inline constexpr int kLeftAlt = 56;
 inline constexpr int kSpace = 57;
 inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
                      kF10 = 68;
+inline constexpr int kKeypadMinus = 74, kKeypadPlus = 78;
 inline constexpr int kF11 = 87, kF12 = 88;
 inline constexpr int kRightCtrl = 157;
 inline constexpr int kRightAlt = 184;
@@ -51,7 +53,8 @@ enum class MessageIcon { kError, kInformation };
 // ---- Start-up and end ------------------------------------------------------------------------------
 // Called by both programs' start-up in the order they list them, and PlatformEnd once at their end.
 
-// 1: windowed, 0: full screen; read by the next PlatformInit. Returns 0. Headless: ignored.
+// 1: windowed, 0: full screen; read by the next PlatformInit, where the player's remembered full screen and
+// a start option (SetStartOptions) win over it. Returns 0. Headless: ignored.
 int ChangeWindowMode(int windowed);
 // 0: no log. The platform never writes a log file either way. Returns 0. Headless: the same.
 int SetLogOutput(int on);
@@ -89,11 +92,19 @@ int SetWindowIcon(int resourceId);
 // window's messages; the keys and mouse read until the next call are those of the frame about to run.
 // Non-zero: the window was closed and the program must end. Headless: ends the frame (writes the script's
 // shots and dumps due), starts the next one with the script's input for it, and returns non-zero after the
-// script's `close` frame.
+// script's `close` frame. The first call of a run ends start-up: when assets could not be loaded, it first
+// shows one error box listing them (headless: a `messagebox` event of frame 0). SDL: SIGTERM, SIGINT and
+// SIGHUP count as the window closed.
 int ProcessMessage();
 // Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
 // ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
 int ProcessMessageInWait();
+// Called by the editor's loop when ProcessMessage reported a closed window, before it asks about unsaved
+// changes: the close is withdrawn, and ProcessMessage returns 0 again until the window is closed anew. False
+// when the end cannot be withdrawn (SDL: it came from an end signal, which is never questioned): the program
+// must end. Headless: the script's `close` is spent, true; the run goes on until the program ends by itself
+// or reaches the frame cap.
+bool KeepWindowOpen();
 // Called by both programs at the start of each frame: the picture becomes black. Returns 0. Both backends:
 // shared.
 int ClearScreen();
@@ -107,7 +118,8 @@ int FlipScreen();
 
 // r, g, b 0..255 (clamped) -> 0x00RRGGBB.
 Color MakeColor(int r, int g, int b);
-// A PNG, BMP or JPEG asset; flags are unused. A handle, or kInvalidHandle (missing or undecodable file).
+// A PNG, BMP or JPEG asset; flags are unused. A handle, or kInvalidHandle (missing or undecodable file, or
+// one whose header claims more than 2048 x 2048 pixels; one stderr line says which and why).
 int LoadImage(const char* path, int flags);
 // Cuts a picture into cells numbered left to right, then top to bottom (cellWidth x cellHeight pixels each);
 // fills handles[0..cells-1]. Returns 0, or -1 and fills nothing. flags are unused.
@@ -119,6 +131,11 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
 int DrawImage(int x, int y, int handle, int transparent);
 // Called by the play field's fade-in: scales every colour drawn after it, per channel 0..255 (255: unchanged).
 int SetDrawBrightness(int r, int g, int b);
+// Called by the editor's frame for what its background does not show (the test button, the rectangle being
+// dragged): a box from (x1, y1) to (x2, y2) (picture pixels, both corners included, either order), filled
+// when filled != 0, else its one-pixel outline, under the draw brightness and clipped to the picture.
+// Returns 0.
+int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled);
 
 // ---- Text (both backends: shared; 16-pixel Japanese gothic, glyphs made before the loop) ---------------
 // Called by both programs' frames. (x, y) is the top-left corner of the first line; '\n' starts a line 16
@@ -139,7 +156,8 @@ inline constexpr int kPlayLoop = 3;        // music only: background, looping fr
 inline constexpr int kPlayFromStart = 1;   // PlaySound's fromStart: a copy still playing starts again
 
 // A WAV asset that may sound as `buffers` overlapping copies (1..8); the third argument is unused.
-// A handle, or kInvalidHandle. Headless: reads the file's length for the clock; nothing is heard.
+// A handle, or kInvalidHandle (also for a file whose data is cut short or empty: one stderr line).
+// Headless: reads the file's length for the clock; nothing is heard.
 int LoadSound(const char* path, int buffers, int unused);
 // mode kPlayWait or kPlayBackground; kPlayWait drops the presses made while it sounds. A copy starts unless
 // one already sounds, the mode is kPlayBackground and fromStart is 0; when every copy sounds, the oldest
@@ -149,15 +167,18 @@ int PlaySound(int handle, int mode, int fromStart);
 // Silences every copy. 0, or -1 for an invalid handle. Headless: logs a `stopsound` event.
 int StopSound(int handle);
 // A MIDI asset, played through a General MIDI soundfont; kInvalidHandle also when no soundfont is
-// installed. Headless: reads the file's length from its tempo map.
+// installed, and for a tune without notes, with chunks cut short or without a finite length (one stderr
+// line). Headless: reads the file's length from its tempo map.
 int LoadMusic(const char* path);
 // mode kPlayLoop, kPlayBackground or kPlayWait. One piece plays at a time. 0, or -1 for an invalid handle
-// or mode. Headless: logs a `music` event; kPlayWait moves the clock by the piece's length.
+// or mode. SDL: a looping piece is started again from the frame loop when it ends. Headless: logs a `music`
+// event; kPlayWait moves the clock by the piece's length.
 int PlayMusic(int handle, int mode);
 // Stops the piece if it is the one playing. 0, or -1 for an invalid handle. Headless: logs `stopmusic`.
 int StopMusic(int handle);
 // Called by the game's start-up with "zettai.mid" and kPlayWait: plays a MIDI file from the working folder
-// (not an asset). -1 at once when there is no such file; 0 without a soundfont (nothing to wait for).
+// (not an asset), read without blocking and only when it is a regular file. -1 at once when there is no
+// such file or it is not a playable tune (then one stderr line); 0 without a soundfont (nothing to wait for).
 // Headless: logs a `music` event; kPlayWait moves the clock by the file's length.
 int PlayMusicFile(const char* path, int mode);
 
@@ -174,11 +195,29 @@ int IsKeyDown(int scanCode);
 // Picture pixels, also when the window is scaled or full screen; outside the picture when the pointer is
 // beside it. Returns 0.
 int GetMousePosition(int* x, int* y);
-// Bit 0 is the left button: down now, or pressed since the last frame.
+// Bit 0 is the left button, bit 1 the right one (the editor's pick): down now, or pressed since the last
+// frame. Headless: `button [left|right] down|up`.
 int GetMouseButtons();
 // Called by the game every frame with 0: the pointer is hidden over its window. Only a change reaches the
 // window system. Returns 0. Headless: ignored.
 int SetMouseCursorVisible(int visible);
+
+// ---- Gamepad ----------------------------------------------------------------------------------------
+// Buttons by the platform's numbering (index of ReadGamepad's table), named as on an Xbox-style pad.
+namespace PadButton {
+inline constexpr int kA = 0, kB = 1, kX = 2, kY = 3, kBack = 4, kStart = 5, kLeftShoulder = 6,
+                     kRightShoulder = 7, kUp = 8, kDown = 9, kLeft = 10, kRight = 11;
+inline constexpr int kCount = 12;
+}  // namespace PadButton
+inline constexpr int kPadAxisMin = -32768;  // left or up
+inline constexpr int kPadAxisMax = 32767;   // right or down
+
+// Called by the frame loops' input step, once a frame. Fills buttons (1: down) and the left stick's axes;
+// returns 1 while a pad is attached, else 0 with every button up and the stick at 0. SDL: the first game
+// controller attached (SDL's mapping database, or SDL_GAMECONTROLLERCONFIG for others), plugged in or pulled
+// out at any time; when it goes the next one attached takes over; a press between two frames reads as down
+// for one frame. Headless: the script's pad and axis lines, no pad at start.
+int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY);
 
 // ---- Clock and random -----------------------------------------------------------------------------
 // Called by the play field (game/play) for the stage-end timing (time of the last break, clear wait,
@@ -191,17 +230,94 @@ int GetTickMs();
 // stops the runner with exit code 2.
 int GetRandom(int max);
 
+// ---- Standing still: a paused frame loop, the help screen, a window in the background ------------------
+// 1 while the window has the keyboard focus and is not minimised (1 at start). Called by the frame loops at
+// the start of each frame. While it is 0 the clock stands still and every sound and the music pause where
+// they are; once a frame has been shown in that state, ProcessMessage and every wait of the platform return
+// only when the window is back (or closed), waiting for window events without using the processor.
+// Headless: 0 from a `focus lost` line's frame until a `focus gained` line's; frames pass as the script
+// says, and frames flipped meanwhile do not move the clock.
+int IsWindowActive();
+// hold != 0: from now on the millisecond clock stands still and every sound and the music pause where they
+// are, until HoldTime(0). Called by the frame loops around the frames they show paused or with the help
+// screen. Returns 0. Headless: frames flipped while held do not move the clock.
+int HoldTime(int hold);
+// Draws, ignoring the draw brightness, the picture shown when the clock began to stand still (HoldTime(1)
+// or the window going away), dimmed, with "一時停止中" across its middle when label != 0; without the label
+// it is darker still, a background for a page of text (the help screen). Called by the frame loops in place
+// of their scene while they stand still. Returns 0. Headless: the same, into the in-memory picture.
+int DrawStandingStill(int label);
+
+// ---- Sound level ------------------------------------------------------------------------------------
+inline constexpr int kVolumeMax = 100;
+inline constexpr int kVolumeStep = 10;
+// volume 0..kVolumeMax (others are limited to it), muted 0 or 1: every sound and the music follow at
+// once. Called by the frame loops on the player's keys. SDL: scales the mixer's own levels; remembered
+// between runs when the program's main asked for its settings (SetStartOptions). Headless: only kept, for
+// the dumps. Both start at kVolumeMax, not muted. Returns 0.
+int SetSoundLevel(int volume, int muted);
+// The level in force; called by the frame loops' indicator and the dumps. Either pointer may be null.
+// Returns 0. Headless: the level kept.
+int GetSoundLevel(int* volume, int* muted);
+
+// ---- Start options and remembered settings -----------------------------------------------------------
+// What a program was asked on its command line; -1 (or scale 0) leaves a choice to the remembered settings.
+struct StartOptions {
+  int fullscreen = -1;  // 1 full screen, 0 a window
+  int scale = 0;        // 1..kMaxWindowScale: the window's whole-number scale
+  int muted = -1;       // 1: start muted
+};
+inline constexpr int kMaxWindowScale = 8;
+// Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
+// reads the player's settings (volume, mute, full screen, window scale) from
+// $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
+// (keys, F11, resizing the window) is written back at once; the options win over the file for this run and
+// are never written. Without this call no settings are read or written. Headless: ignored.
+void SetStartOptions(const StartOptions& options);
+
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
+// Choices shown beside a line input (the stage folder's files): each a name, a second line and a thumbnail
+// of kInputThumbnailSide x kInputThumbnailSide pictures, row by row, each drawn as one block of its mean
+// colour (kInvalidHandle: nothing). The entries stay the caller's; at most kInputListMaxEntries are shown.
+inline constexpr int kInputListMaxEntries = 256;
+inline constexpr int kInputThumbnailSide = 19;
+struct InputListEntry {
+  const char* name;      // shown, and what Return stores when the entry is highlighted
+  const char* detail;    // the entry's second line
+  const int* thumbnail;  // kInputThumbnailSide * kInputThumbnailSide handles, or nullptr
+};
+struct InputList {
+  const InputListEntry* entries;
+  int count;
+  int x, y, width, height;  // the panel, picture pixels
+  const char* title;        // the panel's heading
+  const char* emptyText;    // shown when there is no entry at all
+};
+
 // A line input at (x, y) (picture pixels) of at most maxBytes Shift-JIS bytes (a double-byte character
-// counts two); called by the game's editor-stage name entry and the editor's New and Open.
+// counts two); called by the game's editor-stage name entry and the editor's New, Open and Save As, each
+// with the stage folder's list (play::AskStageName).
 // Return confirms (also an empty text) and stores the text (UTF-8, zero-terminated) in buffer;
 // Escape cancels when cancelable != 0 and leaves buffer unchanged. bufferSize must hold
-// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled. Headless: takes the next queued
-// `text` or `cancel` answer (cancelled when none is queued; a `cancel` that cannot be honoured stops the
-// runner with exit code 2), cuts the text to maxBytes and logs an `input` event.
+// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled.
+// With a list: the entries whose name holds the typed text (ASCII letters in either case) are shown;
+// Up/Down or a click highlight one, and Return (or a click on the highlighted one) stores its name instead
+// of the typed text; typing clears the highlight. A confirmed input leaves its last picture (the field with
+// the stored text, the list filtered by it with the entry of that name highlighted) on the canvas, so the
+// frame's flip shows it. Headless: takes the next queued `text` or `cancel` answer (cancelled when none is
+// queued; a `cancel` that cannot be honoured stops the runner with exit code 2), cuts the text to maxBytes,
+// draws that same last picture for a confirmed answer and logs an `input` event.
 inline constexpr int kInputTextBufferSize = 3 * 64 + 1;
-int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable);
+int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable,
+              const InputList* list = nullptr);
 // A message box with one OK button and no owner window (UTF-8 caption and text); called by the game's save
 // and editor-stage messages and the editor's file commands. Returns 0 when it is closed. Headless: answered
 // at once and logged as a `messagebox` event.
 int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);
+// A question box with はい / いいえ / キャンセル and no owner window (UTF-8 caption and text); called by the
+// editor before unsaved changes would be lost. Returns the button chosen. Left/Right (or Tab) move between
+// the buttons, Return or Space takes the one in focus (はい at first), Escape is キャンセル, each when the
+// key comes back up; the mouse takes a button released over itself. A window closed meanwhile answers
+// キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as a `question` event.
+enum class QuestionAnswer { kYes, kNo, kCancel };
+QuestionAnswer AskQuestion(const char* caption, const char* text);

@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libfreetype-dev libfluidsynth-dev
+  libx11-dev
   fonts-ipafont-gothic fontconfig
   # Debian only recommends a soundfont for SDL2_mixer's MIDI: without it there is no music.
   timgm6mb-soundfont
 )
 if [ "${1:-play}" = test ]; then
-  packages+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xdotool imagemagick groff-base man-db)
+  packages+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev xvfb xauth x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xdotool openbox imagemagick groff-base man-db)
 fi
 
 missing=()

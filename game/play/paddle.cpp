@@ -1,4 +1,5 @@
-// The paddle: its movement in both control modes, firing, the catch of every ball, the Space key and the HUD.
+// The paddle: its movement in both control modes and by the pad, firing, the catch of every ball, the Space key
+// (or the pad's BACK) and the HUD.
 #include <algorithm>
 
 #include "game/play/play_internal.h"
@@ -26,30 +27,75 @@ constexpr PaddleShape kPaddleShapes[kStagePaddleMax + 1] = {
     {323, 100}, {337, 87}, {350, 73}, {364, 60}, {373, 49}, {383, 39}, {394, 29},
 };
 
-void MovePaddle(PlayField& field, const PlayHost& host, const FrameInput& input, const PaddleShape& shape) {
-  std::int32_t& x = field.paddleX;
-  // Both flags come from the position before either move, so a step of 6 may overshoot a limit by up
-  // to 5 pixels and stop there.
+// Left, right and slow, as the arrows and left Shift give them to the paddle and to a caught ball.
+struct Steer {
+  bool left;
+  bool right;
+  bool slow;
+};
+
+Steer KeySteer(const FrameInput& input) {
+  return {KeyHeld(input.keys, Key::kLeft), KeyHeld(input.keys, Key::kRight), KeyHeld(input.keys, Key::kLeftShift)};
+}
+
+// The pad's D-pad or left stick; LEFTSHOULDER slows, and so does the stick pushed less than half way.
+Steer PadSteer(const FrameInput& input) {
+  const std::int32_t x = input.pad.leftX;
+  const bool dpadLeft = PadHeld(input, PadButton::kLeft);
+  const bool dpadRight = PadHeld(input, PadButton::kRight);
+  const bool stickLeft = x <= -kStickDeadZone;
+  const bool stickRight = x >= kStickDeadZone;
+  const bool stickGentle = (stickLeft || stickRight) && x > -kStickHalfway && x < kStickHalfway;
+  return {dpadLeft || stickLeft, dpadRight || stickRight,
+          PadHeld(input, PadButton::kLeftShoulder) || (stickGentle && !dpadLeft && !dpadRight)};
+}
+
+// The keyboard and the pad together: either one's arrow or slow holds.
+Steer EitherSteer(const FrameInput& input) {
+  const Steer keys = KeySteer(input);
+  const Steer pad = PadSteer(input);
+  return {keys.left || pad.left, keys.right || pad.right, keys.slow || pad.slow};
+}
+
+// Both flags come from the position before either move, so a step of 6 may overshoot a limit by up to 5
+// pixels and stop there.
+void StepPaddle(std::int32_t& x, const Steer& steer, const PaddleShape& shape) {
   const bool atLeft = x <= kPaddleLeftLimit;
   const bool atRight = x >= shape.rightLimit;
+  const std::int32_t step = steer.slow ? 2 : 6;
+  if (!atRight && steer.right) x += step;
+  if (!atLeft && steer.left) x -= step;
+}
+
+void MovePaddle(PlayField& field, const PlayHost& host, const FrameInput& input, const PaddleShape& shape) {
+  std::int32_t& x = field.paddleX;
   if (host.controlMode == kControlKeyboard) {
-    const std::int32_t step = KeyHeld(input.keys, Key::kLeftShift) ? 2 : 6;
-    if (!atRight && KeyHeld(input.keys, Key::kRight)) x += step;
-    if (!atLeft && KeyHeld(input.keys, Key::kLeft)) x -= step;
+    StepPaddle(x, EitherSteer(input), shape);
   } else if (host.controlMode == kControlMouse) {
-    const std::int32_t mouseX = input.mouseX;
-    if (mouseX <= kPaddleLeftLimit) {
-      x = kPaddleLeftLimit;
-    } else if (mouseX >= shape.rightLimit) {
-      x = shape.rightLimit;
-    } else {
-      x = mouseX;
+    const Steer pad = PadSteer(input);
+    const bool pointerMoved = input.mouseX != field.padPointerX || input.mouseY != field.padPointerY;
+    if (pad.left || pad.right) {
+      StepPaddle(x, pad, shape);
+      field.padMovedPaddle = 1;
+      field.padPointerX = input.mouseX;
+      field.padPointerY = input.mouseY;
+    } else if (field.padMovedPaddle == 0 || pointerMoved) {
+      field.padMovedPaddle = 0;
+      const std::int32_t mouseX = input.mouseX;
+      if (mouseX <= kPaddleLeftLimit) {
+        x = kPaddleLeftLimit;
+      } else if (mouseX >= shape.rightLimit) {
+        x = shape.rightLimit;
+      } else {
+        x = mouseX;
+      }
     }
   }
 }
 
-void Fire(PlayField& field, const PlayHost& host, const FrameInput& input, int scanCode, std::int32_t horizontalCode) {
-  if (!KeyPressed(input.keys, scanCode) || *host.shotsLeft <= 0) return;
+// Z, or the pad's X, fires to the left; X, or the pad's B, to the right.
+void Fire(PlayField& field, const PlayHost& host, bool pressed, std::int32_t horizontalCode) {
+  if (!pressed || *host.shotsLeft <= 0) return;
   const std::int32_t slot = FindFreeBall(field);
   if (slot == kNoFreeBall) return;
   if (host.shotsSpent) *host.shotsLeft -= 1;
@@ -67,11 +113,10 @@ bool InCatchWindow(const PlayField& field, const Ball& ball, const PaddleShape& 
 }
 
 // With no arrow held the ball keeps its horizontal code; with both held Left decides.
-void CatchBall(Ball& ball, const PlayHost& host, const FrameInput& input) {
+void CatchBall(Ball& ball, const PlayHost& host, const Steer& steer) {
   PlayBounce(host.assets);
-  const bool shift = KeyHeld(input.keys, Key::kLeftShift);
-  if (KeyHeld(input.keys, Key::kRight)) ball.h = shift ? kMotionForward : kMotionForwardFast;
-  if (KeyHeld(input.keys, Key::kLeft)) ball.h = shift ? kMotionBack : kMotionBackFast;
+  if (steer.right) ball.h = steer.slow ? kMotionForward : kMotionForwardFast;
+  if (steer.left) ball.h = steer.slow ? kMotionBack : kMotionBackFast;
   ball.v = kMotionBackFast;
 }
 
@@ -110,17 +155,18 @@ void UpdatePaddleAndBalls(PlayField& field, PlayHost& host, const FrameInput& in
   DrawImage(field.paddleX, kPaddleY, PictureOf(host.assets.paddleSheet, index), 1);
   MovePaddle(field, host, input, shape);
 
-  Fire(field, host, input, Key::kZ, kMotionBack);
-  Fire(field, host, input, Key::kX, kMotionForward);
+  Fire(field, host, KeyPressed(input.keys, Key::kZ) || PadPressed(input, PadButton::kX), kMotionBack);
+  Fire(field, host, KeyPressed(input.keys, Key::kX) || PadPressed(input, PadButton::kB), kMotionForward);
 
+  const Steer steer = EitherSteer(input);
   for (int i = 0; i < kBallSlots; ++i) {
     Ball& ball = field.balls.slot[i];
     if (ball.active != 1) continue;
     MoveBall(field, host, i);
-    if (InCatchWindow(field, ball, shape)) CatchBall(ball, host, input);
+    if (InCatchWindow(field, ball, shape)) CatchBall(ball, host, steer);
   }
 
-  if (KeyPressed(input.keys, Key::kSpace)) CallHook(host.onSpace, host);
+  if (KeyPressed(input.keys, Key::kSpace) || PadPressed(input, PadButton::kBack)) CallHook(host.onSpace, host);
 
   DrawHud(field, host, stageNumber, stageLabel);
 }

@@ -59,6 +59,11 @@ struct PlayField {
   std::int32_t spawnerCount = 0;    // 0..5, shared by every spawner for the whole run
   std::int32_t clearCount = 0;      // cells counted as cleared in the current tile pass
   std::int32_t clearSoundPlayed = 0;
+  // In mouse mode the pad moves the paddle too: once it has, the paddle stays where the pad left it until
+  // the pointer moves away from where it was then, so a mouse lying still never snaps the paddle back.
+  std::int32_t padMovedPaddle = 0;  // 1: the pad moved the paddle last
+  std::int32_t padPointerX = 0;     // the pointer when it did
+  std::int32_t padPointerY = 0;
 };
 
 // ---- What the host lends the play field ----------------------------------------------------------
@@ -100,7 +105,7 @@ struct PlayHost {
   std::int32_t highScore = 0;        // shown by the HUD
   std::int32_t* fade = nullptr;      // the brightness RunPlayFrame's FadeInStep ramps (required there)
   PlayAssets assets;
-  PlayHook onSpace = nullptr;     // Space went down
+  PlayHook onSpace = nullptr;     // Space (or the pad's BACK) went down
   PlayHook onClearEnd = nullptr;  // the clear sequence is over: more than 5000 ms since the last break
   PlayHook onGameOver = nullptr;  // the game-over picture's pause is over
 };
@@ -111,7 +116,8 @@ struct PlayHost {
 void RunPlayFrame(PlayField& field, PlayHost& host, const FrameInput& input);
 
 // The steps of a frame, for hosts and tests that run them one by one.
-// The paddle (drawn, moved by the control mode), Z and X firing, every ball moved and caught, Space, the HUD.
+// The paddle (drawn, moved by the control mode and the pad), Z and X firing (the pad's X and B), every ball
+// moved and caught, Space (the pad's BACK), the HUD.
 void UpdatePaddleAndBalls(PlayField& field, PlayHost& host, const FrameInput& input);
 // One frame of motion of one active ball, with its wall bounces; draws it.
 void MoveBall(PlayField& field, const PlayHost& host, int slot);

@@ -16,4 +16,10 @@ inline void CallHook(PlayHook hook, PlayHost& host) {
   if (hook != nullptr) hook(host);
 }
 
+// What the help, the pause and the sound indicator draw over a scene is at full brightness, whatever the
+// scene's fade; afterwards the brightness FadeInStep set last is put back, so the scene's next frame (which
+// may not fade: the name entry, the staff roll) draws as it always has.
+void UseFullBrightness();
+void RestoreSceneBrightness();
+
 }  // namespace play

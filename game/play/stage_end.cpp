@@ -18,6 +18,9 @@ constexpr int kGameOverPictureCell = 1;
 constexpr std::int32_t kFadeStep = 5;
 constexpr std::int32_t kFullBrightness = 255;
 
+// The brightness FadeInStep applied last: the one place either program sets it, so overlays can put it back.
+std::int32_t g_sceneBrightness = kFullBrightness;
+
 // The millisecond clock wraps like a 32-bit counter; the difference is taken the same way.
 std::int32_t MsBetween(std::int32_t then, std::int32_t now) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
@@ -67,9 +70,17 @@ void FadeInStep(std::int32_t& brightness) {
   std::int32_t& b = brightness;
   if (b <= kFullBrightness) {
     SetDrawBrightness(b, b, b);
+    g_sceneBrightness = b;
     b += kFadeStep;
   }
-  if (b > kFullBrightness) SetDrawBrightness(kFullBrightness, kFullBrightness, kFullBrightness);
+  if (b > kFullBrightness) {
+    SetDrawBrightness(kFullBrightness, kFullBrightness, kFullBrightness);
+    g_sceneBrightness = kFullBrightness;
+  }
 }
+
+void UseFullBrightness() { SetDrawBrightness(kFullBrightness, kFullBrightness, kFullBrightness); }
+
+void RestoreSceneBrightness() { SetDrawBrightness(g_sceneBrightness, g_sceneBrightness, g_sceneBrightness); }
 
 }  // namespace play

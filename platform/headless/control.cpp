@@ -38,6 +38,10 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   g_run.mouseButtons = buttons;
 }
 
+void HeadlessSetPadAttached(bool attached) { SetPadAttached(attached); }
+void HeadlessSetPadButton(int button, bool down) { SetPadButton(button, down); }
+void HeadlessSetPadAxis(int axis, int value) { SetPadAxis(axis, value); }
+
 void HeadlessSetClock(int ms) {
   g_run.baseMs = ms;
   g_run.flips = 0;
@@ -47,3 +51,5 @@ void HeadlessSetClock(int ms) {
 void HeadlessQueueText(const char* utf8) { g_script.answers.push_back({false, utf8 != nullptr ? utf8 : ""}); }
 
 void HeadlessQueueCancel() { g_script.answers.push_back({true, std::string()}); }
+
+void HeadlessQueueAnswer(QuestionAnswer answer) { g_script.questionAnswers.push_back(answer); }

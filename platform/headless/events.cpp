@@ -146,6 +146,17 @@ void LogInputEvent(int maxBytes, bool confirmed, const char* text) {
   Finish(g_line);
 }
 
+void LogQuestionEvent(const char* caption, const char* text, QuestionAnswer answer) {
+  Begin(g_line, "question");
+  AppendRaw(g_line, ",\"caption\":");
+  AppendString(g_line, caption);
+  AppendRaw(g_line, ",\"text\":");
+  AppendString(g_line, text);
+  AppendRaw(g_line, ",\"result\":");
+  AppendString(g_line, answer == QuestionAnswer::kYes ? "yes" : (answer == QuestionAnswer::kNo ? "no" : "cancel"));
+  Finish(g_line);
+}
+
 void LogExitEvent(int code) {
   Begin(g_line, "exit");
   AppendRaw(g_line, ",\"code\":");

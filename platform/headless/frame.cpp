@@ -57,12 +57,14 @@ void WriteDump(const FrameOutput& out, int frame) {
 void ResetAll() {
   CloseEventFile();
   ReleaseSounds();
+  ResetAssetFailures();
   ClearEventMemory();
   g_script.seed = 1;
   g_script.clockMs = 0;
   g_script.rands.clear();
   g_script.inputs.clear();
   g_script.answers.clear();
+  g_script.questionAnswers.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
   g_script.eventsPath.clear();
@@ -86,7 +88,20 @@ void ApplyDueInput() {
         g_run.mouseY = c.b;
         break;
       case InputKind::kButton:
-        g_run.mouseButtons = c.a;
+        g_run.mouseButtons = c.a != 0 ? (g_run.mouseButtons | c.b) : (g_run.mouseButtons & ~c.b);
+        break;
+      case InputKind::kFocus:
+        g_run.away = c.a == 0;
+        UpdateStandingStill();
+        break;
+      case InputKind::kPadAttach:
+        SetPadAttached(c.a != 0);
+        break;
+      case InputKind::kPadButton:
+        SetPadButton(c.a, c.b != 0);
+        break;
+      case InputKind::kPadAxis:
+        SetPadAxis(c.a, c.b);
         break;
     }
     ++g_run.nextInput;
@@ -94,14 +109,15 @@ void ApplyDueInput() {
 }
 
 void WriteFrameOutputs(int frame) {
+  // A frame ends twice only when the program stayed after a close (KeepWindowOpen): its outputs are taken once.
   for (FrameOutput& shot : g_script.shots) {
-    if (shot.frame != frame) continue;
+    if (shot.frame != frame || shot.written) continue;
     if (!WritePng(shot.path.c_str()))
       std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
     shot.written = true;  // reached; a failed write has been reported above
   }
   for (FrameOutput& dump : g_script.dumps) {
-    if (dump.frame != frame) continue;
+    if (dump.frame != frame || dump.written) continue;
     WriteDump(dump, frame);
     dump.written = true;
   }
@@ -111,6 +127,12 @@ void RunnerError(const char* message) {
   std::fprintf(stderr, "nubera-replay: %s\n", message);
   std::fflush(stderr);
   std::exit(HeadlessFinish(kRunnerErrorExitCode));
+}
+
+void UpdateStandingStill() {
+  const bool hold = g_run.away || g_run.programHold;
+  if (hold && !g_run.timeHeld) HoldPicture(g_shown);
+  g_run.timeHeld = hold;
 }
 
 void AddWaitMs(std::int64_t add) {
@@ -128,6 +150,7 @@ int ChangeWindowMode(int) { return 0; }
 int SetLogOutput(int) { return 0; }
 
 int PlatformInit() {
+  ResetAssetFailures();
   char error[256];
   if (!SharedInit(error, static_cast<int>(sizeof error))) {
     std::fprintf(stderr, "nubera: %s\n", error);
@@ -170,6 +193,8 @@ void ExitProgram(int code) {
 int ProcessMessage() {
   if (g_run.closed) return 1;
   PrepareTextForLoop();
+  // Start-up ends with the box that lists the assets that could not be loaded, if any.
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
   // The first call ends start-up (frame 0), every later one the frame being run.
   const int ended = g_run.frame;
   WriteFrameOutputs(ended);
@@ -187,6 +212,13 @@ int ProcessMessage() {
   return 0;
 }
 
+bool KeepWindowOpen() {
+  // The script's close is spent: the run goes on until the program ends or the frame cap.
+  g_run.closed = false;
+  g_script.closeFrame = -1;
+  return true;
+}
+
 int ProcessMessageInWait() {
   AddWaitMs(1);
   return g_run.closed ? 1 : 0;
@@ -195,7 +227,7 @@ int ProcessMessageInWait() {
 int FlipScreen() {
   const std::uint32_t* canvas = CanvasPixels();
   if (canvas != nullptr) std::memcpy(g_shown, canvas, sizeof g_shown);
-  ++g_run.flips;
+  if (!g_run.timeHeld) ++g_run.flips;
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 // Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
@@ -20,8 +22,8 @@ void HeadlessSetDumpWriter(DumpWriter writer);
 int HeadlessFinish(int exitCode);
 
 // ---- Direct control for unit tests that call the programs' operations without a script --------------
-// Back to a fresh state: no key or button down, pointer (0, 0), clock 0, seed 1, empty queues, empty log,
-// no sound or music loaded (pictures stay until PlatformEnd). The dump writer is kept.
+// Back to a fresh state: no key or button down, no pad, pointer (0, 0), clock 0, seed 1, empty queues,
+// empty log, no sound or music loaded (pictures stay until PlatformEnd). The dump writer is kept.
 void HeadlessReset();
 // The next GetRandom call returns this value (queued in order, before the generator is used again).
 void HeadlessQueueRandom(int value);
@@ -29,10 +31,16 @@ void HeadlessQueueRandom(int value);
 int HeadlessQueuedRandomCount();
 void HeadlessSetKey(int scanCode, bool down);
 void HeadlessSetMouse(int x, int y, int buttons);
+// The pad, as the script's pad and axis lines set it: detaching lets go of everything; buttons and axes
+// of a pad not attached are ignored. button: a PadButton number; axis 0 the left stick's x, 1 its y.
+void HeadlessSetPadAttached(bool attached);
+void HeadlessSetPadButton(int button, bool down);
+void HeadlessSetPadAxis(int axis, int value);
 // The millisecond clock as GetTickMs reads it from now on (it still moves with flips and waits).
 void HeadlessSetClock(int ms);
 void HeadlessQueueText(const char* utf8);  // next InputText: confirmed with this text
 void HeadlessQueueCancel();                // next InputText: cancelled
+void HeadlessQueueAnswer(QuestionAnswer answer);  // next AskQuestion: this button
 // The event log so far: one JSON object a line, exactly as the replay runner writes it.
 int HeadlessEventCount();
 const char* HeadlessEvent(int index);

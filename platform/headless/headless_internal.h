@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_file.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -17,13 +18,19 @@ inline constexpr int kFrameCapExitCode = 3;
 // Exit code of every failure of the runner itself (script, rand queue).
 inline constexpr int kRunnerErrorExitCode = 2;
 
-enum class InputKind { kKey, kMouse, kButton };
+enum class InputKind { kKey, kMouse, kButton, kFocus, kPadAttach, kPadButton, kPadAxis };
 
-// One `key`, `mouse` or `button` line: takes effect when frame `frame` begins.
+// Axes of the `axis` line, as InputChange::a.
+inline constexpr int kPadAxisLeftX = 0;
+inline constexpr int kPadAxisLeftY = 1;
+
+// One input line (`key`, `mouse`, `button`, `pad`, `axis`): takes effect when frame `frame` begins.
 struct InputChange {
   int frame;
   InputKind kind;
-  int a, b;  // key: scan code, down; mouse: x, y; button: down, unused
+  int a, b;  // key: scan code, down; mouse: x, y; button: down, the button's bit (1 left, 2 right);
+             // focus: gained, unused; pad attach: attached, unused; pad button: PadButton number, down;
+             // axis: kPadAxisLeftX or kPadAxisLeftY, value
 };
 
 struct Answer {
@@ -46,6 +53,7 @@ struct Script {
   std::vector<std::int64_t> rands;
   std::vector<InputChange> inputs;  // sorted by frame, script order kept within a frame
   std::vector<Answer> answers;
+  std::vector<QuestionAnswer> questionAnswers;  // `answer` lines
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
   std::string eventsPath;
@@ -59,13 +67,23 @@ struct Run {
   std::size_t nextInput;  // first entry of Script::inputs not yet applied
   std::size_t nextRand;
   std::size_t nextAnswer;
+  std::size_t nextQuestionAnswer;
   std::uint8_t keys[256];
   int mouseX, mouseY, mouseButtons;
+  bool padAttached;  // a pulled-out pad holds nothing: detaching clears the buttons and axes
+  std::uint8_t padButtons[PadButton::kCount];
+  int padLeftX, padLeftY;
   std::int64_t baseMs;  // `clock`, or the value HeadlessSetClock gave
   std::int64_t flips;   // flips since baseMs was set
   std::int64_t waitMs;  // waits since baseMs was set
   DumpWriter dumpWriter;
   std::FILE* eventFile;
+  // Standing still: the window away by the script's focus lines, the program holding the clock.
+  bool away = false;
+  bool programHold = false;
+  bool timeHeld = false;  // flips do not move the clock
+  int volume = kVolumeMax;
+  int muted = 0;
 };
 
 extern Script g_script;
@@ -75,6 +93,11 @@ extern Run g_run;
 void ResetAll();
 // Applies every input change due by the current frame.
 void ApplyDueInput();
+// The pad's state, for the script and the unit tests' controls alike. Pulling the pad out lets go of every
+// button and centres the stick; a button or axis change while no pad is attached has no effect.
+void SetPadAttached(bool attached);
+void SetPadButton(int button, bool down);
+void SetPadAxis(int axis, int value);
 // Writes the shots and dumps asked for after `frame`.
 void WriteFrameOutputs(int frame);
 // Stops the run because of a fault of the script: message on stderr, exit event, exit code 2.
@@ -88,15 +111,20 @@ void ClearEventMemory();
 void LogNamedEvent(const char* type, const char* name, int mode, bool withMode);
 void LogMessageBoxEvent(const char* caption, const char* text, MessageIcon icon);
 void LogInputEvent(int maxBytes, bool confirmed, const char* text);
+void LogQuestionEvent(const char* caption, const char* text, QuestionAnswer answer);
 void LogExitEvent(int code);
 
 // ---- Sounds (sound.cpp) -----------------------------------------------------------------------------
 void ReleaseSounds();
-// Length in milliseconds of a WAV or standard MIDI file held in memory; -1 when it is not one.
-std::int64_t WavLengthMs(const std::uint8_t* data, std::size_t size);
-std::int64_t MidiLengthMs(const std::uint8_t* data, std::size_t size);
+// Length in milliseconds of a WAV or standard MIDI file held in memory; -1 when it is not one. The reader
+// is the one both backends' loaders check files with (common/sound_file.h).
+using ::MidiLengthMs;
+using ::WavLengthMs;
 
 // Appends `add` milliseconds of waiting to the clock.
 void AddWaitMs(std::int64_t add);
+
+// The window went away or came back, or the program held the clock: the clock stands still or goes on.
+void UpdateStandingStill();
 
 }  // namespace headless_detail

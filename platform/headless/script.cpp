@@ -37,6 +37,19 @@ constexpr int kLetterCodes[26] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, K
                                   Key::kO, Key::kP, Key::kQ, Key::kR, Key::kS, Key::kT, Key::kU,
                                   Key::kV, Key::kW, Key::kX, Key::kY, Key::kZ};
 
+// Gamepad button names of the `pad` line, in the platform's numbering.
+struct PadButtonName {
+  const char* name;
+  int button;
+};
+
+constexpr PadButtonName kPadButtonNames[] = {
+    {"A", PadButton::kA}, {"B", PadButton::kB}, {"X", PadButton::kX}, {"Y", PadButton::kY},
+    {"BACK", PadButton::kBack}, {"START", PadButton::kStart}, {"LEFTSHOULDER", PadButton::kLeftShoulder},
+    {"RIGHTSHOULDER", PadButton::kRightShoulder}, {"DPUP", PadButton::kUp}, {"DPDOWN", PadButton::kDown},
+    {"DPLEFT", PadButton::kLeft}, {"DPRIGHT", PadButton::kRight},
+};
+
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // One line split into words; a quoted word keeps its decoded text and remembers that it was quoted.
@@ -221,9 +234,51 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     return true;
   }
   if (cmd == "button") {
-    if (n != 2 || w[1].quoted || (w[1].text != "down" && w[1].text != "up"))
-      return p.reason = "expected: button down|up", false;
-    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[1].text == "down" ? 1 : 0, 0});
+    // `button down|up` is the left button; `button left|right down|up` names it.
+    const std::size_t state = n == 3 ? 2 : 1;
+    const bool named = n == 3 && !w[1].quoted && (w[1].text == "left" || w[1].text == "right");
+    if ((n != 2 && !named) || w[state].quoted || (w[state].text != "down" && w[state].text != "up"))
+      return p.reason = "expected: button [left|right] down|up", false;
+    const int bit = named && w[1].text == "right" ? 2 : 1;
+    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[state].text == "down" ? 1 : 0, bit});
+    return true;
+  }
+  if (cmd == "answer") {
+    if (n != 2 || w[1].quoted || (w[1].text != "yes" && w[1].text != "no" && w[1].text != "cancel"))
+      return p.reason = "expected: answer yes|no|cancel", false;
+    p.script.questionAnswers.push_back(w[1].text == "yes"  ? QuestionAnswer::kYes
+                                       : w[1].text == "no" ? QuestionAnswer::kNo
+                                                           : QuestionAnswer::kCancel);
+    return true;
+  }
+  if (cmd == "focus") {
+    if (n != 2 || w[1].quoted || (w[1].text != "lost" && w[1].text != "gained"))
+      return p.reason = "expected: focus lost|gained", false;
+    p.script.inputs.push_back({p.atFrame, InputKind::kFocus, w[1].text == "gained" ? 1 : 0, 0});
+    return true;
+  }
+  if (cmd == "pad") {
+    const char* usage = "expected: pad attach|detach, or pad NAME down|up with a known button name";
+    if (n == 2 && !w[1].quoted && (w[1].text == "attach" || w[1].text == "detach")) {
+      p.script.inputs.push_back({p.atFrame, InputKind::kPadAttach, w[1].text == "attach" ? 1 : 0, 0});
+      return true;
+    }
+    if (n != 3 || w[1].quoted || w[2].quoted || (w[2].text != "down" && w[2].text != "up"))
+      return p.reason = usage, false;
+    for (const PadButtonName& b : kPadButtonNames) {
+      if (w[1].text != b.name) continue;
+      p.script.inputs.push_back({p.atFrame, InputKind::kPadButton, b.button, w[2].text == "down" ? 1 : 0});
+      return true;
+    }
+    return p.reason = usage, false;
+  }
+  if (cmd == "axis") {
+    std::int64_t v = 0;
+    const bool named = n == 3 && !w[1].quoted && (w[1].text == "LEFTX" || w[1].text == "LEFTY");
+    if (!named || !ParseInt(w[2], kPadAxisMin, kPadAxisMax, v))
+      return p.reason = "expected: axis LEFTX|LEFTY V (-32768 to 32767)", false;
+    p.script.inputs.push_back(
+        {p.atFrame, InputKind::kPadAxis, w[1].text == "LEFTX" ? kPadAxisLeftX : kPadAxisLeftY, static_cast<int>(v)});
     return true;
   }
   if (cmd == "text") {

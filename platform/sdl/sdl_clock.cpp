@@ -15,6 +15,9 @@ std::int64_t NowNs() {
 }  // namespace sdl_detail
 
 int GetTickMs() {
-  // Wraps like a 32-bit counter, through unsigned arithmetic so no signed overflow happens.
-  return static_cast<int>(static_cast<std::uint32_t>(SDL_GetTicks()));
+  // Wraps like a 32-bit counter, through unsigned arithmetic so no signed overflow happens. The time the
+  // clock stood still (paused, help, the window away) is left out.
+  const sdl_detail::SdlState& s = sdl_detail::State();
+  const std::uint32_t now = s.timeHeld ? s.heldSince : static_cast<std::uint32_t>(SDL_GetTicks());
+  return static_cast<int>(now - s.heldTotal);
 }

@@ -1,9 +1,11 @@
-// The SDL backend's modal dialogs, drawn inside the window over the last shown picture: message box, line input.
+// The SDL backend's modal dialogs, drawn inside the window over the last shown picture: message box,
+// question box, line input with its list.
 #include <cstring>
 
-#include "platform/platform.h"
 #include "common/text_encoding.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/shared/line_input.h"
 #include "platform/shared/shared.h"
 
 namespace sdl_detail {
@@ -17,8 +19,8 @@ constexpr std::uint32_t kTextColor = 0xFFFFFF;
 constexpr std::uint32_t kButtonColor = 0x3D64BE;
 constexpr std::uint32_t kErrorColor = 0xD23C3C;
 constexpr std::uint32_t kInformationColor = 0x2F86D6;
-constexpr std::uint32_t kFieldColor = 0x0C0C0C;
-constexpr std::uint32_t kComposingColor = 0xFFE060;
+constexpr std::uint32_t kQuestionColor = 0x3FA46A;
+constexpr std::uint32_t kFocusColor = 0xFFE060;
 constexpr int kWaitMs = 100;
 constexpr int kCaretBlinkMs = 500;
 
@@ -42,6 +44,15 @@ void EndDialog() {
   ForgetPresses();
 }
 
+// A confirmed line input leaves its last picture on the canvas (the frame's flip shows it) and in the window,
+// where a message box that follows in the same frame opens over it.
+void EndDialogKeepingPicture() {
+  SdlState& s = State();
+  std::memcpy(s.shown, CanvasPixels(), sizeof s.shown);
+  Present(s.shown);
+  ForgetPresses();
+}
+
 void DrawFrame(const Rect& r, std::uint32_t fill, std::uint32_t border) {
   FillCanvasRect(r.x, r.y, r.w, r.h, border);
   FillCanvasRect(r.x + 1, r.y + 1, r.w - 2, r.h - 2, fill);
@@ -55,18 +66,29 @@ void DrawDisc(int cx, int cy, int radius, std::uint32_t color) {
   }
 }
 
-void DrawIcon(int cx, int cy, MessageIcon icon) {
+enum class DialogIcon { kError, kInformation, kQuestion };
+
+void DrawIcon(int cx, int cy, DialogIcon icon) {
   constexpr int kRadius = 14;
-  if (icon == MessageIcon::kError) {
+  if (icon == DialogIcon::kError) {
     DrawDisc(cx, cy, kRadius, kErrorColor);
     for (int i = -6; i <= 6; ++i) {  // a white cross
       FillCanvasRect(cx + i - 1, cy + i - 1, 3, 3, kTextColor);
       FillCanvasRect(cx + i - 1, cy - i - 1, 3, 3, kTextColor);
     }
-  } else {
+  } else if (icon == DialogIcon::kInformation) {
     DrawDisc(cx, cy, kRadius, kInformationColor);
     FillCanvasRect(cx - 2, cy - 9, 4, 4, kTextColor);  // the dot of an "i"
     FillCanvasRect(cx - 2, cy - 3, 4, 12, kTextColor);
+  } else {
+    DrawDisc(cx, cy, kRadius, kQuestionColor);
+    // A question mark: the hook, the stem and the dot.
+    FillCanvasRect(cx - 5, cy - 9, 10, 3, kTextColor);
+    FillCanvasRect(cx - 6, cy - 7, 3, 4, kTextColor);
+    FillCanvasRect(cx + 3, cy - 7, 3, 6, kTextColor);
+    FillCanvasRect(cx - 1, cy - 2, 5, 3, kTextColor);
+    FillCanvasRect(cx - 1, cy, 3, 3, kTextColor);
+    FillCanvasRect(cx - 1, cy + 5, 3, 3, kTextColor);
   }
 }
 
@@ -78,6 +100,15 @@ void DimCanvas() {
 
 bool IsConfirmKey(int sc) {
   return sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER || sc == SDL_SCANCODE_SPACE;
+}
+
+// The pad button that this event presses among those that close a message box (A, B, START: whichever a
+// player reaches for); -1 for any other event.
+int PadConfirmPressed(const SDL_Event& e) {
+  for (int b : {PadButton::kA, PadButton::kB, PadButton::kStart}) {
+    if (IsPadEventOfButton(e, SDL_CONTROLLERBUTTONDOWN, b)) return b;
+  }
+  return -1;
 }
 
 void EventPicturePosition(int wx, int wy, int* px, int* py) { WindowToPicture(State().view, wx, wy, px, py); }
@@ -102,8 +133,21 @@ void CopyLine(const char* text, int start, int length) {
   g_line[length] = '\0';
 }
 
-// Draws the box over the dimmed last picture; returns the OK button's rectangle.
-Rect DrawMessageBox(const char* caption, const char* text, MessageIcon icon, bool buttonDown) {
+constexpr int kMaxButtons = 3;
+constexpr int kButtonGap = 12;
+constexpr int kButtonTextPad = 10;  // each side of a label
+
+// A box's buttons, left to right: their labels, the one in focus (-1: none shown) and the one held down.
+struct Buttons {
+  const char* labels[kMaxButtons];
+  int count;
+  int focus;
+  int pressed;
+  Rect rects[kMaxButtons];  // filled by DrawDialogBox
+};
+
+// Draws the box over the dimmed last picture and places its buttons, centred along its foot.
+void DrawDialogBox(const char* caption, const char* text, DialogIcon icon, Buttons& buttons) {
   SdlState& s = State();
   std::memcpy(CanvasPixels(), s.shown, sizeof s.shown);
   DimCanvas();
@@ -118,8 +162,16 @@ Rect DrawMessageBox(const char* caption, const char* text, MessageIcon icon, boo
     if (w > textWidth) textWidth = w;
   }
   const int captionWidth = CanvasTextWidth(caption);
+  // Every button as wide as the widest label needs, and never narrower than OK's.
+  int buttonWidth = kButtonWidth;
+  for (int i = 0; i < buttons.count; ++i) {
+    const int needed = CanvasTextWidth(buttons.labels[i]) + 2 * kButtonTextPad;
+    if (needed > buttonWidth) buttonWidth = needed;
+  }
+  const int buttonsWidth = buttons.count * buttonWidth + (buttons.count - 1) * kButtonGap;
   int width = kPad + kIconSpace + textWidth + kPad;
   if (width < captionWidth + 2 * kPad) width = captionWidth + 2 * kPad;
+  if (width < buttonsWidth + 2 * kPad) width = buttonsWidth + 2 * kPad;
   if (width < 240) width = 240;
   if (width > kScreenWidth - 16) width = kScreenWidth - 16;
   const int captionHeight = kCanvasTextHeight + 10;
@@ -141,13 +193,97 @@ Rect DrawMessageBox(const char* caption, const char* text, MessageIcon icon, boo
     DrawCanvasText(panel.x + kPad + kIconSpace, textTop + i * kLineHeight, g_line, kTextColor);
   }
 
-  const Rect button{panel.x + (panel.w - kButtonWidth) / 2, panel.y + panel.h - kPad - kButtonHeight, kButtonWidth,
-                    kButtonHeight};
-  DrawFrame(button, buttonDown ? kCaptionColor : kButtonColor, kTextColor);
-  const char* ok = "OK";
-  DrawCanvasText(button.x + (button.w - CanvasTextWidth(ok)) / 2, button.y + (button.h - kCanvasTextHeight) / 2, ok,
-                 kTextColor);
-  return button;
+  const int left = panel.x + (panel.w - buttonsWidth) / 2;
+  const int top = panel.y + panel.h - kPad - kButtonHeight;
+  for (int i = 0; i < buttons.count; ++i) {
+    const Rect button{left + i * (buttonWidth + kButtonGap), top, buttonWidth, kButtonHeight};
+    buttons.rects[i] = button;
+    if (i == buttons.focus) DrawFrame(Rect{button.x - 2, button.y - 2, button.w + 4, button.h + 4}, kPanelColor, kFocusColor);
+    DrawFrame(button, i == buttons.pressed ? kCaptionColor : kButtonColor, kTextColor);
+    const char* label = buttons.labels[i];
+    DrawCanvasText(button.x + (button.w - CanvasTextWidth(label)) / 2, button.y + (button.h - kCanvasTextHeight) / 2,
+                   label, kTextColor);
+  }
+}
+
+int ButtonAt(const Buttons& buttons, int px, int py) {
+  for (int i = 0; i < buttons.count; ++i) {
+    if (buttons.rects[i].Contains(px, py)) return i;
+  }
+  return -1;
+}
+
+// Runs a box until a button is chosen: keys act when they come back up, so the key that chose is not still
+// held when the program goes on; the mouse chooses a button released over itself, like a desktop button.
+// `cancel` is the button Escape chooses (-1: Escape does nothing). A window closed meanwhile gives `cancel`
+// (or the last button when there is none).
+int RunDialogBox(const char* caption, const char* text, DialogIcon icon, Buttons& buttons, int cancel) {
+  SdlState& s = State();
+  BeginDialog();
+  int armedKey = SDL_SCANCODE_UNKNOWN;
+  int armedPadButton = -1;
+  DrawDialogBox(caption, text, icon, buttons);
+  Present(CanvasPixels());
+  int chosen = -1;
+  bool done = s.closed;
+  while (!done) {
+    SDL_Event e;
+    if (!WaitEvent(&e, kWaitMs)) {
+      if (s.needsPresent) Present(CanvasPixels());
+      continue;
+    }
+    if (s.closed) break;
+    bool redraw = false;
+    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && s.sdlSwallowed[e.key.keysym.scancode] == 0) {
+      const int sc = e.key.keysym.scancode;
+      if (IsConfirmKey(sc) || (sc == SDL_SCANCODE_ESCAPE && cancel >= 0)) {
+        armedKey = sc;
+      } else if (buttons.count > 1 && (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT || sc == SDL_SCANCODE_TAB)) {
+        const bool back = sc == SDL_SCANCODE_LEFT || (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        buttons.focus = (buttons.focus + (back ? buttons.count - 1 : 1)) % buttons.count;
+        redraw = true;
+      }
+    } else if (e.type == SDL_KEYUP && e.key.keysym.scancode == armedKey) {
+      chosen = armedKey == SDL_SCANCODE_ESCAPE ? cancel : buttons.focus;
+      done = true;
+    } else if (const int padButton = PadConfirmPressed(e); padButton >= 0) {
+      armedPadButton = padButton;
+    } else if (armedPadButton >= 0 && IsPadEventOfButton(e, SDL_CONTROLLERBUTTONUP, armedPadButton)) {
+      // As with keys, on the way back up; B is the pad's Escape where the box can be cancelled.
+      chosen = armedPadButton == PadButton::kB && cancel >= 0 ? cancel : buttons.focus;
+      done = true;
+    } else if (buttons.count > 1 && (IsPadEventOfButton(e, SDL_CONTROLLERBUTTONDOWN, PadButton::kLeft) ||
+                                     IsPadEventOfButton(e, SDL_CONTROLLERBUTTONDOWN, PadButton::kRight))) {
+      const bool back = IsPadEventOfButton(e, SDL_CONTROLLERBUTTONDOWN, PadButton::kLeft);
+      buttons.focus = (buttons.focus + (back ? buttons.count - 1 : 1)) % buttons.count;
+      redraw = true;
+    } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+      int px = 0;
+      int py = 0;
+      EventPicturePosition(e.button.x, e.button.y, &px, &py);
+      buttons.pressed = ButtonAt(buttons, px, py);
+      redraw = buttons.pressed >= 0;
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && buttons.pressed >= 0) {
+      int px = 0;
+      int py = 0;
+      EventPicturePosition(e.button.x, e.button.y, &px, &py);
+      if (ButtonAt(buttons, px, py) == buttons.pressed) {
+        chosen = buttons.pressed;
+        done = true;
+      }
+      buttons.pressed = -1;
+      redraw = !done;
+    }
+    if (redraw) {
+      DrawDialogBox(caption, text, icon, buttons);
+      Present(CanvasPixels());
+    } else if (s.needsPresent) {
+      Present(CanvasPixels());
+    }
+  }
+  EndDialog();
+  if (chosen < 0) chosen = cancel >= 0 ? cancel : buttons.count - 1;
+  return chosen;
 }
 
 // ---- Line input ----------------------------------------------------------------------------------------------
@@ -155,33 +291,15 @@ Rect DrawMessageBox(const char* caption, const char* text, MessageIcon icon, boo
 char g_typed[kInputTextBufferSize];
 char g_composing[256];
 int g_composingCursor = 0;  // characters into g_composing
-char g_measure[kInputTextBufferSize + sizeof g_composing];
-
-// Width of the first `characters` characters of a text.
-int PrefixWidth(const char* utf8, int characters) {
-  int bytes = 0;
-  for (int i = 0; i < characters && utf8[bytes] != '\0'; ++i) bytes += Utf8CharLength(utf8 + bytes);
-  if (bytes > static_cast<int>(sizeof g_measure) - 1) bytes = static_cast<int>(sizeof g_measure) - 1;
-  std::memcpy(g_measure, utf8, static_cast<std::size_t>(bytes));
-  g_measure[bytes] = '\0';
-  return CanvasTextWidth(g_measure);
-}
+InputListState g_list;
 
 void DrawLineInput(int x, int y, int fieldWidth, bool caretOn) {
   SdlState& s = State();
   std::memcpy(CanvasPixels(), s.shown, sizeof s.shown);
-  DrawFrame(Rect{x - 4, y - 3, fieldWidth + 8, kCanvasTextHeight + 6}, kFieldColor, kTextColor);
+  DrawInputList(g_list);
   PrepareGlyphs(g_typed);
   PrepareGlyphs(g_composing);
-  DrawCanvasText(x, y, g_typed, kTextColor);
-  const int typedWidth = CanvasTextWidth(g_typed);
-  int caretX = x + typedWidth;
-  if (g_composing[0] != '\0') {
-    DrawCanvasText(x + typedWidth, y, g_composing, kComposingColor);
-    FillCanvasRect(x + typedWidth, y + kCanvasTextHeight, CanvasTextWidth(g_composing), 1, kComposingColor);
-    caretX = x + typedWidth + PrefixWidth(g_composing, g_composingCursor);
-  }
-  if (caretOn) FillCanvasRect(caretX, y, 2, kCanvasTextHeight, kTextColor);
+  const int caretX = DrawInputField(x, y, fieldWidth, g_typed, g_composing, g_composingCursor, caretOn);
   // The input method's candidate window opens just under the caret.
   const View& v = s.view;
   SDL_Rect rect{v.offsetX + caretX * v.scale, v.offsetY + y * v.scale, 2 * v.scale,
@@ -209,73 +327,48 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon) {
   PrepareGlyphs(caption);
   PrepareGlyphs(text);
   PrepareGlyphs("OK");
-  BeginDialog();
-  // The box closes when its key comes back up, so the key that closed it is not still held when the
-  // program goes on (closing the start-up box with Return must not also pass the title).
-  int armedKey = SDL_SCANCODE_UNKNOWN;
-  bool pressedOnButton = false;
-  Rect button = DrawMessageBox(caption, text, icon, false);
-  Present(CanvasPixels());
-  bool done = s.closed;
-  while (!done) {
-    SDL_Event e;
-    if (!WaitEvent(&e, kWaitMs)) {
-      if (s.needsPresent) Present(CanvasPixels());
-      continue;
-    }
-    if (s.closed) break;
-    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && IsConfirmKey(e.key.keysym.scancode) &&
-        s.sdlSwallowed[e.key.keysym.scancode] == 0) {
-      armedKey = e.key.keysym.scancode;
-    } else if (e.type == SDL_KEYUP && e.key.keysym.scancode == armedKey) {
-      done = true;
-    } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-      int px = 0;
-      int py = 0;
-      EventPicturePosition(e.button.x, e.button.y, &px, &py);
-      pressedOnButton = button.Contains(px, py);
-      if (pressedOnButton) {
-        button = DrawMessageBox(caption, text, icon, true);
-        Present(CanvasPixels());
-      }
-    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && pressedOnButton) {
-      int px = 0;
-      int py = 0;
-      EventPicturePosition(e.button.x, e.button.y, &px, &py);
-      // Like a desktop button: it acts when released over itself.
-      done = button.Contains(px, py);
-      pressedOnButton = false;
-      if (!done) {
-        button = DrawMessageBox(caption, text, icon, false);
-        Present(CanvasPixels());
-      }
-    }
-    if (s.needsPresent) Present(CanvasPixels());
-  }
-  EndDialog();
+  // The box closes when its key (or pad button) comes back up, so the key that closed it is not still held
+  // when the program goes on (closing the start-up box with Return must not also pass the title).
+  Buttons buttons{{"OK"}, 1, -1, -1, {}};
+  RunDialogBox(caption, text, icon == MessageIcon::kError ? DialogIcon::kError : DialogIcon::kInformation, buttons,
+               -1);
   return 0;
 }
 
-int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable) {
+QuestionAnswer AskQuestion(const char* caption, const char* text) {
+  constexpr QuestionAnswer kByButton[] = {QuestionAnswer::kYes, QuestionAnswer::kNo, QuestionAnswer::kCancel};
+  SdlState& s = State();
+  if (!s.initialized) return QuestionAnswer::kCancel;
+  if (caption == nullptr) caption = "";
+  if (text == nullptr) text = "";
+  PrepareGlyphs(caption);
+  PrepareGlyphs(text);
+  Buttons buttons{{"はい", "いいえ", "キャンセル"}, 3, 0, -1, {}};
+  PrepareGlyphs("はいいえキャンセル");
+  return kByButton[RunDialogBox(caption, text, DialogIcon::kQuestion, buttons, 2)];
+}
+
+int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable, const InputList* list) {
   SdlState& s = State();
   if (!s.initialized || buffer == nullptr || bufferSize <= 0) return 0;
   if (maxBytes < 0) maxBytes = 0;
   const int capacity = bufferSize < kInputTextBufferSize ? bufferSize : kInputTextBufferSize;
   g_typed[0] = '\0';
   SetComposing("", 0);
-  // A double-byte character is 16 pixels wide, a single-byte one 8: the field holds maxBytes single bytes.
-  int fieldWidth = maxBytes * 8 + 2;
-  if (fieldWidth > kScreenWidth - x - 4) fieldWidth = kScreenWidth - x - 4;
-  if (fieldWidth < 16) fieldWidth = 16;
+  StartInputList(g_list, list, g_typed);
+  const int fieldWidth = InputFieldWidth(x, maxBytes);
 
   BeginDialog();
   SDL_StartTextInput();
   bool caretOn = true;
   Uint32 caretSince = SDL_GetTicks();
   int armedKey = SDL_SCANCODE_UNKNOWN;
+  bool padCancelArmed = false;
+  int armedRow = -1;  // a press on the highlighted entry: released over it, the entry is taken
   DrawLineInput(x, y, fieldWidth, caretOn);
   Present(CanvasPixels());
-  int result = 0;
+  bool confirmed = false;
+  const char* chosen = nullptr;  // the highlighted entry's name when the input was confirmed
   bool done = s.closed;
   while (!done) {
     SDL_Event e;
@@ -286,6 +379,7 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
         case SDL_TEXTINPUT:
           AppendTyped(g_typed, capacity, maxBytes, e.text.text);
           SetComposing("", 0);
+          FilterInputList(g_list, g_typed);
           redraw = true;
           break;
         case SDL_TEXTEDITING:
@@ -302,6 +396,10 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
           if (g_composing[0] != '\0' || s.sdlSwallowed[e.key.keysym.scancode] != 0) break;
           if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
             redraw = RemoveLastCharacter(g_typed);
+            if (redraw) FilterInputList(g_list, g_typed);
+          } else if (e.key.keysym.scancode == SDL_SCANCODE_UP || e.key.keysym.scancode == SDL_SCANCODE_DOWN) {
+            MoveInputListHighlight(g_list, e.key.keysym.scancode == SDL_SCANCODE_UP ? -1 : 1);
+            redraw = true;
           } else if (e.key.repeat == 0 && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
                                            e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
             armedKey = e.key.keysym.scancode;
@@ -312,9 +410,44 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
         case SDL_KEYUP:
           // Confirmed when Return comes back up, like the message box; Escape cancels at once.
           if (e.key.keysym.scancode == armedKey) {
-            std::memcpy(buffer, g_typed, std::strlen(g_typed) + 1);
-            result = 1;
+            chosen = HighlightedInputListName(g_list);
+            confirmed = true;
             done = true;
+          }
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          padCancelArmed = padCancelArmed || (cancelable != 0 && IsPadEventOfButton(e, e.type, PadButton::kB));
+          break;
+        case SDL_CONTROLLERBUTTONUP:
+          // The pad cannot type; its B cancels, once it is back up so the game does not read it as pressed.
+          done = padCancelArmed && IsPadEventOfButton(e, e.type, PadButton::kB);
+          break;
+        case SDL_MOUSEWHEEL:
+          ScrollInputList(g_list, e.wheel.y > 0 ? -1 : (e.wheel.y < 0 ? 1 : 0));
+          redraw = true;
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) {
+            int px = 0;
+            int py = 0;
+            EventPicturePosition(e.button.x, e.button.y, &px, &py);
+            const int row = InputListRowAt(g_list, px, py);
+            armedRow = row >= 0 && row == g_list.highlight ? row : -1;
+            if (row >= 0) g_list.highlight = row;
+            redraw = row >= 0;
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && armedRow >= 0) {
+            int px = 0;
+            int py = 0;
+            EventPicturePosition(e.button.x, e.button.y, &px, &py);
+            if (InputListRowAt(g_list, px, py) == armedRow) {
+              chosen = HighlightedInputListName(g_list);
+              confirmed = true;
+              done = true;
+            }
+            armedRow = -1;
           }
           break;
         default:
@@ -334,7 +467,18 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
   }
   SDL_StopTextInput();
   SetComposing("", 0);
-  if (result == 1) PrepareGlyphs(buffer);
-  EndDialog();
-  return result;
+  if (confirmed) {
+    // A listed name is taken only when it fits as a typed one would; else the typed text is.
+    if (chosen == nullptr || std::strlen(chosen) + 1 > static_cast<std::size_t>(capacity) ||
+        ShiftJisLength(chosen) < 0 || ShiftJisLength(chosen) > maxBytes) {
+      chosen = g_typed;
+    }
+    std::memcpy(buffer, chosen, std::strlen(chosen) + 1);
+    PrepareGlyphs(buffer);
+    DrawConfirmedInput(s.shown, x, y, maxBytes, buffer, list);
+    EndDialogKeepingPicture();
+  } else {
+    EndDialog();
+  }
+  return confirmed ? 1 : 0;
 }

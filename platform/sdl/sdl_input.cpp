@@ -1,4 +1,4 @@
-// The SDL backend's input: window messages, keyboard and mouse as the programs read them.
+// The SDL backend's input: window messages, keyboard and mouse as the programs read them (the gamepad: sdl_pad.cpp).
 #include <cstring>
 
 #include "platform/platform.h"
@@ -14,6 +14,8 @@ void ClearKeyboard() {
   std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
   s.mouseDown = false;
   s.mousePressed = false;
+  s.rightDown = false;
+  s.rightPressed = false;
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -29,14 +31,33 @@ void HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
+          s.needsPresent = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          s.needsPresent = true;
+          NoteWindowSize();
+          break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
           s.needsPresent = true;
+          s.minimized = false;
+          UpdateStandingStill();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          s.minimized = true;
+          UpdateStandingStill();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          s.focused = true;
+          UpdateStandingStill();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Key releases made elsewhere never reach us: nothing may stay held.
           ClearKeyboard();
+          s.focused = false;
+          UpdateStandingStill();
           break;
         default:
           break;
@@ -65,6 +86,13 @@ void HandleEvent(const SDL_Event& e) {
       s.sdlSwallowed[sc] = 0;
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      HandlePadEvent(e);
+      break;
     case SDL_MOUSEMOTION:
       s.mouseX = e.motion.x;
       s.mouseY = e.motion.y;
@@ -75,16 +103,29 @@ void HandleEvent(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) {
         s.mouseDown = true;
         s.mousePressed = true;
+      } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        s.rightDown = true;
+        s.rightPressed = true;
       }
       break;
     case SDL_MOUSEBUTTONUP:
       s.mouseX = e.button.x;
       s.mouseY = e.button.y;
       if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
+      if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
       break;
     default:
       break;
   }
+}
+
+// A signal to end counts as the window closed.
+bool TakeEndSignal(SDL_Event* event) {
+  if (!EndSignalled() || State().closed) return false;
+  *event = SDL_Event{};
+  event->type = SDL_QUIT;
+  HandleEvent(*event);
+  return true;
 }
 
 void PumpEvents() {
@@ -94,26 +135,32 @@ void PumpEvents() {
     // A late composition from a closed line input: its text is ours to free.
     if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
   }
+  TakeEndSignal(&e);
+  KeepMusicLooping();
   const SdlState& s = State();
   if (s.needsPresent && s.displayed != nullptr) Present(s.displayed);
 }
 
 bool WaitEvent(SDL_Event* event, int timeoutMs) {
-  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return false;
+  if (TakeEndSignal(event)) return true;
+  if (SDL_WaitEventTimeout(event, timeoutMs) == 0) return TakeEndSignal(event);
   HandleEvent(*event);
+  KeepMusicLooping();
   return true;
 }
 
 void ForgetPresses() {
   SdlState& s = State();
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
+  std::memset(s.padPressed, 0, sizeof s.padPressed);
   s.mousePressed = false;
+  s.rightPressed = false;
 }
 
 bool IdleInWait(int ms) {
   PumpEvents();
   const SdlState& s = State();
-  if (s.closed) return false;
+  if (!WaitWhileAway()) return false;
   SDL_Delay(static_cast<Uint32>(ms));
   return !s.closed;
 }
@@ -125,10 +172,21 @@ int ProcessMessage() {
   const SdlState& s = State();
   if (!s.initialized) return -1;
   PrepareTextForLoop();
+  // Start-up ends with the box that lists the assets that could not be loaded, if any.
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();
+  // Like the window system's own programs in the background, the loop stands still while the window is away.
+  WaitAwayAtFrameEnd();
   return s.closed ? -1 : 0;
+}
+
+bool KeepWindowOpen() {
+  using namespace sdl_detail;
+  if (EndSignalled()) return false;
+  State().closed = false;
+  return true;
 }
 
 int ProcessMessageInWait() {
@@ -137,7 +195,7 @@ int ProcessMessageInWait() {
   if (!s.initialized) return -1;
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
-  if (!s.closed) SDL_Delay(1);
+  if (WaitWhileAway()) SDL_Delay(1);
   return s.closed ? -1 : 0;
 }
 
@@ -177,7 +235,7 @@ int GetMousePosition(int* x, int* y) {
 
 int GetMouseButtons() {
   const sdl_detail::SdlState& s = sdl_detail::State();
-  return (s.mouseDown || s.mousePressed) ? 1 : 0;
+  return ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
 }
 
 int SetMouseCursorVisible(int visible) {

@@ -5,8 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
-#include <vector>
 
+#include "common/asset_file.h"
 #include "platform/platform.h"
 
 namespace sdl_detail {
@@ -56,6 +56,27 @@ bool RemoveLastCharacter(char* text);
 using TextWidthFn = int (*)(const char* utf8);
 int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
 
+// The player's settings as settings.ini keeps them.
+struct Settings {
+  int volume = kVolumeMax;  // 0..kVolumeMax
+  int muted = 0;            // 0 or 1
+  int fullscreen = 0;       // 0 or 1
+  int scale = 0;            // 1..kMaxWindowScale, 0: none remembered
+};
+// Reads the text of a settings file: "key=value" lines, blank lines, "#" or ";" comments and "[section]"
+// headers; keys it does not know are passed over (a later version's). False, with the 1-based line number
+// in badLine, for any other line or a value out of range; `out` is then left as it was.
+bool ParseSettings(const char* text, int size, Settings& out, int* badLine);
+// The file's text for these settings; returns its length (less than size), or -1 when it does not fit.
+int FormatSettings(const Settings& settings, char* out, int size);
+
+// The first window's scale: the one asked for, else the remembered one when the window with its frame fits
+// the usable desktop, else the largest that fits (at least 1). Frame sizes in pixels; all at most kMaxWindowScale.
+struct WindowFrame {
+  int top, left, bottom, right;
+};
+int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame);
+
 // ---- Backend state -----------------------------------------------------------------------------------------
 
 inline constexpr int kPixelCount = kScreenWidth * kScreenHeight;
@@ -72,19 +93,21 @@ struct Sound {
 
 struct Music {
   Mix_Music* music;
-  std::vector<std::uint8_t> bytes;  // the asset's bytes, alive as long as the music is
+  AssetBytes bytes;  // the asset's bytes, alive as long as the music is
 };
 
 struct SdlState {
   bool windowed = true;
   bool initialized = false;
-  bool closed = false;  // the window was closed: sticky until PlatformEnd
+  bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
 
   SDL_Window* window = nullptr;
   SDL_Surface* shownSurface = nullptr;  // wraps `shown`, for the converting blit on unusual window formats
   View view{1, 0, 0};
   bool fullscreen = false;
+  bool fullscreenByHand = false;  // full screen made by moving the window (no window manager)
+  SDL_Rect windowedRect{0, 0, 0, 0};  // where the window was before that
   bool needsPresent = true;  // the window lost its picture (resize, expose) or the view changed
   const std::uint32_t* displayed = nullptr;  // the picture now in the window: `shown`, or a dialog on the canvas
 
@@ -99,7 +122,37 @@ struct SdlState {
   int mouseY = 0;
   bool mouseDown = false;
   bool mousePressed = false;  // went down since the last frame boundary
+  bool rightDown = false;     // the right button, the same way
+  bool rightPressed = false;
   bool cursorVisible = true;
+
+  // Standing still: the window away (no keyboard focus, or minimised) or the program holding the clock.
+  bool focused = true;
+  bool minimized = false;
+  bool programHold = false;
+  bool timeHeld = false;         // the clock and the sound stand still (programHold or away)
+  std::uint32_t heldSince = 0;   // SDL tick at which the clock began to stand still
+  std::uint32_t heldTotal = 0;   // milliseconds the clock has stood still before that
+  bool flippedAway = false;      // a frame has been shown since the window went away
+
+  // The player's settings: the ones in force, those to write back, and where.
+  StartOptions options;
+  bool settingsFile = false;     // SetStartOptions was called: settings are read and written
+  bool settingsWriteFailed = false;
+  Settings stored;
+  int volume = kVolumeMax;
+  int muted = 0;
+  int windowScale = 1;           // the windowed scale now, remembered when the player changes it
+  char settingsDir[1024] = {};
+  char settingsPath[1100] = {};
+
+  // The gamepad in use (the first game controller attached), by platform button number, as the keyboard.
+  SDL_GameController* pad = nullptr;
+  SDL_JoystickID padId = -1;
+  std::uint8_t padDown[PadButton::kCount] = {};
+  std::uint8_t padPressed[PadButton::kCount] = {};
+  int padLeftX = 0;  // -32768..32767
+  int padLeftY = 0;
 
   bool audioOpen = false;
   bool musicAvailable = false;  // a soundfont was found
@@ -109,7 +162,11 @@ struct SdlState {
   int musicCount = 0;
   Music music[kMaxMusic] = {};
   Mix_Music* fileMusic = nullptr;  // PlayMusicFile's piece, kept until the next one or PlatformEnd
+  AssetBytes fileMusicBytes;
   int playingMusic = -1;           // handle of the piece playing through PlayMusic, or -1
+  bool musicLooping = false;       // the playing piece starts again when it ends (PlayMusic mode 3)
+  Uint32 musicStartedAt = 0;       // SDL tick of its last start
+  int quickMusicEnds = 0;          // ends in a row that came right after a start
 
   // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
   int programIconSize = 0;
@@ -126,6 +183,10 @@ SdlState& State();
 
 // One line on stderr, "nubera platform: what: detail": the only thing the platform ever writes.
 void Complain(const char* what, const char* detail);
+// Handles SIGTERM, SIGINT and SIGHUP from PlatformInit on: EndSignalled() becomes true and the window counts as
+// closed at the next handling of window messages.
+void InstallEndSignals();
+bool EndSignalled();
 // Takes the lock the game and the editor share; false (and one line to stderr) when it is held or unusable.
 bool TakeInstanceLock();
 void ReleaseInstanceLock();
@@ -135,10 +196,12 @@ std::int64_t NowNs();
 void SeedRandomFromClock();
 // Forgets every key and mouse button held or pressed (focus lost, start-up).
 void ClearKeyboard();
-// Full screen on or off; the window shows its picture again afterwards.
+// Full screen on or off; the window shows its picture again afterwards. Remembered in the settings.
 void SetFullscreen(bool on);
+// The window's size changed: a new whole-number scale of a plain window is remembered in the settings.
+void NoteWindowSize();
 
-// Handles one event for the whole backend (keys, mouse, window, close, full-screen shortcut).
+// Handles one event for the whole backend (keys, mouse, gamepad, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
 // Handles every pending event; re-presents the window when it lost its picture.
 void PumpEvents();
@@ -153,7 +216,37 @@ void ForgetPresses();
 // A modal wait's pause between polls, re-presenting the window when needed; false once the window is closed.
 bool IdleInWait(int ms);
 
+// The window is away or back, or the program holds the clock: the clock and the sound stand still or go on.
+void UpdateStandingStill();
+bool WindowAway();
+// Called by every wait of the backend: while the window is away, shows the standing-still picture and waits
+// for the window to come back; false once the window is closed.
+bool WaitWhileAway();
+// Called by ProcessMessage: once the program has shown a frame while the window is away, waits for it to
+// come back (or be closed).
+void WaitAwayAtFrameEnd();
+// The mixer's levels from the player's volume and mute.
+void ApplyMixLevels();
+// Pauses or resumes every sound and the music.
+void HoldSound(bool hold);
+// Settings: read once by PlatformInit when the main asked for them, written after every change.
+void ReadSettings();
+void WriteSettings();
+// Puts X11's WM_NAME in a form every tool reads (SDL writes raw UTF-8 typed as Latin-1).
+void FixWindowName(const char* title);
+
 void InitSound();
 void EndSound();
+// Called whenever window messages are handled (every frame and inside waits): starts a looped piece again
+// once it has ended.
+void KeepMusicLooping();
+
+// The gamepad (sdl_pad.cpp): the controller subsystem started (none when it cannot be), the pad in use
+// closed, and the controller events (hot-plug, buttons, stick) of the pad in use applied to the state.
+void InitPad();
+void EndPad();
+void HandlePadEvent(const SDL_Event& event);
+// The event is this type (SDL_CONTROLLERBUTTONDOWN or UP) for this platform button of the pad in use.
+bool IsPadEventOfButton(const SDL_Event& event, Uint32 type, int button);
 
 }  // namespace sdl_detail

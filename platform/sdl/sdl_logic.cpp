@@ -3,6 +3,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/shared/shared.h"
 
 namespace sdl_detail {
 
@@ -165,6 +166,18 @@ int LargestScaleFitting(int w, int h, int maxScale) {
   return scale;
 }
 
+int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame) {
+  if (asked >= 1 && asked <= kMaxWindowScale) return asked;
+  // Frames wider than the desktop count as none: the window then at least gets scale 1.
+  const int frameW = frame.left + frame.right;
+  const int frameH = frame.top + frame.bottom;
+  const int w = frameW >= 0 && frameW < usableW ? usableW - frameW : usableW;
+  const int h = frameH >= 0 && frameH < usableH ? usableH - frameH : usableH;
+  const int largest = LargestScaleFitting(w, h, kMaxWindowScale);
+  if (remembered >= 1 && remembered <= largest) return remembered;
+  return largest;
+}
+
 View FitView(int windowWidth, int windowHeight) {
   View v;
   // No window reaches 640 * 64 pixels; the bound keeps the arithmetic small.
@@ -247,8 +260,7 @@ int AppendTyped(char* text, int capacity, int maxBytes, const char* typed) {
     char one[8] = {};
     std::memcpy(one, p, static_cast<std::size_t>(n));
     p += n;
-    const unsigned char first = static_cast<unsigned char>(one[0]);
-    const int bytes = (first < 0x20 || first == 0x7F) ? -1 : ShiftJisLength(one);
+    const int bytes = TypedCharacterBytes(one);
     if (bytes < 0 || sjis + bytes > maxBytes || used + n + 1 > capacity) {
       ++refused;
       continue;

@@ -45,6 +45,7 @@ int FlipScreen() {
     s.anchorNs = FrameDeadlineNs(s.anchorNs, s.framesSinceAnchor);
     s.framesSinceAnchor = 0;
   }
+  s.flippedAway = WindowAway();
   const std::uint32_t* canvas = CanvasPixels();
   if (s.needsPresent || s.displayed != s.shown) {
     std::memcpy(s.shown, canvas, sizeof s.shown);

@@ -1,12 +1,19 @@
 // The SDL backend's sounds and music: WAV sounds with overlapping copies, MIDI through a General MIDI soundfont.
+//
+// Every file is checked with the reader the headless clock uses before it reaches the mixer: a synthesizer
+// handed an empty or cut tune spins on it in the audio thread, holding the lock every mixer call waits for.
+// Looped music is restarted from the frame loop, never inside the audio thread, for the same reason.
+#include <fluidsynth.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
-#include <vector>
 
 #include "common/asset_file.h"
+#include "common/sound_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/shared/shared.h"
 
 namespace sdl_detail {
 
@@ -14,6 +21,28 @@ namespace {
 
 constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"};
 constexpr int kWaitPollMs = 5;
+// A looped tune that ends this soon after its start, this many times in a row, is not restarted again.
+constexpr Uint32 kQuickEndMs = 100;
+constexpr int kQuickEndsToGiveUp = 3;
+// The synthesizer's own messages shown on stderr in a whole run; the rest are dropped.
+constexpr int kSynthMessagesShown = 5;
+
+// Set by the mixer when a piece ends (from its audio thread, or inside Mix_HaltMusic).
+std::atomic<bool> g_musicFinished{false};
+std::atomic<int> g_synthMessages{0};
+
+void OnMusicFinished() { g_musicFinished.store(true); }
+
+// The synthesizer reports from the audio thread; a broken file can make it report thousands of times a second.
+void OnSynthMessage(int level, const char* message, void*) {
+  if (level != FLUID_PANIC && level != FLUID_ERR && level != FLUID_WARN) return;
+  const int n = g_synthMessages.fetch_add(1);
+  if (n < kSynthMessagesShown) {
+    std::fprintf(stderr, "nubera platform: synthesizer: %s\n", message != nullptr ? message : "");
+  } else if (n == kSynthMessagesShown) {
+    std::fprintf(stderr, "nubera platform: synthesizer: further messages are not shown\n");
+  }
+}
 
 // ---- Mix levels: the one place where the loudness of sounds and music is set -------------------------------
 // In 128ths of the samples' own level (MIX_MAX_VOLUME). Sounds are at most three copies each; the loudest
@@ -25,9 +54,11 @@ constexpr int kSoundVolume = 30;
 // under the tail of such a moment stays below full scale too, and it sits a little under the jingles.
 constexpr int kMusicVolume = 24;
 
-void ApplyMixLevels() {
-  Mix_MasterVolume(kSoundVolume);
-  Mix_VolumeMusic(kMusicVolume);
+// A mix level under the player's volume (0..kVolumeMax) and mute: never above the level itself.
+int PlayerLevel(int level) {
+  const SdlState& s = State();
+  if (s.muted != 0) return 0;
+  return level * s.volume / kVolumeMax;
 }
 
 bool ValidSound(int handle) {
@@ -48,12 +79,76 @@ void WaitForMusicEnd() {
   ForgetPresses();
 }
 
+// Starts a piece once; a looped one is started again by KeepMusicLooping when it ends.
+bool StartMusic(Mix_Music* music, bool loop) {
+  SdlState& s = State();
+  Mix_HaltMusic();
+  g_musicFinished.store(false);
+  s.musicLooping = false;
+  if (Mix_PlayMusic(music, 1) != 0) return false;
+  s.musicLooping = loop;
+  s.musicStartedAt = SDL_GetTicks();
+  s.quickMusicEnds = 0;
+  return true;
+}
+
+void HaltMusic() {
+  SdlState& s = State();
+  s.musicLooping = false;
+  s.playingMusic = -1;
+  Mix_HaltMusic();
+  g_musicFinished.store(false);
+}
+
+// Reads a sound or tune and checks it can be played. Reports a file that cannot be used; a missing one only
+// when `missingIsFine` is false (the start-up music is optional).
+bool ReadPlayable(const char* path, bool midi, bool missingIsFine, AssetBytes& bytes) {
+  AssetError error = AssetError::kNone;
+  if (!ReadAssetBytes(path, bytes, &error)) {
+    if (!(missingIsFine && error == AssetError::kMissing)) ReportAssetFailure(path, AssetErrorText(error));
+    return false;
+  }
+  const std::uint8_t* data = bytes.data.get();
+  if (midi ? !MidiIsPlayable(data, bytes.size) : !WavIsPlayable(data, bytes.size)) {
+    ReportAssetFailure(path, midi ? "not a playable MIDI tune" : "not a playable WAV sound");
+    bytes = AssetBytes{};
+    return false;
+  }
+  return true;
+}
+
+// A tune for the mixer from bytes that stay alive as long as it does.
+Mix_Music* MusicFromBytes(const AssetBytes& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data.get(), static_cast<int>(bytes.size));
+  return rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+}
+
 }  // namespace
+
+void ApplyMixLevels() {
+  if (!State().audioOpen) return;
+  Mix_MasterVolume(PlayerLevel(kSoundVolume));
+  Mix_VolumeMusic(PlayerLevel(kMusicVolume));
+}
+
+void HoldSound(bool hold) {
+  if (!State().audioOpen) return;
+  if (hold) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
 
 void InitSound() {
   SdlState& s = State();
   s.audioOpen = false;
   s.musicAvailable = false;
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+    fluid_set_log_function(level, OnSynthMessage, nullptr);
+  }
   // Sound is optional: without a device the programs run silent.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -63,6 +158,7 @@ void InitSound() {
   s.audioOpen = true;
   ApplyMixLevels();
   s.channelsAllocated = Mix_AllocateChannels(0);
+  Mix_HookMusicFinished(OnMusicFinished);
   for (const char* font : kSoundFonts) {
     if (access(font, R_OK) == 0) {
       Mix_SetSoundFonts(font);
@@ -73,10 +169,29 @@ void InitSound() {
   }
 }
 
+void KeepMusicLooping() {
+  SdlState& s = State();
+  if (!s.audioOpen || !g_musicFinished.exchange(false)) return;
+  if (!s.musicLooping || s.playingMusic < 0) return;
+  const Uint32 now = SDL_GetTicks();
+  s.quickMusicEnds = now - s.musicStartedAt < kQuickEndMs ? s.quickMusicEnds + 1 : 0;
+  if (s.quickMusicEnds >= kQuickEndsToGiveUp) {
+    Complain("music", "the tune ends as soon as it starts; it is not played again");
+    HaltMusic();
+    return;
+  }
+  if (Mix_PlayMusic(s.music[s.playingMusic].music, 1) != 0) {
+    HaltMusic();
+    return;
+  }
+  s.musicStartedAt = now;
+}
+
 void EndSound() {
   SdlState& s = State();
   if (!s.audioOpen) return;
-  Mix_HaltMusic();
+  Mix_HookMusicFinished(nullptr);
+  HaltMusic();
   Mix_HaltChannel(-1);
   for (int i = 0; i < s.soundCount; ++i) {
     if (s.sounds[i].chunk != nullptr) Mix_FreeChunk(s.sounds[i].chunk);
@@ -85,13 +200,13 @@ void EndSound() {
   for (int i = 0; i < s.musicCount; ++i) {
     if (s.music[i].music != nullptr) Mix_FreeMusic(s.music[i].music);
     s.music[i].music = nullptr;
-    std::vector<std::uint8_t>().swap(s.music[i].bytes);
+    s.music[i].bytes = AssetBytes{};
   }
   if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
   s.fileMusic = nullptr;
+  s.fileMusicBytes = AssetBytes{};
   s.soundCount = 0;
   s.musicCount = 0;
-  s.playingMusic = -1;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -104,13 +219,17 @@ using namespace sdl_detail;
 
 int LoadSound(const char* path, int buffers, int /*unused*/) {
   SdlState& s = State();
-  if (!s.audioOpen || path == nullptr || s.soundCount >= kMaxSounds) return kInvalidHandle;
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeAsset(path, bytes) || bytes.empty()) return kInvalidHandle;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (path == nullptr || s.soundCount >= kMaxSounds) return kInvalidHandle;
+  // Checked also without a device, so a broken file is reported the same on every machine.
+  AssetBytes bytes;
+  if (!ReadPlayable(path, false, false, bytes) || !s.audioOpen) return kInvalidHandle;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data.get(), static_cast<int>(bytes.size));
   if (rw == nullptr) return kInvalidHandle;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (chunk == nullptr) return kInvalidHandle;
+  if (chunk == nullptr) {
+    ReportAssetFailure(path, "not a playable WAV sound");
+    return kInvalidHandle;
+  }
   const int copies = buffers < 1 ? 1 : (buffers > kMaxChannelsPerSound ? kMaxChannelsPerSound : buffers);
   const int wanted = s.channelsAllocated + copies;
   if (Mix_AllocateChannels(wanted) != wanted) {
@@ -171,16 +290,16 @@ int StopSound(int handle) {
 
 int LoadMusic(const char* path) {
   SdlState& s = State();
-  if (!s.audioOpen || !s.musicAvailable || path == nullptr || s.musicCount >= kMaxMusic) return kInvalidHandle;
+  if (path == nullptr || s.musicCount >= kMaxMusic) return kInvalidHandle;
   Music& slot = s.music[s.musicCount];
-  if (!ReadWholeAsset(path, slot.bytes) || slot.bytes.empty()) {
-    std::vector<std::uint8_t>().swap(slot.bytes);
+  if (!ReadPlayable(path, true, false, slot.bytes) || !s.audioOpen || !s.musicAvailable) {
+    slot.bytes = AssetBytes{};
     return kInvalidHandle;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(slot.bytes.data(), static_cast<int>(slot.bytes.size()));
-  Mix_Music* music = rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  Mix_Music* music = MusicFromBytes(slot.bytes);
   if (music == nullptr) {
-    std::vector<std::uint8_t>().swap(slot.bytes);
+    slot.bytes = AssetBytes{};
+    ReportAssetFailure(path, "not a playable MIDI tune");
     return kInvalidHandle;
   }
   slot.music = music;
@@ -191,7 +310,8 @@ int PlayMusic(int handle, int mode) {
   if (!ValidMusic(handle)) return -1;
   SdlState& s = State();
   if (mode != 0 && mode != 1 && mode != 3) return -1;
-  if (Mix_PlayMusic(s.music[handle].music, mode == 3 ? -1 : 1) != 0) return -1;
+  s.playingMusic = -1;
+  if (!StartMusic(s.music[handle].music, mode == 3)) return -1;
   s.playingMusic = handle;
   if (mode == 0) WaitForMusicEnd();
   return 0;
@@ -199,29 +319,60 @@ int PlayMusic(int handle, int mode) {
 
 int StopMusic(int handle) {
   if (!ValidMusic(handle)) return -1;
-  SdlState& s = State();
   // One piece plays at a time; stopping another one leaves it alone.
-  if (s.playingMusic == handle) {
-    Mix_HaltMusic();
-    s.playingMusic = -1;
-  }
+  if (State().playingMusic == handle) HaltMusic();
   return 0;
 }
 
 int PlayMusicFile(const char* path, int mode) {
-  if (path == nullptr || access(path, R_OK) != 0) return -1;
+  if (path == nullptr) return -1;
   SdlState& s = State();
+  // Read like every asset: without blocking, a regular file only, and checked before the mixer sees it.
+  AssetBytes bytes;
+  if (!ReadPlayable(path, true, true, bytes)) return -1;
   if (!s.audioOpen || !s.musicAvailable) return 0;  // silent: nothing to wait for
   if (mode != 0 && mode != 1 && mode != 3) return -1;
-  Mix_HaltMusic();
-  s.playingMusic = -1;
+  HaltMusic();
   if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
-  s.fileMusic = Mix_LoadMUS(path);
-  if (s.fileMusic == nullptr) return -1;
-  if (Mix_PlayMusic(s.fileMusic, mode == 3 ? -1 : 1) != 0) return -1;
+  s.fileMusicBytes = static_cast<AssetBytes&&>(bytes);
+  s.fileMusic = MusicFromBytes(s.fileMusicBytes);
+  if (s.fileMusic == nullptr) {
+    ReportAssetFailure(path, "not a playable MIDI tune");
+    return -1;
+  }
+  // Played from the frame loop's side only: a file piece is not looped.
+  if (!StartMusic(s.fileMusic, false)) return -1;
   if (mode == 0) {
     WaitForMusicEnd();
-    Mix_HaltMusic();
+    HaltMusic();
   }
+  return 0;
+}
+
+int SetSoundLevel(int volume, int muted) {
+  SdlState& s = State();
+  const int oldVolume = s.volume;
+  const int oldMuted = s.muted;
+  s.volume = volume < 0 ? 0 : (volume > kVolumeMax ? kVolumeMax : volume);
+  s.muted = muted != 0 ? 1 : 0;
+  ApplyMixLevels();
+  // Only what the player changed is remembered: a start option stays this run's own.
+  bool changed = false;
+  if (s.volume != oldVolume) {
+    s.stored.volume = s.volume;
+    changed = true;
+  }
+  if (s.muted != oldMuted) {
+    s.stored.muted = s.muted;
+    changed = true;
+  }
+  if (changed) WriteSettings();
+  return 0;
+}
+
+int GetSoundLevel(int* volume, int* muted) {
+  const SdlState& s = State();
+  if (volume != nullptr) *volume = s.volume;
+  if (muted != nullptr) *muted = s.muted;
   return 0;
 }

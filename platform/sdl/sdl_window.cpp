@@ -1,5 +1,10 @@
 // The SDL backend's window: start-up and end, title and icon, full screen, and showing a picture in it at
 // the current scale.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +43,141 @@ void Complain(const char* what, const char* detail) {
   std::fprintf(stderr, "nubera platform: %s%s%s\n", what, detail[0] != '\0' ? ": " : "", detail);
 }
 
-void SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(g_state.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    g_state.fullscreen = on;
+namespace {
+
+// Whether a window manager runs on the window's X display (it names its check window on the root window).
+// Without one nobody acts on a request for full screen, yet SDL would take the display's size for the
+// window's and draw the picture for a window that does not exist. Other window systems: assumed.
+bool HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1 && data != nullptr;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Full screen done by the program itself: the window, without its minimum size, moved and sized to cover
+// its display, and back to where it was. Only without a window manager, where the X server obeys at once.
+void SetFullscreenByHand(bool on) {
+  SdlState& s = g_state;
+  if (on) {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(s.window);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+    SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
+    SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
+    SDL_SetWindowMinimumSize(s.window, 1, 1);
+    SDL_SetWindowBordered(s.window, SDL_FALSE);
+    SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+    SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
   }
-  g_state.needsPresent = true;
+  s.fullscreen = on;
+  s.fullscreenByHand = on;
+}
+
+// Full screen on or off, the window manager's way or, without one, by hand.
+void ApplyFullscreen(bool on) {
+  SdlState& s = g_state;
+  if (s.fullscreenByHand || (on && !HasWindowManager(s.window))) {
+    SetFullscreenByHand(on);
+  } else if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    s.fullscreen = on;
+  }
+  // The whole picture again, at the size the window has now.
+  s.needsPresent = true;
+}
+
+}  // namespace
+
+void SetFullscreen(bool on) {
+  SdlState& s = g_state;
+  ApplyFullscreen(on);
+  if (s.stored.fullscreen != (s.fullscreen ? 1 : 0)) {
+    s.stored.fullscreen = s.fullscreen ? 1 : 0;
+    WriteSettings();
+  }
+}
+
+void NoteWindowSize() {
+  SdlState& s = g_state;
+  if (s.window == nullptr || !s.initialized) return;
+  const Uint32 flags = SDL_GetWindowFlags(s.window);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(s.window, &w, &h);
+  const int scale = FitView(w, h).scale;
+  if (scale == s.windowScale || scale > kMaxWindowScale) return;
+  s.windowScale = scale;
+  if (s.stored.scale != scale) {
+    s.stored.scale = scale;
+    WriteSettings();
+  }
+}
+
+void FixWindowName(const char* title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_state.window == nullptr || SDL_GetWindowWMInfo(g_state.window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // Compound text, the form the X conventions give WM_NAME for text beyond Latin-1; it needs no locale.
+  XTextProperty name{};
+  char* list[] = {const_cast<char*>(title)};
+  if (Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) != Success) return;
+  XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+  XSetWMIconName(info.info.x11.display, info.info.x11.window, &name);
+  XFree(name.value);
+  XFlush(info.info.x11.display);
+#else
+  (void)title;
+#endif
+}
+
+// The frame the window manager drew around the window; it tells its size a moment after the window shows.
+WindowFrame ReadWindowFrame() {
+  constexpr int kFrameWaitMs = 500;
+  constexpr int kFramePollMs = 10;
+  WindowFrame frame{0, 0, 0, 0};
+  if (!HasWindowManager(g_state.window)) return frame;
+  for (int waited = 0; waited <= kFrameWaitMs; waited += kFramePollMs) {
+    SDL_PumpEvents();
+    // Window systems that never tell the frame answer at once with an error.
+    if (SDL_GetWindowBordersSize(g_state.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
+    if ((frame.top | frame.left | frame.bottom | frame.right) != 0) return frame;
+    SDL_Delay(kFramePollMs);
+  }
+  return WindowFrame{0, 0, 0, 0};
+}
+
+// Places the window of this scale so that it and its frame lie inside the usable desktop, centred.
+void PlaceWindow(int scale, const SDL_Rect& usable, const WindowFrame& frame) {
+  SdlState& s = g_state;
+  const int outerW = kScreenWidth * scale + frame.left + frame.right;
+  const int outerH = kScreenHeight * scale + frame.top + frame.bottom;
+  const int x = usable.x + frame.left + (outerW < usable.w ? (usable.w - outerW) / 2 : 0);
+  const int y = usable.y + frame.top + (outerH < usable.h ? (usable.h - outerH) / 2 : 0);
+  SDL_SetWindowSize(s.window, kScreenWidth * scale, kScreenHeight * scale);
+  SDL_SetWindowPosition(s.window, x, y);
+  s.windowScale = scale;
 }
 
 void Present(const std::uint32_t* pixels) {
@@ -100,6 +235,10 @@ int PlatformInit() {
   SdlState& s = g_state;
   if (s.initialized) return 0;
   if (!TakeInstanceLock()) return -1;
+  // Our own handlers (sdl_signals.cpp) stand in for SDL's, which know neither SIGHUP nor modal waits.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  InstallEndSignals();
+  ResetAssetFailures();
   // The input method draws its own candidate window at the rectangle the line input gives it.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // Long compositions arrive whole instead of cut at 32 bytes.
@@ -132,13 +271,17 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  int scale = 1;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = LargestScaleFitting(usable.w, usable.h, 2);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (!s.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                              kScreenHeight * scale, flags);
+  ReadSettings();
+  s.volume = s.stored.volume;
+  s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;
+  bool fullscreen = !s.windowed;
+  if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
+  if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
+  // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
+  // can the largest scale whose window and frame fit the desktop be chosen. Full screen comes after, so the
+  // window has that size when the player leaves full screen.
+  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
+                              SDL_WINDOW_RESIZABLE);
   if (s.window == nullptr) {
     Complain("no display", SDL_GetError());
     SharedEnd();
@@ -146,18 +289,34 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  s.fullscreen = !s.windowed;
+  s.fullscreen = false;
+  s.fullscreenByHand = false;
+  s.windowScale = 1;
   SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const WindowFrame frame = ReadWindowFrame();
+    PlaceWindow(ChooseWindowScale(s.options.scale, s.stored.scale, usable.w, usable.h, frame), usable, frame);
+  }
+  // Full screen from the start goes the same way as the shortcut, window manager or not.
+  if (fullscreen) ApplyFullscreen(true);
   s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
                                                       SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.
   SDL_StopTextInput();
   std::memset(s.shown, 0, sizeof s.shown);
   s.closed = false;
+  s.focused = true;
+  s.minimized = false;
+  s.programHold = false;
+  s.timeHeld = false;
+  s.heldTotal = 0;
+  s.flippedAway = false;
   ClearKeyboard();
   s.cursorVisible = true;
   SeedRandomFromClock();
   InitSound();
+  InitPad();
   s.initialized = true;
   Present(s.shown);
   s.anchorNs = NowNs();
@@ -170,6 +329,7 @@ int PlatformEnd() {
   SdlState& s = g_state;
   if (!s.initialized) return 0;
   EndSound();
+  EndPad();
   SharedEnd();
   CloseAllAssetArchives();
   if (s.shownSurface != nullptr) SDL_FreeSurface(s.shownSurface);
@@ -193,6 +353,7 @@ int SetArchiveExtension(const char* extension) {
 int SetWindowTitle(const char* title) {
   if (g_state.window == nullptr || title == nullptr) return -1;
   SDL_SetWindowTitle(g_state.window, title);
+  sdl_detail::FixWindowName(title);
   return 0;
 }
 

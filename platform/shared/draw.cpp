@@ -17,7 +17,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "common/asset_file.h"
 #include "platform/platform.h"
@@ -29,11 +30,12 @@ namespace {
 constexpr int kMaxPictures = 1024;
 constexpr int kMaxHandles = 8192;
 
+// Pixel memory is allocated without throwing: a picture that cannot have it is a picture that did not load.
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> rgb;   // 0x00RRGGBB, row by row
-  std::vector<std::uint8_t> alpha;  // row by row
+  std::unique_ptr<std::uint32_t[]> rgb;   // 0x00RRGGBB, row by row
+  std::unique_ptr<std::uint8_t[]> alpha;  // row by row; none when every pixel is opaque
 };
 
 struct Span {
@@ -48,8 +50,8 @@ struct Handle {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> rowStart;  // height + 1 indexes into spans
-  std::vector<Span> spans;
+  std::unique_ptr<std::uint32_t[]> rowStart;  // height + 1 indexes into spans
+  std::unique_ptr<Span[]> spans;
 };
 
 alignas(64) std::uint32_t g_canvas[kScreenWidth * kScreenHeight];
@@ -58,6 +60,11 @@ Picture g_pictures[kMaxPictures];
 int g_pictureCount = 0;
 Handle g_handles[kMaxHandles];
 int g_handleCount = 0;
+
+// Mean colour and coverage (0..255) of each handle, worked out on first use (the line input's thumbnails).
+std::uint32_t g_meanRgb[kMaxHandles];
+std::uint8_t g_meanCoverage[kMaxHandles];
+bool g_meanKnown[kMaxHandles];
 
 bool g_brightnessFull = true;
 std::uint8_t g_mulR[256];
@@ -133,28 +140,67 @@ inline void ScaleRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
 
 int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Decodes an asset into a new picture; its index, or -1.
+SDL_Surface* DecodeSurface(const AssetBytes& bytes, PictureFormat format) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data.get(), static_cast<int>(bytes.size));
+  if (rw == nullptr) return nullptr;
+  // The decoder of the format the header named, never a guess at another one.
+  SDL_Surface* decoded = nullptr;
+  switch (format) {
+    case PictureFormat::kPng:
+      decoded = IMG_LoadPNG_RW(rw);
+      break;
+    case PictureFormat::kBmp:
+      decoded = IMG_LoadBMP_RW(rw);
+      break;
+    case PictureFormat::kJpeg:
+      decoded = IMG_LoadJPG_RW(rw);
+      break;
+  }
+  SDL_RWclose(rw);
+  return decoded;
+}
+
+// Decodes an asset into a new picture; its index, or -1 (and one reported line saying why).
 int DecodePicture(const char* path) {
   if (path == nullptr || g_pictureCount >= kMaxPictures) return -1;
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeAsset(path, bytes) || bytes.empty()) return -1;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (rw == nullptr) return -1;
-  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-  if (decoded == nullptr) return -1;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
-  if (argb == nullptr) return -1;
-  if (argb->w <= 0 || argb->h <= 0 || argb->w > 65535 || argb->h > 65535) {
-    SDL_FreeSurface(argb);
+  AssetBytes bytes;
+  AssetError error = AssetError::kNone;
+  if (!ReadAssetBytes(path, bytes, &error)) {
+    ReportAssetFailure(path, AssetErrorText(error));
+    return -1;
+  }
+  PictureFormat format = PictureFormat::kPng;
+  int width = 0;
+  int height = 0;
+  if (!ReadPictureHeader(bytes.data.get(), bytes.size, &format, &width, &height)) {
+    ReportAssetFailure(path, "not a PNG, BMP or JPEG picture");
+    return -1;
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    ReportAssetFailure(path, "picture larger than 2048 x 2048");
+    return -1;
+  }
+  SDL_Surface* decoded = DecodeSurface(bytes, format);
+  bytes.data.reset();
+  SDL_Surface* argb = decoded != nullptr ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (decoded != nullptr) SDL_FreeSurface(decoded);
+  if (argb == nullptr || argb->w != width || argb->h != height) {
+    if (argb != nullptr) SDL_FreeSurface(argb);
+    ReportAssetFailure(path, "damaged picture");
     return -1;
   }
   Picture& pic = g_pictures[g_pictureCount];
-  pic.width = argb->w;
-  pic.height = argb->h;
-  const std::size_t n = static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height);
-  pic.rgb.assign(n, 0);
-  pic.alpha.assign(n, 0);
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  pic.rgb.reset(new (std::nothrow) std::uint32_t[n]);
+  pic.alpha.reset(new (std::nothrow) std::uint8_t[n]);
+  if (pic.rgb == nullptr || pic.alpha == nullptr) {
+    pic = Picture{};
+    SDL_FreeSurface(argb);
+    ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
+    return -1;
+  }
+  pic.width = width;
+  pic.height = height;
   SDL_LockSurface(argb);
   for (int y = 0; y < pic.height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
@@ -170,43 +216,68 @@ int DecodePicture(const char* path) {
   // Backgrounds are wholly opaque: their alpha plane would be 300 KB of 255s each, so none is kept.
   bool opaque = true;
   for (std::size_t i = 0; i < n && opaque; ++i) opaque = pic.alpha[i] == 255;
-  if (opaque) std::vector<std::uint8_t>().swap(pic.alpha);
+  if (opaque) pic.alpha.reset();
   return g_pictureCount++;
 }
 
-// Makes handle `h` the cell (left, top, width, height) of picture `p` and precomputes its spans.
-void MakeHandle(int h, int p, int left, int top, int width, int height) {
+// What a transparent draw does with one pixel of a picture: 0 skips it, 1 copies it, 2 blends it.
+int PixelKind(const Picture& pic, std::size_t i) {
+  const std::uint8_t a = pic.alpha == nullptr ? 255 : pic.alpha[i];
+  if (a == 0 || pic.rgb[i] == 0) return 0;
+  return a == 255 ? 1 : 2;
+}
+
+// Walks the spans of a cell row by row: calls emit(row, span) for each, in order. Returns the span count.
+template <class Emit>
+std::size_t WalkSpans(const Picture& pic, int left, int top, int width, int height, Emit emit) {
+  std::size_t count = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t base = static_cast<std::size_t>(top + y) * pic.width + left;
+    int x = 0;
+    while (x < width) {
+      const int k = PixelKind(pic, base + x);
+      int end = x + 1;
+      while (end < width && PixelKind(pic, base + end) == k) ++end;
+      if (k != 0) {
+        emit(y, Span{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
+                     static_cast<std::uint16_t>(k == 2 ? 1 : 0)});
+        ++count;
+      }
+      x = end;
+    }
+  }
+  return count;
+}
+
+// Makes handle `h` the cell (left, top, width, height) of picture `p` and precomputes its spans. False when
+// their memory cannot be had.
+bool MakeHandle(int h, int p, int left, int top, int width, int height) {
   Handle& hd = g_handles[h];
   const Picture& pic = g_pictures[p];
+  // Counted first, so the spans take exactly one allocation.
+  const std::size_t count = WalkSpans(pic, left, top, width, height, [](int, const Span&) {});
+  hd = Handle{};
+  hd.rowStart.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(height) + 1]);
+  hd.spans.reset(new (std::nothrow) Span[count + 1]);
+  if (hd.rowStart == nullptr || hd.spans == nullptr) {
+    hd = Handle{};
+    return false;
+  }
+  g_meanKnown[h] = false;
   hd.picture = p;
   hd.left = left;
   hd.top = top;
   hd.width = width;
   hd.height = height;
-  hd.rowStart.assign(static_cast<std::size_t>(height) + 1, 0);
-  hd.spans.clear();
-  for (int y = 0; y < height; ++y) {
-    hd.rowStart[y] = static_cast<std::uint32_t>(hd.spans.size());
-    const std::size_t base = static_cast<std::size_t>(top + y) * pic.width + left;
-    int x = 0;
-    while (x < width) {
-      auto kind = [&](int xx) {
-        const std::uint8_t a = pic.alpha.empty() ? 255 : pic.alpha[base + xx];
-        if (a == 0 || pic.rgb[base + xx] == 0) return 0;  // skipped
-        return a == 255 ? 1 : 2;                          // opaque, blended
-      };
-      const int k = kind(x);
-      int end = x + 1;
-      while (end < width && kind(end) == k) ++end;
-      if (k != 0) {
-        hd.spans.push_back(Span{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
-                                static_cast<std::uint16_t>(k == 2 ? 1 : 0)});
-      }
-      x = end;
-    }
-  }
-  hd.rowStart[height] = static_cast<std::uint32_t>(hd.spans.size());
-  hd.spans.shrink_to_fit();
+  std::uint32_t made = 0;
+  int row = 0;
+  hd.rowStart[0] = 0;
+  WalkSpans(pic, left, top, width, height, [&](int y, const Span& span) {
+    while (row < y) hd.rowStart[++row] = made;
+    hd.spans[made++] = span;
+  });
+  while (row < height) hd.rowStart[++row] = made;
+  return true;
 }
 
 }  // namespace
@@ -259,13 +330,22 @@ int SetDrawBrightness(int r, int g, int b) {
   return 0;
 }
 
+// Gives back the slot of the picture decoded last, when nothing refers to it.
+void DropLastPicture(int p) {
+  g_pictures[p] = Picture{};
+  --g_pictureCount;
+}
+
 int LoadImage(const char* path, int /*flags*/) {
   if (g_handleCount >= kMaxHandles) return kInvalidHandle;
   const int p = DecodePicture(path);
   if (p < 0) return kInvalidHandle;
-  const int h = g_handleCount++;
-  MakeHandle(h, p, 0, 0, g_pictures[p].width, g_pictures[p].height);
-  return h;
+  if (!MakeHandle(g_handleCount, p, 0, 0, g_pictures[p].width, g_pictures[p].height)) {
+    DropLastPicture(p);
+    ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
+    return kInvalidHandle;
+  }
+  return g_handleCount++;
 }
 
 int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
@@ -278,15 +358,21 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
   const Picture& pic = g_pictures[p];
   if (static_cast<long long>(columns) * cellWidth > pic.width ||
       static_cast<long long>(rows) * cellHeight > pic.height) {
-    g_pictures[p] = Picture{};  // the last one decoded: give its slot back
-    --g_pictureCount;
+    DropLastPicture(p);
+    ReportAssetFailure(path, "picture smaller than its sheet of cells");
     return -1;
   }
   for (int k = 0; k < cells; ++k) {
-    const int h = g_handleCount++;
-    MakeHandle(h, p, (k % columns) * cellWidth, (k / columns) * cellHeight, cellWidth, cellHeight);
-    handles[k] = h;
+    if (!MakeHandle(g_handleCount + k, p, (k % columns) * cellWidth, (k / columns) * cellHeight, cellWidth,
+                    cellHeight)) {
+      for (int i = 0; i < k; ++i) g_handles[g_handleCount + i] = Handle{};
+      DropLastPicture(p);
+      ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
+      return -1;
+    }
   }
+  for (int k = 0; k < cells; ++k) handles[k] = g_handleCount + k;
+  g_handleCount += cells;
   return 0;
 }
 
@@ -316,12 +402,12 @@ int DrawImage(int x, int y, int handle, int transparent) {
     return 0;
   }
 
-  const Span* spans = hd.spans.data();
+  const Span* spans = hd.spans.get();
   for (int cy = cy0; cy < cy1; ++cy) {
     const std::size_t srcRow = static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left;
     const std::uint32_t* srcRgb = &pic.rgb[srcRow];
     // Only blended spans read it, and a picture without an alpha plane has none.
-    const std::uint8_t* srcAlpha = pic.alpha.empty() ? nullptr : pic.alpha.data() + srcRow;
+    const std::uint8_t* srcAlpha = pic.alpha == nullptr ? nullptr : pic.alpha.get() + srcRow;
     std::uint32_t* canvasRow = &g_canvas[(y + cy) * kScreenWidth];  // cell column i is canvasRow[x + i]
     const std::uint32_t end = hd.rowStart[cy + 1];
     for (std::uint32_t s = hd.rowStart[cy]; s < end; ++s) {
@@ -350,6 +436,55 @@ int DrawImage(int x, int y, int handle, int transparent) {
     }
   }
   return 0;
+}
+
+int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const std::uint32_t rgb = shared_detail::ApplyBrightness(color);
+  // Corners far outside the picture must not overflow the width; FillCanvasRect clips the rest.
+  x1 = std::clamp(x1, -1, kScreenWidth);
+  x2 = std::clamp(x2, -1, kScreenWidth);
+  y1 = std::clamp(y1, -1, kScreenHeight);
+  y2 = std::clamp(y2, -1, kScreenHeight);
+  const int w = x2 - x1 + 1;
+  const int h = y2 - y1 + 1;
+  if (filled != 0) {
+    FillCanvasRect(x1, y1, w, h, rgb);
+  } else {
+    FillCanvasRect(x1, y1, w, 1, rgb);
+    FillCanvasRect(x1, y2, w, 1, rgb);
+    FillCanvasRect(x1, y1, 1, h, rgb);
+    FillCanvasRect(x2, y1, 1, h, rgb);
+  }
+  return 0;
+}
+
+std::uint32_t PictureMeanColor(int handle, std::uint32_t background) {
+  if (handle < 0 || handle >= g_handleCount || g_handles[handle].picture < 0) return background & 0x00FFFFFFu;
+  if (!g_meanKnown[handle]) {
+    // As a transparent draw shows it: black and alpha are see-through, partial alpha counts partly.
+    const Handle& hd = g_handles[handle];
+    const Picture& pic = g_pictures[hd.picture];
+    std::uint64_t r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < hd.height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(hd.top + y) * pic.width + hd.left;
+      for (int x = 0; x < hd.width; ++x) {
+        const std::uint32_t p = pic.rgb[row + x];
+        const std::uint32_t a = p == 0 ? 0 : (pic.alpha == nullptr ? 255 : pic.alpha[row + x]);
+        r += ((p >> 16) & 0xFF) * a;
+        g += ((p >> 8) & 0xFF) * a;
+        b += (p & 0xFF) * a;
+        weight += a;
+      }
+    }
+    const std::uint64_t area = static_cast<std::uint64_t>(hd.width) * static_cast<std::uint64_t>(hd.height);
+    g_meanRgb[handle] = weight == 0 ? 0
+                                    : static_cast<std::uint32_t>(((r / weight) << 16) | ((g / weight) << 8) | (b / weight));
+    g_meanCoverage[handle] = area == 0 ? 0 : static_cast<std::uint8_t>(weight / area);
+    g_meanKnown[handle] = true;
+  }
+  return shared_detail::BlendPixel(background & 0x00FFFFFFu, g_meanRgb[handle], g_meanCoverage[handle]);
 }
 
 void FillCanvasRect(int x, int y, int w, int h, std::uint32_t color) {

@@ -60,49 +60,159 @@ GlyphSet g_sets[kWeights];
 // Index + 1 into g_sets[w].glyphs of every BMP character rasterized; 0: not yet.
 std::uint16_t g_bmpIndex[kWeights][65536];
 
+// One glyph rendered into a scratch bitmap, trimmed to its inked rows and columns.
+constexpr int kScratchSide = 64;
+struct Scratch {
+  int w = 0, h = 0;  // 0 x 0: no ink
+  int left = 0;      // bitmap column 0 from the pen, pixels right
+  int top = 0;       // bitmap row 0 from the line top, pixels down
+  std::uint8_t cov[kScratchSide * kScratchSide];
+};
+
+// Renders cp with its outline grown by (sx, sy) (26.6; 0 for the normal weight). False when FreeType fails
+// or the glyph does not fit the scratch; `advance` is set whenever the character loads.
+bool RenderGlyph(std::uint32_t cp, FT_Pos sx, FT_Pos sy, Scratch& out, int& advance) {
+  out.w = out.h = 0;
+  FT_GlyphSlot slot = g_face->glyph;
+  if (FT_Load_Char(g_face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+  advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  if ((sx != 0 || sy != 0) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // Emboldening grows the outline to the right and upward; move it half of that down so the glyph
+    // stays centred on its line.
+    FT_Outline_EmboldenXY(&slot->outline, sx, sy);
+    FT_Outline_Translate(&slot->outline, 0, -sy / 2);
+  }
+  if (cp <= 0x20 || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
+      slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    return true;
+  }
+  const FT_Bitmap& bm = slot->bitmap;
+  int x0 = static_cast<int>(bm.width), y0 = static_cast<int>(bm.rows), x1 = -1, y1 = -1;
+  for (int y = 0; y < static_cast<int>(bm.rows); ++y) {
+    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    for (int x = 0; x < static_cast<int>(bm.width); ++x) {
+      if (row[x] != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 < 0) return true;
+  if (x1 - x0 + 1 > kScratchSide || y1 - y0 + 1 > kScratchSide) return false;
+  out.w = x1 - x0 + 1;
+  out.h = y1 - y0 + 1;
+  out.left = slot->bitmap_left + x0;
+  out.top = g_baseline - slot->bitmap_top + y0;
+  for (int y = 0; y < out.h; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y0 + y) * bm.pitch + x0;
+    std::memcpy(out.cov + y * out.w, row, static_cast<std::size_t>(out.w));
+  }
+  return true;
+}
+
+// Coverage from which a pixel counts as ink when telling separate marks apart.
+constexpr std::uint8_t kInk = 96;
+
+// Labels the 8-connected ink of a bitmap 1, 2 ...; returns the number of parts.
+int LabelParts(const Scratch& s, std::uint8_t* label) {
+  std::memset(label, 0, static_cast<std::size_t>(s.w * s.h));
+  int parts = 0;
+  int stack[kScratchSide * kScratchSide];
+  for (int start = 0; start < s.w * s.h; ++start) {
+    if (s.cov[start] < kInk || label[start] != 0) continue;
+    if (parts == 255) return parts;
+    label[start] = static_cast<std::uint8_t>(++parts);
+    int top = 0;
+    stack[top++] = start;
+    while (top > 0) {
+      const int i = stack[--top];
+      const int x = i % s.w;
+      const int y = i / s.w;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= s.w || ny >= s.h) continue;
+          const int j = ny * s.w + nx;
+          if (s.cov[j] < kInk || label[j] != 0) continue;
+          label[j] = static_cast<std::uint8_t>(parts);
+          stack[top++] = j;
+        }
+      }
+    }
+  }
+  return parts;
+}
+
+// How many of the normal glyph's separate parts stay separate in the bold one: each part of `plain` is
+// followed to the bold part under its strongest pixel, and parts that meet there count once.
+int PartsKept(const Scratch& plain, const std::uint8_t* plainLabel, int plainParts, const Scratch& bold) {
+  static std::uint8_t boldLabel[kScratchSide * kScratchSide];
+  LabelParts(bold, boldLabel);
+  bool seen[256] = {};
+  int kept = 0;
+  for (int part = 1; part <= plainParts; ++part) {
+    int best = -1;
+    for (int i = 0; i < plain.w * plain.h; ++i) {
+      if (plainLabel[i] == part && (best < 0 || plain.cov[i] > plain.cov[best])) best = i;
+    }
+    if (best < 0) continue;
+    const int bx = best % plain.w + plain.left - bold.left;
+    const int by = best / plain.w + plain.top - bold.top;
+    if (bx < 0 || by < 0 || bx >= bold.w || by >= bold.h) continue;
+    const std::uint8_t to = boldLabel[by * bold.w + bx];
+    if (to != 0 && !seen[to]) {
+      seen[to] = true;
+      ++kept;
+    }
+  }
+  return kept;
+}
+
+bool IsKanji(std::uint32_t cp) { return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF); }
+
 // Rasterizes cp in `weight` into its set; the glyph index, or -1 (no room, no font).
+//
+// The bold weight grows every outline by a pixel both ways. In a mark that has separate parts (the dot of
+// "！" and "？", a colon, voiced marks) that can close the one-pixel gap between them; there the glyph is
+// grown sideways only, when that keeps more of its parts apart. Kanji keep the full growth: their strokes
+// are meant to crowd.
 int Rasterize(int weight, std::uint32_t cp) {
   GlyphSet& set = g_sets[weight];
   if (g_face == nullptr || set.glyphs.size() >= 0xFFFE) return -1;
   if (cp >= 0x10000 && set.wideCount >= kWideCapacity) return -1;
+  static Scratch chosen;
+  static Scratch plain;
+  static Scratch sideways;
+  static std::uint8_t plainLabel[kScratchSide * kScratchSide];
+  int advance = 0;
   Glyph g;
-  FT_GlyphSlot slot = g_face->glyph;
-  if (FT_Load_Char(g_face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-    g.advance = static_cast<std::int16_t>((slot->advance.x + 32) >> 6);
-    if (weight == 1 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      // Emboldening grows the outline to the right and upward; move it half of that down so the glyph
-      // stays centred on its line.
-      FT_Outline_EmboldenXY(&slot->outline, g_boldStrength, g_boldStrength);
-      FT_Outline_Translate(&slot->outline, 0, -g_boldStrength / 2);
-    }
-    if (cp > 0x20 && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
-        slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      const FT_Bitmap& bm = slot->bitmap;
-      // Trim the rows and columns without coverage.
-      int x0 = static_cast<int>(bm.width), y0 = static_cast<int>(bm.rows), x1 = -1, y1 = -1;
-      for (int y = 0; y < static_cast<int>(bm.rows); ++y) {
-        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-        for (int x = 0; x < static_cast<int>(bm.width); ++x) {
-          if (row[x] != 0) {
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-          }
-        }
-      }
-      if (x1 >= 0) {
-        g.w = static_cast<std::uint16_t>(x1 - x0 + 1);
-        g.h = static_cast<std::uint16_t>(y1 - y0 + 1);
-        g.ox = static_cast<std::int16_t>(slot->bitmap_left + x0);
-        g.oy = static_cast<std::int16_t>(g_baseline - slot->bitmap_top + y0);
-        g.offset = static_cast<std::uint32_t>(set.arena.size());
-        for (int y = y0; y <= y1; ++y) {
-          const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-          set.arena.insert(set.arena.end(), row + x0, row + x1 + 1);
+  const FT_Pos grow = weight == 1 ? g_boldStrength : 0;
+  if (RenderGlyph(cp, grow, grow, chosen, advance)) {
+    if (grow != 0 && !IsKanji(cp) && chosen.w > 0) {
+      int unused = 0;
+      if (RenderGlyph(cp, 0, 0, plain, unused) && plain.w > 0) {
+        const int parts = LabelParts(plain, plainLabel);
+        if (parts > 1 && PartsKept(plain, plainLabel, parts, chosen) < parts &&
+            RenderGlyph(cp, grow, 0, sideways, unused) &&
+            PartsKept(plain, plainLabel, parts, sideways) > PartsKept(plain, plainLabel, parts, chosen)) {
+          chosen = sideways;
         }
       }
     }
+    g.advance = static_cast<std::int16_t>(advance);
+    if (chosen.w > 0) {
+      g.w = static_cast<std::uint16_t>(chosen.w);
+      g.h = static_cast<std::uint16_t>(chosen.h);
+      g.ox = static_cast<std::int16_t>(chosen.left);
+      g.oy = static_cast<std::int16_t>(chosen.top);
+      g.offset = static_cast<std::uint32_t>(set.arena.size());
+      set.arena.insert(set.arena.end(), chosen.cov, chosen.cov + chosen.w * chosen.h);
+    }
+  } else {
+    g.advance = static_cast<std::int16_t>(advance);
   }
   const int index = static_cast<int>(set.glyphs.size());
   set.glyphs.push_back(g);

@@ -1,5 +1,6 @@
 // Asset files through archives: which archive covers a path, what it hides, and reading like a plain file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,22 +85,104 @@ TEST_F(AssetFileTest, NamesMatchWithoutCaseForAToZOnly) {
   EXPECT_EQ(ReadAsset("イメージパック\\Ａ.txt"), "<missing>");
 }
 
-TEST_F(AssetFileTest, LevelsAreTriedFromTheTop) {
-  // zettai.mid from the working folder GAMES/SHOOTER: GAMES.pack is tried before GAMES/SHOOTER.pack.
+// Archives beside or above the working folder GAMES/SHOOTER are never looked at, so a stranger's /tmp.pack
+// cannot take over; below it, levels are tried from the top.
+TEST_F(AssetFileTest, ArchivesAreLookedForOnlyBelowTheWorkingFolder) {
   Write(root_ / "outer" / "SHOOTER" / "zettai.mid", Bytes("outer"));
+  Write(root_ / "outer" / "SHOOTER" / "data" / "sub" / "x.bin", Bytes("outer"));
+  Write(root_ / "outer" / "other" / "y.bin", Bytes("outer"));
   Pack(root_ / "outer", root_ / "GAMES.pack");
-  Write(root_ / "inner" / "zettai.mid", Bytes("inner"));
-  Pack(root_ / "inner", root_ / "GAMES" / "SHOOTER.pack");
+  Write(root_ / "beside" / "zettai.mid", Bytes("beside"));
+  Write(root_ / "beside" / "data" / "sub" / "x.bin", Bytes("beside"));
+  Pack(root_ / "beside", root_ / "GAMES" / "SHOOTER.pack");
+  Pack(root_ / "beside", root_ / "GAMES" / "other.pack");
   Write(root_ / "GAMES" / "SHOOTER" / "zettai.mid", Bytes("plain"));
+  Write(root_ / "GAMES" / "other" / "y.bin", Bytes("plain outside"));
+  Write(root_ / "top" / "sub" / "x.bin", Bytes("data.pack"));
+  Pack(root_ / "top", root_ / "GAMES" / "SHOOTER" / "data.pack");
+  Write(root_ / "lower" / "x.bin", Bytes("sub.pack"));
+  Pack(root_ / "lower", root_ / "GAMES" / "SHOOTER" / "data" / "sub.pack");
   fs::current_path(root_ / "GAMES" / "SHOOTER");
-  EXPECT_EQ(ReadAsset("zettai.mid"), "outer");
-  fs::remove(root_ / "GAMES.pack");
-  CloseAllAssetArchives();
-  EXPECT_EQ(ReadAsset("zettai.mid"), "inner");
-  fs::remove(root_ / "GAMES" / "SHOOTER.pack");
-  CloseAllAssetArchives();
   EXPECT_EQ(ReadAsset("zettai.mid"), "plain");
   EXPECT_EQ(ReadAsset("./sub/../zettai.mid"), "plain");
+  EXPECT_EQ(ReadAsset("data/sub/x.bin"), "data.pack");
+  EXPECT_EQ(ReadAsset("../other/y.bin"), "plain outside") << "a path out of the working folder: no archive";
+  EXPECT_EQ(ReadAsset((root_ / "GAMES" / "other" / "y.bin").c_str()), "plain outside");
+  fs::remove(root_ / "GAMES" / "SHOOTER" / "data.pack");
+  CloseAllAssetArchives();
+  EXPECT_EQ(ReadAsset("data/sub/x.bin"), "sub.pack");
+}
+
+// Named pipes, folders and devices are refused at once: nothing waits for a writer that never comes.
+TEST_F(AssetFileTest, OnlyRegularFilesAreRead) {
+  fs::create_directories(root_ / "work" / "d");
+  ASSERT_EQ(mkfifo((root_ / "work" / "d" / "pipe.mid").c_str(), 0644), 0);
+  fs::create_directory(root_ / "work" / "d" / "folder.png");
+  fs::create_symlink("/dev/zero", root_ / "work" / "d" / "zero.wav");
+  fs::current_path(root_ / "work");
+  for (const char* name : {"d/pipe.mid", "d/folder.png", "d/zero.wav"}) {
+    AssetError error = AssetError::kNone;
+    EXPECT_EQ(OpenAssetFile(name, &error), nullptr) << name;
+    EXPECT_EQ(error, AssetError::kNotARegularFile) << name;
+  }
+  AssetError error = AssetError::kNone;
+  EXPECT_EQ(OpenAssetFile("d/none.png", &error), nullptr);
+  EXPECT_EQ(error, AssetError::kMissing);
+}
+
+// Claims that would make the reader allocate more than any asset needs: an archive file past the bound is
+// no archive (the folder serves), and an entry claiming more than an asset may hold is refused.
+TEST_F(AssetFileTest, SizesBeyondTheBoundsAreRefusedBeforeAnyAllocation) {
+  Write(root_ / "src" / "f.bin", Bytes("archived"));
+  Pack(root_ / "src", root_ / "work" / "d.pack");
+  Write(root_ / "work" / "d" / "f.bin", Bytes("from the folder"));
+  {
+    // The same archive, made sparse past the bound: its header still reads as an archive's.
+    std::ofstream grow(root_ / "work" / "d.pack", std::ios::binary | std::ios::app);
+  }
+  fs::resize_file(root_ / "work" / "d.pack", kMaxArchiveBytes + 1);
+  fs::current_path(root_ / "work");
+  EXPECT_EQ(ReadAsset("d/f.bin"), "from the folder");
+
+  // A packed entry that claims 1 GiB after unpacking, in an archive of honest size.
+  std::vector<std::uint8_t> big(3u << 20, 0);
+  Write(root_ / "src2" / "big.bin", big);
+  Pack(root_ / "src2", root_ / "work2" / "e.pack");
+  fs::current_path(root_ / "work2");
+  AssetError error = AssetError::kNone;
+  AssetFile* file = OpenAssetFile("e/big.bin", &error);
+  ASSERT_NE(file, nullptr) << "the honest archive reads";
+  CloseAssetFile(file);
+  // dataSize of the only entry: the entry table sits in the header block, found through the header.
+  std::ifstream in(root_ / "work2" / "e.pack", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::uint8_t key[kArchiveKeyBytes];
+  DefaultArchiveKey(key);
+  ScrambleArchiveBytes(bytes.data(), bytes.size(), 0, key);
+  ArchiveHeader header;
+  DecodeArchiveHeader(bytes.data(), header);
+  // The root folder's record (offset 0 of the directory table): its entries, 44 bytes each.
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                                      (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
+  };
+  const std::size_t root = header.blockStart + header.directoryTableOffset;
+  const std::size_t first = header.blockStart + header.entryTableOffset + u32(root + 12);
+  bool patched = false;
+  for (std::uint32_t i = 0; i < u32(root + 8); ++i) {
+    const std::size_t at = first + 44u * i;
+    if ((u32(at + 4) & kArchiveFolderAttribute) != 0) continue;
+    const std::uint32_t claim = 1u << 30;
+    for (int k = 0; k < 4; ++k) bytes[at + 36 + k] = static_cast<std::uint8_t>(claim >> (8 * k));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  ScrambleArchiveBytes(bytes.data(), bytes.size(), 0, key);
+  Write(root_ / "work2" / "e.pack", bytes);
+  CloseAllAssetArchives();
+  EXPECT_EQ(OpenAssetFile("e/big.bin", &error), nullptr);
+  EXPECT_EQ(error, AssetError::kTooLarge);
 }
 
 TEST_F(AssetFileTest, RoundTripsNestedFoldersNamesSizesAndBothKeys) {

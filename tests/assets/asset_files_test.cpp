@@ -221,6 +221,24 @@ TEST(Pictures, SelectBallsFillCellsTwoToSevenOnly) {
   }
 }
 
+// The ring the game draws over the select ball a gamepad highlights: around the ball's edge, see-through
+// inside so the ball shows, and nothing in the corners.
+TEST(Pictures, SelectRingFramesTheSelectBallCell) {
+  const Picture ring = Load("waku01.png");
+  ASSERT_EQ(ring.w, 100);
+  ASSERT_EQ(ring.h, 100);
+  const Picture balls = Load("aitemu02.png");
+  const Box ball = VisibleBox(balls, 200, 0, 100, 100);
+  const Box box = VisibleBox(ring, 0, 0, 100, 100);
+  EXPECT_LE(box.x0, ball.x0);
+  EXPECT_LE(box.y0, ball.y0);
+  EXPECT_GE(box.x1, ball.x1);
+  EXPECT_GE(box.y1, ball.y1);
+  for (auto [x, y] : {std::pair{50, 50}, {30, 50}, {50, 70}, {0, 0}, {99, 0}, {0, 99}, {99, 99}})
+    EXPECT_FALSE(ring.Visible(x, y)) << x << ", " << y;
+  for (auto [x, y] : {std::pair{50, 4}, {50, 95}, {4, 50}, {95, 50}}) EXPECT_TRUE(ring.Visible(x, y)) << x << ", " << y;
+}
+
 TEST(Pictures, TitleAndEndPicturesHaveTransparentCorners) {
   const Picture title = Load("aitemu01.png");
   ASSERT_GT(title.w, 0);

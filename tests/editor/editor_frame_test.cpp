@@ -1,4 +1,7 @@
 // The editor's frame driven directly on the headless platform: grid editing, choices, file commands, undo.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -495,11 +498,20 @@ TEST_F(EditorFrameTest, FailedSaveLeavesTheOldFileWhole) {
   Save();
   const std::vector<std::uint8_t> old = ReadFile(StageFile("keep"));
   ClickCell(5, 5);
-  // The new file is written beside the old one first; a folder in that place makes the write fail.
-  fs::create_directory(dir_ / kStageDir / ("keep.dat.tmp" + std::to_string(getpid())));
+  // The new contents are written in full before they replace the file; a file-size limit below the
+  // record's 1452 bytes makes that write fail.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   Save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
   ExpectLastBox("エラー", kSaveErrorText, "error");
   EXPECT_EQ(ReadFile(StageFile("keep")), old);
+  EXPECT_EQ(FilesIn(dir_ / kStageDir).size(), 1u) << "nothing left beside it";
 }
 
 TEST_F(EditorFrameTest, OpenOfAMissingNameKeepsTheStageAndTakesTheName) {
@@ -735,6 +747,352 @@ TEST_F(EditorFrameTest, ABrokenHistoryNeverIndexesOutsideTheRing) {
   editor::g_history.cursor = -7;
   EXPECT_FALSE(editor::UndoStageChange());
   EXPECT_EQ(g_editor.stage.paddleIndex, 3);
+}
+
+// ---- Unsaved changes, Save As and the keys --------------------------------------------------------
+
+struct Question {
+  std::string caption, result;
+};
+
+std::vector<Question> Questions() {
+  std::vector<Question> questions;
+  for (int i = 0; i < HeadlessEventCount(); ++i) {
+    const nlohmann::json e = nlohmann::json::parse(HeadlessEvent(i));
+    if (e.at("type") != "question") continue;
+    EXPECT_EQ(e.at("text"), "変更を保存しますか？");
+    questions.push_back({e.at("caption"), e.at("result")});
+  }
+  return questions;
+}
+
+int InputsLogged() {
+  int inputs = 0;
+  for (int i = 0; i < HeadlessEventCount(); ++i) inputs += std::strstr(HeadlessEvent(i), "\"input\"") != nullptr;
+  return inputs;
+}
+
+// Dirty means: the record differs from what was last saved, opened or made new.
+TEST_F(EditorFrameTest, DirtyFollowsTheRecordAgainstWhatWasLastSavedOpenedOrMadeNew) {
+  EXPECT_FALSE(editor::IsDirty()) << "the fresh stage";
+  ClickCell(3, 3);
+  EXPECT_TRUE(editor::IsDirty());
+  Undo();
+  EXPECT_FALSE(editor::IsDirty()) << "undone back to the fresh stage";
+  Click(520, 320);  // speed 4
+  EXPECT_TRUE(editor::IsDirty()) << "the speed counts too";
+  NewStage("d");  // answered いいえ: the changes are dropped
+  EXPECT_FALSE(editor::IsDirty());
+  Click(600, 380);  // paddle 6
+  EXPECT_TRUE(editor::IsDirty());
+  Save();
+  EXPECT_FALSE(editor::IsDirty());
+  ClickCell(4, 4);
+  OpenStage("missing");
+  EXPECT_TRUE(editor::IsDirty()) << "a failed Open opens nothing";
+  OpenStage("d");
+  EXPECT_FALSE(editor::IsDirty());
+  Click(kClearX, kToolbarY);
+  EXPECT_FALSE(editor::IsDirty()) << "clearing the saved empty grid changes nothing";
+}
+
+// New and Open ask first while there are unsaved changes; the answer decides what happens.
+TEST_F(EditorFrameTest, NewAndOpenAskBeforeDroppingChanges) {
+  struct Case {
+    const char* name;
+    bool haveFile;                 // a New before the change: はい saves there, else it asks a name first
+    QuestionAnswer answer;
+    std::vector<const char*> texts;  // answers for the prompts that follow
+    bool emptied;                  // the New went ahead
+    const char* written;           // the file saved on the way, or nullptr
+  };
+  const Case cases[] = {
+      {"キャンセル stays", true, QuestionAnswer::kCancel, {}, false, nullptr},
+      {"いいえ drops the changes", true, QuestionAnswer::kNo, {"next"}, true, nullptr},
+      {"はい saves to the file first", true, QuestionAnswer::kYes, {"next"}, true, "have"},
+      {"はい with no file asks a name", false, QuestionAnswer::kYes, {"named", "next"}, true, "named"},
+      {"はい and the name cancelled stays", false, QuestionAnswer::kYes, {}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessReset();
+    editor::ResetEditorState();
+    g_editor.red = MakeColor(255, 0, 0);
+    fs::remove_all(dir_ / kStageDir);
+    fs::create_directory(dir_ / kStageDir);
+    if (c.haveFile) NewStage("have");
+    ClickCell(6, 6);
+    const EditorStageFile changed = g_editor.stage;
+    HeadlessQueueAnswer(c.answer);
+    for (const char* text : c.texts) HeadlessQueueText(text);
+    if (c.texts.empty() && !c.haveFile && c.answer == QuestionAnswer::kYes) HeadlessQueueCancel();
+    Click(kNewX, kToolbarY);
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].caption, "新規");
+    if (c.emptied) {
+      EXPECT_EQ(g_editor.stage.cells[StageFileIndex(6, 6)], -1);
+      EXPECT_STREQ(g_file.fileName, "next.dat");
+      EXPECT_FALSE(editor::IsDirty());
+    } else {
+      EXPECT_TRUE(SameRecord(g_editor.stage, changed));
+      EXPECT_TRUE(editor::IsDirty());
+    }
+    if (c.written != nullptr) {
+      EXPECT_EQ(ReadFile(StageFile(c.written)), Encode(changed));
+    } else {
+      EXPECT_FALSE(fs::exists(StageFile("have")) && ReadFile(StageFile("have")) == Encode(changed));
+    }
+  }
+  // Open asks the same way, under its own caption.
+  HeadlessReset();
+  ClickCell(7, 7);
+  HeadlessQueueAnswer(QuestionAnswer::kCancel);
+  HeadlessQueueText("have");
+  Click(kOpenX, kToolbarY);
+  ASSERT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(Questions()[0].caption, "開く");
+  EXPECT_EQ(InputsLogged(), 0) << "キャンセル asks no name";
+}
+
+TEST_F(EditorFrameTest, ASaveThatFailsAfterはいStaysWithTheChanges) {
+  NewStage("gone");
+  ClickCell(2, 2);
+  fs::remove_all(dir_ / kStageDir);
+  HeadlessQueueAnswer(QuestionAnswer::kYes);
+  HeadlessQueueText("next");
+  Click(kNewX, kToolbarY);
+  ExpectLastBox("エラー", kSaveErrorText, "error");
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(2, 2)], 0) << "the work is still there";
+  EXPECT_STREQ(g_file.fileName, "gone.dat");
+  EXPECT_EQ(InputsLogged(), 1) << "only the first New's name was asked";
+}
+
+struct EscapeCase {
+  const char* name;
+  bool dirty;
+  std::vector<QuestionAnswer> answers;
+  bool ends;
+  int questions;
+};
+
+TEST_F(EditorFrameTest, EscapeAsksOncePerPressWhileThereAreUnsavedChanges) {
+  const EscapeCase cases[] = {
+      {"nothing unsaved: Escape ends at once", false, {}, true, 0},
+      {"いいえ ends", true, {QuestionAnswer::kNo}, true, 1},
+      {"no answer is いいえ", true, {}, true, 1},
+      {"キャンセル stays, and the held key asks no more", true, {QuestionAnswer::kCancel}, false, 1},
+      {"はい saves and ends", true, {QuestionAnswer::kYes}, true, 1},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessReset();
+    editor::ResetEditorState();
+    fs::remove_all(dir_ / kStageDir);
+    fs::create_directory(dir_ / kStageDir);
+    NewStage("esc");
+    if (c.dirty) ClickCell(5, 5);
+    for (QuestionAnswer a : c.answers) HeadlessQueueAnswer(a);
+    HeadlessSetKey(Key::kEscape, true);
+    HeadlessSetMouse(kIdleX, kIdleY, 0);
+    bool ended = !editor::RunEditorFrame();
+    for (int i = 0; i < 3 && !ended; ++i) ended = !editor::RunEditorFrame();  // still held
+    HeadlessSetKey(Key::kEscape, false);
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(Questions().size(), static_cast<std::size_t>(c.questions));
+    if (c.questions > 0) {
+      EXPECT_EQ(Questions()[0].caption, "終了");
+    }
+    const bool saved = !c.answers.empty() && c.answers[0] == QuestionAnswer::kYes;
+    EXPECT_EQ(fs::exists(StageFile("esc")), saved);
+  }
+}
+
+TEST_F(EditorFrameTest, SaveAsWritesTheGridUnderANewNameAndKeepsIt) {
+  NewStage("first");
+  ClickCell(8, 8);
+  Click(520, 320);  // speed 4
+  Save();
+  ClickCell(9, 9);
+  const EditorStageFile grid = g_editor.stage;
+  HeadlessQueueText("copy");
+  PressKeys({Key::kLeftCtrl, Key::kLeftShift, Key::kS});
+  EXPECT_TRUE(SameRecord(g_editor.stage, grid)) << "Save As keeps the grid";
+  EXPECT_EQ(ReadFile(StageFile("copy")), Encode(grid));
+  EXPECT_NE(ReadFile(StageFile("first")), Encode(grid)) << "the first file is not touched";
+  EXPECT_STREQ(g_file.fileName, "copy.dat");
+  EXPECT_FALSE(editor::IsDirty());
+  ExpectLastBox("保存", kSavedText, "information");
+
+  // A name that cannot be written keeps the current file; cancelling the name does nothing.
+  ClickCell(10, 10);
+  HeadlessQueueText("../outside");
+  PressKeys({Key::kRightCtrl, Key::kRightShift, Key::kS});
+  ExpectLastBox("エラー", "データが書き込めません。ファイル名と、エディタデータフォルダに書き込めるかを確かめてください。",
+                "error");
+  EXPECT_STREQ(g_file.fileName, "copy.dat");
+  EXPECT_TRUE(editor::IsDirty());
+  HeadlessQueueCancel();
+  const std::size_t boxes = Boxes().size();
+  PressKeys({Key::kLeftCtrl, Key::kLeftShift, Key::kS});
+  EXPECT_EQ(Boxes().size(), boxes);
+  EXPECT_FALSE(fs::exists(dir_ / "outside.dat"));
+}
+
+// Ctrl+S, Ctrl+N and Ctrl+O act as 保存, 新規 and 開く; without Ctrl the letters do nothing.
+TEST_F(EditorFrameTest, CtrlKeysActAsTheToolbar) {
+  PressKeys({Key::kLeftCtrl, Key::kS});
+  ExpectLastBox("エラー", kSaveErrorText, "error");
+  HeadlessQueueText("keys");
+  PressKeys({Key::kLeftCtrl, Key::kN});
+  EXPECT_STREQ(g_file.fileName, "keys.dat");
+  ClickCell(3, 4);
+  PressKeys({Key::kRightCtrl, Key::kS});
+  ExpectLastBox("保存", kSavedText, "information");
+  EXPECT_EQ(WordAt(ReadFile(StageFile("keys")), StageFileIndex(3, 4)), 0);
+  Click(kClearX, kToolbarY);
+  HeadlessQueueAnswer(QuestionAnswer::kNo);
+  HeadlessQueueText("keys");
+  PressKeys({Key::kLeftCtrl, Key::kO});
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(3, 4)], 0);
+  const std::size_t boxes = Boxes().size();
+  HeadlessQueueText("unused");
+  PressKeys({Key::kS});
+  PressKeys({Key::kN});
+  PressKeys({Key::kLeftCtrl, Key::kLeftShift, Key::kN});
+  EXPECT_EQ(Boxes().size(), boxes);
+  EXPECT_EQ(InputsLogged(), 2);
+}
+
+// ---- Right-click pick and Shift rectangles ---------------------------------------------------------
+
+TEST_F(EditorFrameTest, ARightClickPicksThePaletteCodeUnderThePointer) {
+  g_editor.stage.cells[StageFileIndex(4, 4)] = 24;
+  g_editor.stage.cells[StageFileIndex(0, 0)] = -2;  // a border cell an opened file filled
+  g_editor.stage.cells[StageFileIndex(5, 4)] = 9;   // a code the palette does not offer
+  g_editor.stage.cells[StageFileIndex(6, 4)] = 1000;
+  struct Case {
+    int x, y;
+    TileCode picked;  // selectedCode afterwards, from 7
+  };
+  const Case cases[] = {
+      {4 * 25 + 1, 4 * 25 + 24, 24}, {3, 3, -2}, {5 * 25 + 12, 112, 7}, {6 * 25 + 12, 112, 7},
+      {7 * 25 + 12, 112, 7},          {520, 112, 7}, {474, 474, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    g_editor.selectedCode = 7;
+    const EditorStageFile before = g_editor.stage;
+    HeadlessSetMouse(c.x, c.y, 2);
+    ASSERT_TRUE(editor::RunEditorFrame());
+    Frame(kIdleX, kIdleY, false);
+    EXPECT_EQ(g_editor.selectedCode, c.picked);
+    EXPECT_TRUE(SameRecord(g_editor.stage, before)) << "picking paints nothing";
+  }
+}
+
+TEST_F(EditorFrameTest, AShiftDragFillsTheRectangleOnReleaseAsOneUndoStep) {
+  struct Case {
+    const char* name;
+    int fromColumn, fromRow, toColumn, toRow;
+    int firstColumn, firstRow, lastColumn, lastRow;  // the cells that change
+  };
+  const Case cases[] = {
+      {"down and right", 2, 3, 5, 6, 2, 3, 5, 6},
+      {"up and left", 9, 9, 7, 8, 7, 8, 9, 9},
+      {"one cell", 4, 4, 4, 4, 4, 4, 4, 4},
+      {"over the border", 0, 0, 18, 2, 1, 1, 16, 2},
+  };
+  for (const editor::EditMode mode : {editor::EditMode::kAdd, editor::EditMode::kErase}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mode == editor::EditMode::kErase ? " erasing" : ""));
+      for (TileCode& cell : g_editor.stage.cells) cell = mode == editor::EditMode::kErase ? 3 : -1;
+      editor::ResetUndoHistory();
+      g_editor.mode = mode;
+      g_editor.selectedCode = 30;
+      const EditorStageFile before = g_editor.stage;
+      HeadlessSetKey(Key::kLeftShift, true);
+      Frame(25 * c.fromColumn + 12, 25 * c.fromRow + 12, true);
+      HeadlessSetKey(Key::kLeftShift, false);  // only the press needs it
+      Frame(25 * 8 + 12, 25 * 12 + 12, true);  // wandering: nothing is painted until the release
+      EXPECT_TRUE(SameRecord(g_editor.stage, before));
+      Frame(25 * c.toColumn + 12, 25 * c.toRow + 12, true);
+      Frame(25 * c.toColumn + 12, 25 * c.toRow + 12, false);
+      for (int column = 0; column < kGridColumns; ++column) {
+        for (int row = 0; row < kGridRows; ++row) {
+          const bool inside = column >= c.firstColumn && column <= c.lastColumn && row >= c.firstRow &&
+                              row <= c.lastRow;
+          const TileCode want = inside ? (mode == editor::EditMode::kAdd ? 30 : -1)
+                                       : before.cells[StageFileIndex(column, row)];
+          ASSERT_EQ(g_editor.stage.cells[StageFileIndex(column, row)], want) << column << "," << row;
+        }
+      }
+      Undo();
+      EXPECT_TRUE(SameRecord(g_editor.stage, before)) << "one step undoes the whole rectangle";
+    }
+  }
+  // Without Shift a drag paints as it always has.
+  for (TileCode& cell : g_editor.stage.cells) cell = -1;
+  g_editor.mode = editor::EditMode::kAdd;
+  Frame(25 * 2 + 12, 25 * 2 + 12, true);
+  Frame(25 * 4 + 12, 25 * 4 + 12, true);
+  Frame(kIdleX, kIdleY, false);
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(2, 2)], 30);
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(3, 3)], -1);
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(4, 4)], 30);
+}
+
+// ---- Test play --------------------------------------------------------------------------------------
+
+TEST_F(EditorFrameTest, ATestPlayPlaysACopyAndLeavesTheEditorAsItWas) {
+  NewStage("test");
+  SelectCode(0);
+  for (int column = 1; column <= 16; ++column) Frame(25 * column + 12, 25 * 5 + 12, true);
+  Frame(kIdleX, kIdleY, false);
+  Click(520, 320);  // speed 4
+  Click(600, 380);  // paddle 6
+  ClickCell(8, 10);
+  Undo();  // something to redo
+  const EditorStageFile stage = g_editor.stage;
+  const editor::UndoHistory history = editor::g_history;
+  const editor::EditorFile file = g_file;
+  const bool dirty = editor::IsDirty();
+  ASSERT_TRUE(dirty);
+
+  PressKeys({Key::kF5});
+  ASSERT_TRUE(editor::g_test.active);
+  EXPECT_EQ(editor::g_test.ballSpeed, 4);
+  EXPECT_EQ(editor::g_test.paddleIndex, 6);
+  EXPECT_EQ(editor::g_test.field.grid.cell[GridIndex(3, 5)], 0) << "row 5 of blocks, row by row";
+  // Fire and play until the ball breaks a block of row 5; painting keys and clicks do nothing meanwhile.
+  PressKeys({Key::kZ});
+  for (int i = 0; i < 120 && editor::g_test.field.score == 0; ++i) {
+    HeadlessSetKey(Key::kLeftCtrl, true);
+    HeadlessSetKey(Key::kZ, i % 2 == 0);
+    Frame(25 * 9 + 12, 25 * 9 + 12, true);
+  }
+  HeadlessSetKey(Key::kLeftCtrl, false);
+  HeadlessSetKey(Key::kZ, false);
+  int broken = 0;
+  for (int column = 1; column <= 16; ++column) broken += editor::g_test.field.grid.cell[GridIndex(column, 5)] == -1;
+  EXPECT_GE(broken, 1);
+  EXPECT_EQ(editor::g_test.field.score, 53 * broken);
+  EXPECT_EQ(editor::g_test.shots, editor::kTestPlayShots) << "firing spends nothing";
+  EXPECT_TRUE(editor::g_test.active);
+  PressKeys({Key::kSpace});
+  EXPECT_FALSE(editor::g_test.active);
+
+  EXPECT_TRUE(SameRecord(g_editor.stage, stage));
+  EXPECT_EQ(std::memcmp(&editor::g_history, &history, sizeof history), 0) << "the undo history";
+  EXPECT_EQ(std::memcmp(&g_file, &file, sizeof file), 0) << "the file and what was saved";
+  EXPECT_EQ(editor::IsDirty(), dirty);
+  Redo();
+  EXPECT_EQ(g_editor.stage.cells[StageFileIndex(8, 10)], 0) << "the redo kept across the test";
+
+  // F5 ends a test as well as it starts one.
+  PressKeys({Key::kF5});
+  ASSERT_TRUE(editor::g_test.active);
+  PressKeys({Key::kF5});
+  EXPECT_FALSE(editor::g_test.active);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The shell promises these bounds whatever the file holds: the select and the HUD index by them.
   const game::SaveData& save = game::g_save;
-  if (save.shotsLeft < 0 || save.highScore < 0 || save.controlMode < 0) std::abort();
+  if (save.shotsLeft < 0 || save.highScore < 0 || (save.controlMode != 0 && save.controlMode != 1)) std::abort();
   if (save.stagesUnlocked < 0 || save.stagesUnlocked > game::kBuiltInStages) std::abort();
 
   // A frame of the select with every stage key pressed: the highest unlocked stage starts.

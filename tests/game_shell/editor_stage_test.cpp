@@ -1,4 +1,5 @@
 // The editor-stage name entry: reading the typed stage file, its failures, cancels and unsafe names.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -166,6 +167,47 @@ TEST_F(ShellEditorStageTest, CancelledEntriesTryTheBufferAndStayBounded) {
     ASSERT_LT(std::strlen(g_shell.stagePath), sizeof g_shell.stagePath);
   }
   EXPECT_EQ(g_shell.stageFile.ballSpeed, 3);
+}
+
+// The entry lists the stage folder in a panel above its box, newest first, each with a thumbnail of its grid;
+// the confirmed name's entry is highlighted in the picture the frame shows.
+TEST_F(ShellEditorStageTest, TheEntryListsTheStageFolderAboveItsBox) {
+  constexpr std::uint32_t kHeading = 0x2F4F9A, kHighlight = 0x3D64BE, kThumbnailGround = 0x20283C;
+  constexpr int kPanelX = 110, kRowsTop = 8 + 22, kRowHeight = 42;
+  ASSERT_EQ(LoadImageSheet(NUBERA_RUN_DIR "/イメージパック/burokku01.png", kTileSheetCells, 10, 10, kCellPixels,
+                           kCellPixels, game::g_assets.tileSheet, 0),
+            0);
+  // Each file marks one cell with a solid block: first (1, 1), second (5, 5), third (9, 9).
+  const char* const names[] = {"first", "second", "third"};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::int32_t> words(361, -1);
+    words[StageFileIndex(1 + 4 * i, 1 + 4 * i)] = 13;
+    words.push_back(1);
+    words.push_back(0);
+    const std::string path = StagePath(std::string(names[i]) + ".dat");
+    WriteBytes(path, StageFileBytes(words));
+    const timespec when[2] = {{1700000000 + 60 * i, 0}, {1700000000 + 60 * i, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), when, 0), 0);
+  }
+  // A thumbnail cell of a listed row, as the picture shows it.
+  auto cell = [](int row, int column, int gridRow) {
+    const int x = kPanelX + 6 + 2 * column;
+    const int y = kRowsTop + row * kRowHeight + 2 + 2 * gridRow;
+    return HeadlessDrawingPicture()[y * kScreenWidth + x] & 0xFFFFFFu;
+  };
+
+  ASSERT_EQ(Enter("second").size(), 1u);
+  const std::uint32_t* picture = HeadlessDrawingPicture();
+  EXPECT_EQ(picture[12 * kScreenWidth + kPanelX + 5] & 0xFFFFFFu, kHeading);
+  EXPECT_EQ(picture[(kRowsTop + 2) * kScreenWidth + kPanelX + 410] & 0xFFFFFFu, kHighlight);
+  EXPECT_NE(cell(0, 5, 5), kThumbnailGround) << "second's block";
+  EXPECT_EQ(cell(0, 6, 6), kThumbnailGround);
+
+  Enter("");
+  EXPECT_NE(cell(0, 9, 9), kThumbnailGround) << "third, the newest, first";
+  EXPECT_NE(cell(1, 5, 5), kThumbnailGround) << "then second";
+  EXPECT_NE(cell(2, 1, 1), kThumbnailGround) << "then first";
+  EXPECT_EQ(cell(2, 5, 5), kThumbnailGround);
 }
 
 // The longest names the entry accepts (40 Shift-JIS bytes) still form their path.

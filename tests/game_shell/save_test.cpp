@@ -37,7 +37,7 @@ TEST_F(ShellSaveTest, ReadsExistingFilesOfEveryShapeWithinBounds) {
       {"more stages than exist honour six", SaveBytes(10, 7, 0, 0), {10, 6, 0, 0}},
       {"huge stage count", SaveBytes(10, INT_MAX, 0, 0), {10, 6, 0, 0}},
       {"negative values act as 0", SaveBytes(-1, -5, INT_MIN, -2), {0, 0, 0, 0}},
-      {"unknown control mode kept", SaveBytes(10, 1, 0, 5), {10, 1, 0, 5}},
+      {"unknown control mode acts as mouse", SaveBytes(10, 1, 0, 5), {10, 1, 0, 0}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -234,7 +236,8 @@ const InputCase kInputCases[] = {
     {"text \"あいう\"", 4, 1, "あい", "あい"},
     {"text \"abcあ\"", 4, 1, "abc", "abc"},
     {"text \"ｱｲｳ\"", 2, 1, "ｱｲ", "ｱｲ"},
-    {"text \"a😀b\"", 40, 1, "a", "a"},
+    {"text \"a😀b\"", 40, 1, "ab", "ab"},  // refused like a character typed into the window
+    {"text \"a\tb\x7f\"", 40, 1, "ab", "ab"},
     {"text \"abc\"", 0, 1, "", ""},
     {"cancel", 40, 0, "keep", ""},
     {"", 40, 0, "keep", ""},
@@ -437,6 +440,64 @@ TEST_F(RunTest, SameScriptGivesTheSameBytes) {
                 R"({"frame":3,"type":"input","maxBytes":40,"result":"confirmed","text":"ステージ"})",
                 R"({"frame":3,"type":"messagebox","caption":"開く","text":"ステージ","icon":"information"})",
                 R"({"frame":6,"type":"exit","code":0})"}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Questions, the right button and a close the program declines ----------------------------------------
+
+TEST_F(RunTest, QuestionsTakeTheirOwnQueueAndAnswerNoWhenItIsEmpty) {
+  Load("answer cancel\ntext \"name\"\nanswer yes\n");
+  EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kCancel);
+  char buffer[kInputTextBufferSize] = "";
+  EXPECT_EQ(InputText(0, 0, 40, buffer, kInputTextBufferSize, 1), 1);
+  EXPECT_STREQ(buffer, "name") << "answers and texts are separate queues";
+  EXPECT_EQ(AskQuestion("新規", "q"), QuestionAnswer::kYes);
+  EXPECT_EQ(AskQuestion("開く", "q"), QuestionAnswer::kNo);
+  HeadlessQueueAnswer(QuestionAnswer::kCancel);
+  EXPECT_EQ(AskQuestion("開く", "q"), QuestionAnswer::kCancel);
+  ASSERT_EQ(HeadlessEventCount(), 5);
+  EXPECT_STREQ(HeadlessEvent(0),
+               R"({"frame":0,"type":"question","caption":"終了","text":"変更を保存しますか？","result":"cancel"})");
+  EXPECT_EQ(nlohmann::json::parse(HeadlessEvent(2))["result"], "yes");
+  EXPECT_EQ(nlohmann::json::parse(HeadlessEvent(3))["result"], "no");
+  EXPECT_EQ(nlohmann::json::parse(HeadlessEvent(4))["result"], "cancel");
+}
+
+TEST_F(RunTest, EachButtonGoesUpAndDownOnItsOwn) {
+  Load("at 2\nbutton right down\nat 3\nbutton down\nat 4\nbutton right up\nat 5\nbutton left up\nclose 6\n");
+  std::vector<int> buttons;
+  while (ProcessMessage() == 0) {
+    buttons.push_back(GetMouseButtons());
+    FlipScreen();
+  }
+  EXPECT_EQ(buttons, (std::vector<int>{0, 2, 3, 1, 0, 0}));
+}
+
+// The program stays after a close: the frame's outputs are not written again, the close is spent, and the
+// run goes on until the program ends by itself.
+TEST_F(RunTest, AWindowKeptOpenAfterACloseRunsOn) {
+  Load("events {d}/e.jsonl\ndump 3 {d}/d3.json\ndump 5 {d}/d5.json\nclose 3\n");
+  int closes = 0;
+  for (;;) {
+    if (ProcessMessage() != 0) {
+      ++closes;
+      EXPECT_EQ(Json("d3.json")["passes"], 3);
+      std::remove((folder_ + "/d3.json").c_str());
+      EXPECT_TRUE(KeepWindowOpen());
+      continue;
+    }
+    ++g_passes;
+    if (g_passes == 6) break;
+    FlipScreen();
+  }
+  HeadlessFinish(0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(Json("d5.json")["passes"], 5);
+  EXPECT_FALSE(std::ifstream(folder_ + "/d3.json").good()) << "frame 3's dump is written once, not again";
+  EXPECT_EQ(ReadLines(folder_ + "/e.jsonl").back(), R"({"frame":6,"type":"exit","code":0})");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/platform.h"
@@ -167,6 +168,58 @@ TEST(MidiLength, RefusesWhatIsNotAMidiFile) {
   EXPECT_EQ(headless_detail::MidiLengthMs(zeroDivision.data(), 10), -1);
 }
 
+// The loaders' check, shared with the SDL backend: what a synthesizer or mixer would choke on is refused.
+TEST(Playable, TunesWithoutNotesCutShortOrEndlessAreRefused) {
+  const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x83, 0x60, 0x80, 0x3C, 0x00};
+  const Bytes good = Midi(1, 480, {Cat({note, kEnd}), Cat({note, kEnd})});
+  Bytes lastChunkCut = good;
+  lastChunkCut.resize(good.size() - 3);
+  Bytes oneTrackMissing = Midi(1, 480, {Cat({note, kEnd})});
+  oneTrackMissing[11] = 2;  // announces two tracks
+  // Seventeen deltas of 0x0FFFFFFF ticks each: past the reader's ceiling of 2^32 ticks.
+  Bytes longTrack = note;
+  for (int i = 0; i < 17; ++i) longTrack.insert(longTrack.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+  const Bytes endless = Midi(0, 480, {Cat({longTrack, kEnd})});
+  const struct {
+    const char* what;
+    Bytes file;
+    bool playable;
+  } cases[] = {
+      {"two tracks with notes", good, true},
+      {"SMPTE time", Midi(0, 0xE728, {Cat({{0x00, 0x90, 0x3C, 0x40, 0x93, 0x44, 0x80, 0x3C, 0x00}, kEnd})}), true},
+      {"only end of track", Midi(0, 480, {kEnd}), false},
+      {"no tracks at all", Midi(0, 480, {}), false},
+      {"notes of velocity 0 only", Midi(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x00, 0x83, 0x60, 0x80, 0x3C, 0x00}, kEnd})}), false},
+      {"a note at tick 0 and nothing after it", Midi(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x40}, kEnd})}), false},
+      {"the last chunk cut short", lastChunkCut, false},
+      {"a track announced but missing", oneTrackMissing, false},
+      {"an event cut inside its chunk", Midi(0, 480, {Cat({note, {0x83, 0x60, 0x90}})}), false},
+      {"endless", endless, false},
+      {"a WAV", MakeWav({44100, 1, 16, 100, false, 0}), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MidiIsPlayable(c.file.data(), c.file.size()), c.playable) << c.what;
+}
+
+TEST(Playable, SoundsCutShortOrEmptyAreRefused) {
+  const struct {
+    const char* what;
+    WavShape shape;
+    bool playable;
+  } cases[] = {
+      {"whole", {44100, 1, 16, 4410, false, 0}, true},
+      {"with a padded chunk before the data", {48000, 2, 16, 100, true, 0}, true},
+      {"one frame", {8000, 1, 8, 1, false, 0}, true},
+      {"no frames", {8000, 1, 8, 0, false, 0}, false},
+      {"data cut short", {44100, 1, 16, 4410, false, 2}, false},
+  };
+  for (const auto& c : cases) {
+    const Bytes wav = MakeWav(c.shape);
+    EXPECT_EQ(WavIsPlayable(wav.data(), wav.size()), c.playable) << c.what;
+  }
+  const Bytes midi = Midi(0, 480, {kEnd});
+  EXPECT_FALSE(WavIsPlayable(midi.data(), midi.size()));
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -232,7 +285,8 @@ TEST_F(SoundTest, MissingFilesGiveInvalidHandlesAndLogNothing) {
 
 TEST_F(SoundTest, SoundAndMusicHandlesAreNotInterchangeable) {
   WriteFile(folder_ + "/a.wav", MakeWav({8000, 1, 8, 8000, false, 0}));
-  WriteFile(folder_ + "/b.mid", Midi(0, 480, {kEnd}));
+  // One note: a tune without any is refused as unplayable.
+  WriteFile(folder_ + "/b.mid", Midi(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00}, kEnd})}));
   const int sound = LoadSound((folder_ + "/a.wav").c_str(), 3, -1);
   const int music = LoadMusic((folder_ + "/b.mid").c_str());
   ASSERT_NE(sound, kInvalidHandle);

@@ -54,13 +54,15 @@ check_working_folder() {
   [ "$cwd" = "$(readlink -f "$2")" ] || fail "$1 runs in '$cwd', want the per-user folder '$2'"
 }
 
-# wait_for_picture REFERENCE SHOT MAX_SHARE SECONDS: takes screenshots until the window shows REFERENCE (at
-# most MAX_SHARE of the pixels differ: what is drawn over it). Sets shown_share to the last share seen.
+# wait_for_picture REFERENCE SHOT MAX_SHARE SECONDS: takes screenshots until the window, wherever it is then,
+# shows REFERENCE (at most MAX_SHARE of the pixels differ: what is drawn over it). Sets shown_share to the last
+# share seen.
 wait_for_picture() {
   local ref=$1 shot=$2 max=$3 limit=$4
   shoot_until "$limit" "$shot" shows_picture "$shot" "$ref" "$max"
 }
 shows_picture() {
+  read_geometry
   window_picture "$1" "$work/window.png"
   shown_share=$(differing_share "$work/window.png" "$2")
   less_than "$shown_share" "$3"

@@ -168,6 +168,85 @@ TEST(NoAllocation, EditorPaintChooseUndoAndFileCommands) {
             1);
 }
 
+// Help screens, the pause, the window away and the sound level keys in both programs.
+TEST(NoAllocation, HelpPauseAwayAndSoundLevelInBothPrograms) {
+  for (const bool game : {true, false}) {
+    const std::string folder = MakeWorkDir();
+    WriteBytes(folder + "/" + game::kSaveFileName, {10, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    std::string s = Frames();
+    int f = 10;
+    if (game) {
+      s += ScriptKeyPress(f, "H");  // over the title, closed by the next key
+      s += ScriptKeyPress(f + 20, "RETURN");
+      s += ScriptKeyPress(f + 40, "RETURN");  // title -> select
+      s += ScriptKeyPress(f + 100, "H");
+      s += ScriptKeyPress(f + 120, "SPACE");
+      s += ScriptKeyPress(f + 140, "A");  // stage 1
+      f += 200;
+    }
+    for (int round = 0; round < 8; ++round) {
+      s += ScriptKeyPress(f, game ? "Z" : "F5");
+      s += ScriptKeyPress(f + 30, "P");
+      s += ScriptKeyPress(f + 60, "M");
+      s += ScriptKeyPress(f + 70, round % 2 == 0 ? "12" : "13");  // - and =
+      s += ScriptKeyPress(f + 90, "P");
+      s += ScriptKeyPress(f + 120, "H");
+      s += ScriptClick(f + 200, 300, 200, 5);
+      s += "at " + std::to_string(f + 300) + "\nfocus lost\nat " + std::to_string(f + 400) + "\nfocus gained\n";
+      s += ScriptKeyPress(f + 450, round % 2 == 0 ? "74" : "78");  // the keypad's - and +
+      f += 600;
+    }
+    ASSERT_LT(f, kLastCountedFrame);
+    EXPECT_EQ(RunInFolder(folder, s, game), 0) << (game ? "game" : "editor");
+    ExpectCountedLoop();
+  }
+}
+
+// The designer's loop: test plays of the stage being edited, Save As, the questions about unsaved changes,
+// right-click picks and Shift rectangles, all inside the loop.
+TEST(NoAllocation, EditorTestPlaySaveAsQuestionsPickAndRectangles) {
+  const std::string folder = MakeWorkDir();
+  WriteStage(folder + "/エディタデータ/ns.dat");
+  std::string s = Frames();
+  int f = 10;
+  for (int round = 0; round < 9; ++round) {
+    s += "text \"as" + std::to_string(round) + "\"\n";
+    // A row of blocks by a Shift rectangle, a pick, then a test: fire both ways, steer, move the mouse, back.
+    s += ScriptClick(f, 480 + 25 * (round % 6), 80);
+    s += "at " + std::to_string(f + 10) + "\nkey LSHIFT down\nmouse 30 130\nbutton down\nat " + std::to_string(f + 11) +
+         "\nkey LSHIFT up\nmouse 420 " + std::to_string(130 + 25 * (round % 3)) + "\nat " + std::to_string(f + 12) +
+         "\nbutton up\n";
+    s += "at " + std::to_string(f + 20) + "\nmouse 140 140\nbutton right down\nat " + std::to_string(f + 21) +
+         "\nbutton right up\n";
+    s += ScriptKeyPress(f + 30, "F5");
+    for (int k = 0; k < 6; ++k) {
+      s += ScriptKeyPress(f + 100 + 80 * k, k % 2 == 0 ? "Z" : "X");
+      s += ScriptKeyPress(f + 120 + 80 * k, k % 3 == 0 ? "LEFT" : "RIGHT", 30);
+      s += "at " + std::to_string(f + 160 + 80 * k) + "\nmouse " + std::to_string(40 + 60 * k) + " 300\n";
+    }
+    s += ScriptKeyPress(f + 600, round % 2 == 0 ? "SPACE" : "F5");
+    // Save As under a new name, then New and Open with unsaved changes: はい, いいえ, キャンセル in turn.
+    s += "at " + std::to_string(f + 650) + "\nkey LCTRL down\nkey LSHIFT down\nkey S down\nat " +
+         std::to_string(f + 651) + "\nkey S up\nkey LSHIFT up\nkey LCTRL up\n";
+    s += ScriptClick(f + 700, 300, 300);
+    // The answers' and the names' queues in the order the question and the prompts come.
+    s += std::string(round % 3 == 0 ? "answer yes\ntext \"ns\"\n" : round % 3 == 1 ? "answer no\ntext \"ns\"\n"
+                                                                                : "answer cancel\n");
+    s += ScriptClick(f + 710, round % 2 == 0 ? 175 : 26, 10);
+    f += 1000;
+  }
+  ASSERT_LT(f, kLastCountedFrame);
+
+  EXPECT_EQ(RunInFolder(folder, s, false), 0);
+  ExpectCountedLoop();
+  const EventLog events = HeadlessEvents();
+  // One a round, and the close at the end: the last round's キャンセル left the changes unsaved.
+  EXPECT_EQ(CountEvents(events, "question", "text", "変更を保存しますか？"), 10);
+  EXPECT_EQ(CountEvents(events, "input", "text", "ns"), 6);
+  EXPECT_GE(CountEvents(events, "messagebox", "text", "データが、エディタデータフォルダ内に正常に保存されました。"), 9);
+  EXPECT_GE(CountEvents(events, "sound", "name", "koukaonn01.wav"), 9) << "the test plays fired and caught balls";
+}
+
 // The hook must see what it is meant to count, or the zeros above would prove nothing.
 TEST(NoAllocation, HookCountsAnAllocation) {
   StartCountingAllocations();

@@ -505,6 +505,33 @@ TEST_F(Render, BoldDiffersFromNormal) {
   EXPECT_GT(sumBold, sumNormal);
 }
 
+// The dot under "！" and "？" stays apart from the stroke above it in both weights: some row between the
+// glyph's first and last inked rows is (nearly) blank. Bold once grew the stroke into the dot.
+TEST_F(Render, ExclamationAndQuestionMarksKeepTheirDotInBothWeights) {
+  for (int thickness : {6, 9}) {
+    for (const char* mark : {"！", "？", "押してね！"}) {
+      SetFontThickness(thickness);
+      ClearScreen();
+      const int width = CanvasTextWidth(mark);
+      const int markWidth = CanvasTextWidth("！");
+      DrawText(0, 0, mark, MakeColor(255, 255, 255), 0);
+      int first = -1, last = -1;
+      int rowMax[24] = {};
+      for (int y = 0; y < 24; ++y) {
+        for (int x = width - markWidth; x < width; ++x) rowMax[y] = std::max<int>(rowMax[y], Channel(At(x, y), 0));
+        if (rowMax[y] >= 96) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+      ASSERT_GE(first, 0) << mark << " draws nothing at thickness " << thickness;
+      bool gap = false;
+      for (int y = first; y <= last; ++y) gap = gap || rowMax[y] < 64;
+      EXPECT_TRUE(gap) << "the dot of " << mark << " runs into its stroke at thickness " << thickness;
+    }
+  }
+}
+
 TEST_F(Render, EdgeColourSurroundsTheText) {
   DrawText(50, 50, "I", MakeColor(255, 0, 0), MakeColor(0, 0, 255));
   bool red = false, blue = false;

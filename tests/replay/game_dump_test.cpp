@@ -43,11 +43,16 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   g_play.grid.cell[GridIndex(2, 1)] = 37;  // column 2, row 1
   g_shell.title = {11, 12, 1, 2};
   for (int i = 0; i < kBuiltInStages; ++i) g_shell.selectBalls[i] = {i, 100 + i, i % 4, 3 - i % 4};
+  g_shell.selectCursor = 9;
   for (int i = 0; i < kRollLines; ++i) g_shell.rollY[i] = 480 - i;
   g_shell.stageFile.ballSpeed = 4;
   g_shell.stageFile.paddleIndex = 6;
+  g_shell.still.paused = 1;
+  g_shell.still.help = 1;
+  SetSoundLevel(30, 1);
 
   const nlohmann::json d = Dump(42);
+  SetSoundLevel(kVolumeMax, 0);
   EXPECT_EQ(d["frame"], 42);
   EXPECT_EQ(d["scene"], -9);
   EXPECT_EQ(d["fade"], 52);
@@ -71,11 +76,16 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   EXPECT_EQ(d["title"], nlohmann::json::parse(R"({"x":11,"y":12,"h":1,"v":2})"));
   ASSERT_EQ(d["selectBalls"].size(), 6u);
   EXPECT_EQ(d["selectBalls"][5], nlohmann::json::parse(R"({"x":5,"y":105,"h":1,"v":2})"));
+  EXPECT_EQ(d["selectCursor"], 9);
   ASSERT_EQ(d["rollY"].size(), 100u);
   EXPECT_EQ(d["rollY"][0], 480);
   EXPECT_EQ(d["rollY"][99], 381);
   EXPECT_EQ(d["editorStage"], nlohmann::json::parse(R"({"ballSpeed":4,"paddleIndex":6})"));
-  EXPECT_EQ(d.size(), 21u) << "no key beyond the format's";
+  EXPECT_EQ(d["paused"], 1);
+  EXPECT_EQ(d["help"], 1);
+  EXPECT_EQ(d["volume"], 30);
+  EXPECT_EQ(d["muted"], 1);
+  EXPECT_EQ(d.size(), 26u) << "no key beyond the format's";
 }
 
 TEST(GameDump, EmptyPoolGivesEmptyBallList) {

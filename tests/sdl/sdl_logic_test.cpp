@@ -1,4 +1,5 @@
-// Unit tests of the SDL backend's pure pieces: key numbering, picture placement, scaling, schedule, text editing.
+// Unit tests of the SDL backend's pure pieces: key numbering, picture placement, scaling, schedule, text editing,
+// the settings file's text, the first window's scale and the command line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -334,6 +335,141 @@ TEST(WrapText, DropsLinesBeyondTheLimit) {
   int starts[2];
   int lengths[2];
   EXPECT_EQ(WrapText("a\nb\nc\nd", 100, TenPerCharacter, starts, lengths, 2), 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct ScaleCase {
+  const char* name;
+  int asked, remembered, usableW, usableH;
+  WindowFrame frame;
+  int scale;
+};
+
+TEST(ChooseWindowScale, LargestWholeScaleWhoseWindowAndFrameFit) {
+  const WindowFrame none{0, 0, 0, 0};
+  const WindowFrame openbox{20, 1, 5, 1};
+  const ScaleCase cases[] = {
+      {"1280x960 under a window manager: 2x plus its title bar overflows", 0, 0, 1280, 960, openbox, 1},
+      {"1280x960 without frames", 0, 0, 1280, 960, none, 2},
+      {"1280x1024 under a window manager: the side borders overflow at 2x", 0, 0, 1280, 1024, openbox, 1},
+      {"1920x1080 under a window manager", 0, 0, 1920, 1080, openbox, 2},
+      {"2560x1440 desktop", 0, 0, 2560, 1440, openbox, 2},
+      {"3840x2160 desktop", 0, 0, 3840, 2160, openbox, 4},
+      {"never above 8", 0, 0, 100000, 100000, none, kMaxWindowScale},
+      {"a desktop smaller than 1x still gets 1x", 0, 0, 600, 400, openbox, 1},
+      {"a frame wider than the desktop counts as none", 0, 0, 1280, 960, {2000, 0, 0, 0}, 2},
+      {"remembered and fitting", 0, 1, 1920, 1200, openbox, 1},
+      {"remembered but too large now", 0, 3, 1920, 1200, openbox, 2},
+      {"remembered out of range", 0, 9, 1920, 1200, openbox, 2},
+      {"asked wins, fitting or not", 3, 1, 1280, 960, openbox, 3},
+      {"asked out of range is not asked", 9, 0, 1280, 960, openbox, 1},
+  };
+  for (const ScaleCase& c : cases) {
+    EXPECT_EQ(ChooseWindowScale(c.asked, c.remembered, c.usableW, c.usableH, c.frame), c.scale) << c.name;
+  }
+}
+
+TEST(Settings, ParsesWhatItFormatsAndPassesOverCommentsSectionsAndNewKeys) {
+  const Settings written{30, 1, 1, 3};
+  char text[512];
+  const int size = FormatSettings(written, text, sizeof text);
+  ASSERT_GT(size, 0);
+  Settings read;
+  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
+  EXPECT_EQ(read.volume, 30);
+  EXPECT_EQ(read.muted, 1);
+  EXPECT_EQ(read.fullscreen, 1);
+  EXPECT_EQ(read.scale, 3);
+  EXPECT_EQ(FormatSettings(written, text, 10), -1) << "a buffer too small is said so";
+
+  const std::string handWritten =
+      "; kept by hand\r\n[settings]\r\n  volume = 70  \r\n\r\n# later versions:\nfuture=abc\nscale=0";
+  Settings s;
+  ASSERT_TRUE(ParseSettings(handWritten.data(), static_cast<int>(handWritten.size()), s, nullptr));
+  EXPECT_EQ(s.volume, 70);
+  EXPECT_EQ(s.muted, 0) << "a key not given keeps its default";
+  EXPECT_EQ(s.scale, 0);
+  Settings empty;
+  EXPECT_TRUE(ParseSettings("", 0, empty, nullptr));
+  EXPECT_EQ(empty.volume, kVolumeMax);
+}
+
+struct DamagedCase {
+  std::string text;
+  int badLine;
+};
+
+TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
+  const DamagedCase cases[] = {
+      {"volume=101\n", 1},         {"volume=-1\n", 1},      {"volume=\n", 1},        {"volume=5x\n", 1},
+      {"[settings]\nmuted=2\n", 2}, {"fullscreen=yes\n", 1}, {"scale=9\n", 1},        {"garbage\n", 1},
+      {"=1\n", 1},                 {"volume=99999999999\n", 1}, {std::string("volume=1\0\n", 10), 1},
+      {"volume=10\nmuted=1\n\x01\x02\n", 3},
+  };
+  for (const DamagedCase& c : cases) {
+    Settings s{40, 1, 0, 2};
+    int badLine = 0;
+    EXPECT_FALSE(ParseSettings(c.text.data(), static_cast<int>(c.text.size()), s, &badLine)) << c.text;
+    EXPECT_EQ(badLine, c.badLine) << c.text;
+    EXPECT_EQ(s.volume, 40) << "nothing of a damaged file is taken: " << c.text;
+  }
+}
+
+}  // namespace
+
+#include "platform/command_line.h"
+
+namespace {
+
+struct CommandLineCase {
+  std::vector<const char*> args;
+  CommandLineAction action;
+  int fullscreen, scale, muted;  // the options read, when run
+};
+
+TEST(ParseCommandLine, OptionsHelpVersionAndRefusals) {
+  const CommandLineCase cases[] = {
+      {{}, CommandLineAction::kRun, -1, 0, -1},
+      {{"--fullscreen"}, CommandLineAction::kRun, 1, 0, -1},
+      {{"--window"}, CommandLineAction::kRun, 0, 0, -1},
+      {{"--fullscreen", "--window"}, CommandLineAction::kRun, 0, 0, -1},
+      {{"--window", "--fullscreen", "--mute"}, CommandLineAction::kRun, 1, 0, 1},
+      {{"--scale", "3"}, CommandLineAction::kRun, -1, 3, -1},
+      {{"--scale=8", "--mute"}, CommandLineAction::kRun, -1, 8, 1},
+      {{"--scale", "1", "--scale", "2"}, CommandLineAction::kRun, -1, 2, -1},
+      {{"--mute", "--help"}, CommandLineAction::kHelp, -1, 0, -1},
+      {{"--version", "--bogus"}, CommandLineAction::kVersion, -1, 0, -1},
+      {{"--scale"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--scale", "0"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--scale", "9"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--scale", "12"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--scale=", "2"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--scale", "--mute"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"-h"}, CommandLineAction::kRefused, -1, 0, -1},
+      {{"--mute", "stage1"}, CommandLineAction::kRefused, -1, 0, -1},
+  };
+  for (const CommandLineCase& c : cases) {
+    std::vector<const char*> argv = {"nubera-shooter"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    StartOptions options{5, 5, 5};
+    CommandLineProblem refused;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    if (c.action == CommandLineAction::kRun) {
+      EXPECT_EQ(options.fullscreen, c.fullscreen) << line;
+      EXPECT_EQ(options.scale, c.scale) << line;
+      EXPECT_EQ(options.muted, c.muted) << line;
+    }
+    if (c.action == CommandLineAction::kRefused) {
+      EXPECT_NE(refused.problem, nullptr) << line;
+      EXPECT_NE(refused.word, nullptr) << line;
+      EXPECT_EQ(options.scale, 5) << "a refused line leaves the options alone: " << line;
+    }
+  }
 }
 
 }  // namespace

@@ -241,19 +241,21 @@ TEST_F(SdlWindow, ATapBetweenTwoFramesReadsAsDownForOneFrame) {
 }
 
 TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
-  const bool wasFullscreen = (SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Full screen as the backend made it: SDL's own, or the window moved over the screen when no window
+  // manager runs (as under a bare Xvfb).
+  const bool wasFullscreen = sdl_detail::State().fullscreen;
   PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
   PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kReturn)) << "Alt+Return is the full-screen toggle";
   EXPECT_TRUE(KeyRead(Key::kLeftAlt));
-  EXPECT_NE((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  EXPECT_NE(sdl_detail::State().fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   PushKey(SDL_SCANCODE_LALT, false);
   PushKey(SDL_SCANCODE_F11, true);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kF11));
-  EXPECT_EQ((SDL_GetWindowFlags(sdl_detail::State().window) & SDL_WINDOW_FULLSCREEN) != 0, wasFullscreen);
+  EXPECT_EQ(sdl_detail::State().fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_F11, false);
   ProcessMessage();
   // A later plain Return is the program's again.
@@ -451,6 +453,38 @@ TEST_F(SdlWindow, MusicLoopsStopsAndPlaysFilesToTheirEnd) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
+// A looped piece is started again from the frame loop, not by the mixer's audio thread; tunes the
+// synthesizer could spin on never reach it.
+TEST_F(SdlWindow, LoopedMusicRestartsFromTheLoopAndBrokenTunesAreRefused) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  if (!sdl_detail::State().musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
+  WriteMidi("short.mid", 200);
+  const int handle = LoadMusic("short.mid");
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlayMusic(handle, 3), 0);
+  const int start = GetTickMs();
+  while (GetTickMs() - start < 900) {
+    ProcessMessage();
+    SDL_Delay(5);
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1) << "a 200 ms piece still plays after 900 ms";
+  EXPECT_EQ(StopMusic(handle), 0);
+  for (int i = 0; i < 5; ++i) ProcessMessage();
+  EXPECT_EQ(Mix_PlayingMusic(), 0) << "stopped stays stopped";
+
+  const std::uint8_t noNotes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+  std::FILE* f = std::fopen("empty.mid", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(noNotes, 1, sizeof noNotes, f);
+  std::fclose(f);
+  EXPECT_EQ(LoadMusic("empty.mid"), kInvalidHandle);
+  const int before = GetTickMs();
+  EXPECT_EQ(PlayMusicFile("empty.mid", 0), -1);
+  EXPECT_LT(GetTickMs() - before, 200) << "refused at once";
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
 TEST_F(SdlWindow, RandomStaysInRange) {
   int seen[4] = {};
   for (int i = 0; i < 4000; ++i) {
@@ -461,6 +495,261 @@ TEST_F(SdlWindow, RandomStaysInRange) {
   }
   for (int v : seen) EXPECT_GT(v, 0);
   EXPECT_EQ(GetRandom(0), 0);
+}
+
+void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = static_cast<Uint8>(id);
+  e.window.windowID = SDL_GetWindowID(sdl_detail::State().window);
+  SDL_PushEvent(&e);
+}
+
+// HoldTime stops the clock the programs read and pauses the sounds; letting go, both go on where they were.
+TEST_F(SdlWindow, HeldTimeStandsStillAndPausesSound) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  WriteWav("long.wav", 2000);
+  const int handle = LoadSound("long.wav", 3, -1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlaySound(handle, 1, 1), 0);
+  HoldTime(1);
+  const int held = GetTickMs();
+  SDL_Delay(300);
+  EXPECT_EQ(GetTickMs(), held);
+  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1)) << "every sounding copy is paused";
+  EXPECT_GE(Mix_Paused(-1), 1);
+  HoldTime(0);
+  SDL_Delay(100);
+  const int after = GetTickMs() - held;
+  EXPECT_GE(after, 90);
+  EXPECT_LT(after, 290) << "the 300 ms held are not counted";
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  StopSound(handle);
+}
+
+// The window losing the focus: the program may show one more frame, then ProcessMessage waits (without the
+// clock moving) until the window is back.
+TEST_F(SdlWindow, AwayWindowHoldsTheLoopUntilItIsBack) {
+  ASSERT_EQ(IsWindowActive(), 1);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_EQ(ProcessMessage(), 0) << "the frame that shows the standing-still picture";
+  EXPECT_EQ(IsWindowActive(), 0);
+  const int held = GetTickMs();
+  DrawStandingStill(1);
+  FlipScreen();
+  SDL_AddTimer(400, [](Uint32, void*) -> Uint32 {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    return 0;
+  }, nullptr);
+  const Uint32 start = SDL_GetTicks();
+  ASSERT_EQ(ProcessMessage(), 0);
+  EXPECT_GE(SDL_GetTicks() - start, 390u) << "ProcessMessage returned while the window was away";
+  EXPECT_EQ(IsWindowActive(), 1);
+  EXPECT_LT(GetTickMs() - held, 100) << "the clock stood still while away";
+  // Minimised counts as away too. (An event pushed after a wait may reach the frame after the next: SDL's
+  // poll ends at the mark the wait left in its queue.)
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  ProcessMessage();
+  ProcessMessage();
+  EXPECT_EQ(IsWindowActive(), 0);
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  ProcessMessage();
+  ProcessMessage();
+  EXPECT_EQ(IsWindowActive(), 1);
+}
+
+// The player's level scales the mixer's own levels (the headroom the sounds were made for); mute silences both.
+TEST_F(SdlWindow, SoundLevelScalesTheMixer) {
+  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  const int fullSounds = Mix_MasterVolume(-1);
+  const int fullMusic = Mix_VolumeMusic(-1);
+  ASSERT_GT(fullSounds, 0);
+  SetSoundLevel(50, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), fullSounds / 2);
+  EXPECT_EQ(Mix_VolumeMusic(-1), fullMusic / 2);
+  SetSoundLevel(50, 1);
+  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  SetSoundLevel(400, 0);
+  int volume = 0, muted = 1;
+  GetSoundLevel(&volume, &muted);
+  EXPECT_EQ(volume, kVolumeMax);
+  EXPECT_EQ(muted, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), fullSounds);
+}
+
+// ---- Question box, the stage list beside the line input, the right button, a declined close ---------------
+
+// Picture pixels to window pixels at the current view (the middle of the picture pixel).
+void PictureToWindow(int px, int py, int* wx, int* wy) {
+  const sdl_detail::View v = sdl_detail::State().view;
+  *wx = v.offsetX + px * v.scale + v.scale / 2;
+  *wy = v.offsetY + py * v.scale + v.scale / 2;
+}
+
+void PushButton(Uint8 button, bool down, int px, int py) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  PictureToWindow(px, py, &e.button.x, &e.button.y);
+  SDL_PushEvent(&e);
+}
+
+// A one-line question's buttons sit on the row y = 274; the middle one, いいえ, is centred at x = 320.
+constexpr int kQuestionButtonY = 274;
+
+struct Clicks {
+  int downX, upX;
+};
+Clicks g_clicks;
+
+Uint32 PushClicks(Uint32, void*) {
+  PushButton(SDL_BUTTON_LEFT, true, g_clicks.downX, kQuestionButtonY);
+  PushButton(SDL_BUTTON_LEFT, false, g_clicks.upX, kQuestionButtonY);
+  if (g_clicks.downX != g_clicks.upX) {
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+  }
+  return 0;
+}
+
+struct QuestionCase {
+  const char* name;
+  std::vector<std::string> steps;
+  QuestionAnswer answer;
+};
+
+TEST_F(SdlWindow, QuestionIsAnsweredByKeysThatActWhenTheyComeBackUp) {
+  const std::string right = Step('K', SDL_SCANCODE_RIGHT);
+  const std::string left = Step('K', SDL_SCANCODE_LEFT);
+  const std::string enter = Step('K', SDL_SCANCODE_RETURN);
+  const QuestionCase cases[] = {
+      {"Return takes はい, in focus at first", {enter}, QuestionAnswer::kYes},
+      {"Right then Return", {right, enter}, QuestionAnswer::kNo},
+      {"Right twice then Space", {right, right, Step('K', SDL_SCANCODE_SPACE)}, QuestionAnswer::kCancel},
+      {"Left goes round to キャンセル", {left, enter}, QuestionAnswer::kCancel},
+      {"Tab moves on", {Step('K', SDL_SCANCODE_TAB), enter}, QuestionAnswer::kNo},
+      {"Escape is キャンセル", {Step('K', SDL_SCANCODE_Z), Step('K', SDL_SCANCODE_ESCAPE)}, QuestionAnswer::kCancel},
+      {"an Escape held from before does not answer", {Step('U', SDL_SCANCODE_ESCAPE), enter}, QuestionAnswer::kYes},
+  };
+  for (const QuestionCase& c : cases) {
+    std::uint32_t* canvas = CanvasPixels();
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
+    AnswerLater(c.steps);
+    EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), c.answer) << c.name;
+    EXPECT_EQ(canvas[kScreenWidth * 240 + 320], 0x123456u) << c.name << ": the canvas comes back";
+    ProcessMessage();
+    EXPECT_FALSE(KeyRead(Key::kReturn)) << c.name;
+    EXPECT_FALSE(KeyRead(Key::kEscape)) << c.name;
+  }
+}
+
+TEST_F(SdlWindow, QuestionButtonsAnswerWhenReleasedOverThemselves) {
+  g_clicks = {320, 320};
+  SDL_AddTimer(80, PushClicks, nullptr);
+  EXPECT_EQ(AskQuestion("新規", "変更を保存しますか？"), QuestionAnswer::kNo);
+  // Pressed on いいえ, released beside it: nothing; the Escape pushed after it answers.
+  g_clicks = {320, 100};
+  SDL_AddTimer(80, PushClicks, nullptr);
+  EXPECT_EQ(AskQuestion("新規", "変更を保存しますか？"), QuestionAnswer::kCancel);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 0) << "the click stayed inside the box";
+}
+
+constexpr int kListX = 100, kListY = 40, kListRowsTop = kListY + 22, kListRowHeight = 42;
+const char* const kListNames[] = {"newest", "second", "third"};
+InputListEntry g_listEntries[3];
+
+InputList ThreeStages() {
+  for (int i = 0; i < 3; ++i) g_listEntries[i] = InputListEntry{kListNames[i], "2026/12/15 10:00", nullptr};
+  return InputList{g_listEntries, 3, kListX, kListY, 380, 240, "ステージ一覧", "ステージがありません"};
+}
+
+std::string g_rowClick;  // "DU": a press and a release on the second row, and so on
+
+Uint32 PushRowClicks(Uint32, void*) {
+  for (char c : g_rowClick) PushButton(SDL_BUTTON_LEFT, c == 'D', kListX + 200, kListRowsTop + kListRowHeight + 10);
+  return 0;
+}
+
+TEST_F(SdlWindow, TheListBesideTheLineInputIsChosenFromByKeysOrMouse) {
+  const InputList list = ThreeStages();
+  const std::string down = Step('K', SDL_SCANCODE_DOWN);
+  const std::string up = Step('K', SDL_SCANCODE_UP);
+  const std::string enter = Step('K', SDL_SCANCODE_RETURN);
+  const InputCase cases[] = {
+      {"Down twice and Return take the second", {down, down, enter}, 40, 1, 1, "second"},
+      {"Up from none takes the last", {up, enter}, 40, 1, 1, "third"},
+      {"typing filters, Down takes the first left", {"T:ir", down, enter}, 40, 1, 1, "third"},
+      {"typing after a highlight confirms the text", {down, "T:new", enter}, 40, 1, 1, "new"},
+      {"a name nothing matches", {"T:zz", down, enter}, 40, 1, 1, "zz"},
+      {"a listed name longer than the limit is not taken", {down, enter}, 4, 1, 1, ""},
+      {"Escape cancels", {down, Step('K', SDL_SCANCODE_ESCAPE)}, 40, 1, 0, "before"},
+  };
+  for (const InputCase& c : cases) {
+    char buffer[kInputTextBufferSize] = "before";
+    AnswerLater(c.steps);
+    EXPECT_EQ(InputText(35, 456, c.maxBytes, buffer, sizeof buffer, c.cancelable, &list), c.result) << c.name;
+    EXPECT_STREQ(buffer, c.buffer) << c.name;
+    ProcessMessage();
+  }
+  // A click highlights a row; a second click on it takes it.
+  char buffer[kInputTextBufferSize] = "";
+  g_rowClick = "DUDU";
+  SDL_AddTimer(80, PushRowClicks, nullptr);
+  EXPECT_EQ(InputText(35, 456, 40, buffer, sizeof buffer, 1, &list), 1);
+  EXPECT_STREQ(buffer, "second");
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons() & 1, 0) << "the release that took the row stayed in the input";
+}
+
+TEST_F(SdlWindow, AConfirmedInputLeavesItsListOnTheCanvas) {
+  const InputList list = ThreeStages();
+  std::uint32_t* canvas = CanvasPixels();
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) canvas[i] = 0x123456;
+  FlipScreen();
+  char buffer[kInputTextBufferSize] = "";
+  AnswerLater({Step('K', SDL_SCANCODE_DOWN), Step('K', SDL_SCANCODE_DOWN), Step('K', SDL_SCANCODE_RETURN)});
+  ASSERT_EQ(InputText(35, 456, 40, buffer, sizeof buffer, 1, &list), 1);
+  // The list filtered by "second": its one row highlighted, the rest of the panel bare, the picture around it kept.
+  EXPECT_EQ(canvas[(kListRowsTop + 2) * kScreenWidth + kListX + 370], 0x3D64BEu);
+  EXPECT_EQ(canvas[(kListRowsTop + kListRowHeight + 2) * kScreenWidth + kListX + 370], 0x1C2333u);
+  EXPECT_EQ(canvas[10 * kScreenWidth + 10], 0x123456u);
+}
+
+TEST_F(SdlWindow, TheRightButtonIsBitOne) {
+  PushButton(SDL_BUTTON_RIGHT, true, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 2);
+  PushButton(SDL_BUTTON_LEFT, true, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 3);
+  PushButton(SDL_BUTTON_RIGHT, false, 10, 10);
+  PushButton(SDL_BUTTON_LEFT, false, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 0);
+  PushButton(SDL_BUTTON_RIGHT, true, 10, 10);
+  PushButton(SDL_BUTTON_RIGHT, false, 10, 10);
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 2) << "a click between two frames lasts a frame";
+  ProcessMessage();
+  EXPECT_EQ(GetMouseButtons(), 0);
+}
+
+// A close the program declines: the loop goes on, and dialogs work again.
+TEST_F(SdlWindow, AWindowKeptOpenAfterACloseGoesOn) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_NE(ProcessMessage(), 0);
+  EXPECT_TRUE(KeepWindowOpen());
+  EXPECT_EQ(ProcessMessage(), 0);
+  AnswerLater({Step('K', SDL_SCANCODE_RIGHT), Step('K', SDL_SCANCODE_RETURN)});
+  EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kNo);
+  AnswerLater({"Q:"});
+  EXPECT_EQ(AskQuestion("終了", "変更を保存しますか？"), QuestionAnswer::kCancel) << "closed meanwhile";
+  EXPECT_TRUE(KeepWindowOpen());
+  EXPECT_EQ(ProcessMessage(), 0);
 }
 
 // Last: a closed window stays closed for the rest of the run.

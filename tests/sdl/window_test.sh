@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Drives the real SDL window under Xvfb with xdotool and checks what reaches the program and what it shows.
 # Every wait is for a condition, with a deadline; a check that something did not happen comes after a sign
-# that the program had its chance to act (a later key it reported, the box drawn after a later press).
-# Usage (under xvfb-run, screen 1280x1024x24): window_test.sh CASE PROBE SHOT_DIR [GAME [RUN_DIR]]
+# that the program had its chance to act (a later key it reported, the box drawn after a later press, the next
+# scene drawn).
+# Usage (under xvfb-run, screen 1280x1024x24; window_fit and away_still 1280x960x24): window_test.sh CASE PROBE
+# SHOT_DIR [GAME [EDITOR]]
 set -uo pipefail
 
 case_name=$1
 probe=$2
 shot_dir=$3
 game=${4:-}
-run_dir=${5:-}
+editor=${5:-}
 here=$(dirname "$(readlink -f "$0")")
 # shellcheck source=../support/window.sh
 . "$here/../support/window.sh"
 mkdir -p "$shot_dir"
 work=$(mktemp -d)
+# Also keeps the player's settings of these runs in the test's own folder.
 private_runtime_dir "$work"
+settings="$XDG_CONFIG_HOME/nubera-shooter/settings.ini"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -105,6 +109,149 @@ box_caught_up() {
 input_shows_text_to() {
   convert "$2" -crop "$((2 * (300 - $1)))x32+$((win_x + 2 * $1))+$((win_y + 2 * 305))" +repage \
     -fill black -opaque "#$input_field" -format '%[fx:mean>0]' info: | grep -q 1
+}
+
+# has_panel SHOT: true when a message box's panel shows anywhere on the screen (the game's window may still be
+# taking its size).
+has_panel() { convert "$1" -fill black +opaque "#$panel" -format '%[fx:mean>0]' info: | grep -q 1; }
+lacks_panel() { ! has_panel "$1"; }
+
+# wait_for_panel WHAT: waits (up to 15 s) until a message box shows; start-up may be slow on a busy machine.
+wait_for_panel() {
+  shoot_until 15 "$work/poll.png" has_panel "$work/poll.png" || {
+    fail "$1: no message box appeared"
+    return 1
+  }
+}
+
+# wait_panel_gone WHAT: waits (up to 5 s) until no message box shows; the last screenshot is $work/poll.png.
+wait_panel_gone() {
+  shoot_until 5 "$work/poll.png" lacks_panel "$work/poll.png" || {
+    fail "$1: the message box stayed open"
+    return 1
+  }
+}
+
+# scene_at SHOT: the colours at picture points (10, 400) and (630, 20) of the window: they tell the title, the
+# stage select and a stage apart.
+scene_at() {
+  local s=$((win_w / 640))
+  echo "$(pixel "$1" $((win_x + s * 10 + s / 2)) $((win_y + s * 400 + s / 2)))" \
+    "$(pixel "$1" $((win_x + s * 630 + s / 2)) $((win_y + s * 20 + s / 2)))"
+}
+
+# next_scene FROM: takes screenshots (up to 10 s) until the scene points differ from FROM and hold between two
+# screenshots, so the picture is no longer fading from one scene to the next; the points then in $scene.
+next_scene() {
+  scene_from=$1
+  scene=
+  read_geometry
+  wait_until 10 scene_held
+}
+scene_held() {
+  local now
+  screenshot "$work/scene.png"
+  now=$(scene_at "$work/scene.png")
+  [ "$now" != "$scene_from" ] && [ "$now" = "$scene" ] && return 0
+  scene=$now
+  return 1
+}
+
+# window_drawn SHOT: reads the window's geometry; true when its part of the screenshot is a drawn picture.
+window_drawn() {
+  read_geometry
+  window_part "$1" "$work/drawn-part.png"
+  [ "$(convert "$work/drawn-part.png" -format %k info:)" -gt 16 ]
+}
+
+# start_program NAME PROGRAM [ARGS...]: starts the game or the editor in $work/folder (made once, with the assets
+# and a save file, so no message box comes first); its window in $window, pid in $program_pid. True once the
+# window shows a drawn picture: the start-up, window size included, is over.
+start_program() {
+  local name=$1 program=$2
+  shift 2
+  if [ ! -d "$work/folder" ]; then
+    mkdir -p "$work/folder/エディタデータ"
+    ln -s "$(dirname "$game")/../run/イメージパック" "$work/folder/イメージパック"
+    printf '\x0a\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0' >"$work/folder/セーブデータ.pack"
+  fi
+  (cd "$work/folder" && exec "$program" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+  program_pid=$!
+  pids+=("$program_pid")
+  if ! find_window "$program_pid" 15; then
+    fail "$name opened no window; stderr: $(cat "$work/$name.err")"
+    return 1
+  fi
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  shoot_until 10 "$work/poll.png" window_drawn "$work/poll.png" || {
+    fail "$name drew no picture; stderr: $(cat "$work/$name.err")"
+    return 1
+  }
+}
+
+# stop_program NAME: Escape must end it with exit code 0.
+stop_program() { end_with_escape "$1" "$program_pid" "$work/$1.err"; }
+
+# setting KEY: its value in the settings file, or "none".
+setting() {
+  local v
+  v=$(sed -n "s/^$1=//p" "$settings" 2>/dev/null)
+  echo "${v:-none}"
+}
+setting_is() { [ "$(setting "$1")" = "$2" ]; }
+
+# press_for KEY SETTING VALUE: presses KEY; true once the settings file holds VALUE for SETTING (within 5 s).
+press_for() {
+  xdotool key "$1"
+  wait_until 5 setting_is "$2" "$3"
+}
+
+# cpu_ticks PID: user + system clock ticks the process has used.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# standing_still PID: true when the process uses no clock tick in 0.3 s.
+standing_still() {
+  local before
+  before=$(cpu_ticks "$1")
+  sleep 0.3
+  [ "$(cpu_ticks "$1")" = "$before" ]
+}
+
+# picture_problems SHOT: a line for every way the screenshot fails to show the probe's test picture as the window
+# at $win_x,$win_y ($win_w x $win_h) must: whole-number scale, centred, every visible sample point right.
+picture_problems() {
+  local shot=$1 scale=1 ox oy seen=0 px py want sx sy got point
+  while [ "$scale" -lt 64 ] && [ $((640 * (scale + 1))) -le "$win_w" ] && [ $((480 * (scale + 1))) -le "$win_h" ]; do
+    scale=$((scale + 1))
+  done
+  ox=$(((win_w - 640 * scale) / 2))
+  oy=$(((win_h - 480 * scale) / 2))
+  # Picture points and their colours: bars along the top, the background, the box at (300, 300).
+  for point in "40 60 ff0000" "200 100 0000ff" "600 20 808080" "320 320 f08020" "200 200 203040" \
+    "460 340 203040" "170 130 203040" "20 460 203040" "630 470 203040" "620 250 203040"; do
+    read -r px py want <<<"$point"
+    sx=$((win_x + ox + px * scale + scale / 2))
+    sy=$((win_y + oy + py * scale + scale / 2))
+    if [ "$sx" -lt 0 ] || [ "$sy" -lt 0 ] || [ "$sx" -ge "$screen_w" ] || [ "$sy" -ge "$screen_h" ] ||
+      [ "$sx" -lt "$win_x" ] || [ "$sy" -lt "$win_y" ] || [ "$sx" -ge $((win_x + win_w)) ] ||
+      [ "$sy" -ge $((win_y + win_h)) ]; then
+      continue
+    fi
+    seen=$((seen + 1))
+    got=$(pixel "$shot" "$sx" "$sy")
+    [ "$got" = "$want" ] || echo "picture ($px, $py) at screen ($sx, $sy) shows #$got, want #$want"
+  done
+  [ "$seen" -ge 4 ] || echo "only $seen sample points on the screen"
+}
+picture_right() { [ -z "$(picture_problems "$1")" ]; }
+
+# check_picture SHOT WHAT: the window must come to show the probe's test picture (within 5 s).
+check_picture() {
+  local shot=$1 what=$2 line
+  shoot_until 5 "$shot" picture_right "$shot" && return 0
+  while IFS= read -r line; do
+    fail "$what: $line"
+  done < <(picture_problems "$shot")
 }
 
 case "$case_name" in
@@ -269,24 +416,24 @@ case "$case_name" in
     ;;
 
   game_starts)
-    # The real game in a fresh working folder (no save file; the build's pictures linked in, so that the title
-    # moves): it must open its window, go on after its start-up message box and end with 0 on Escape.
-    ln -s "$run_dir/イメージパック" "$work/イメージパック"
+    # The real game in a fresh working folder, without its assets: it must open its window, say what it
+    # could not load, and end with 0 on Escape.
     if start_game; then
-      # A message box at start (no save file yet) is closed with Return first; the game must go on.
       shot="$shot_dir/game.png"
-      shoot_until 10 "$shot" shows_colour "$shot" "$ok_button" || fail "the game showed no start-up message box"
+      shoot_until 15 "$shot" has_panel "$shot" || fail "the save box: no message box appeared"
+      xdotool windowfocus "$window"
+      # Two boxes at start: no save file yet, then the assets that could not be loaded. Each is closed with
+      # Return; the game must go on.
       xdotool key Return
-      # Going on means drawing: the box gone, then a frame that differs from the one before (the title moves).
-      after="$shot_dir/game_after_message.png"
-      shoot_until 5 "$after" lacks_colour "$after" "$ok_button" || fail "the start-up message box stayed open"
-      cp "$after" "$work/before.png"
-      differs_from_before() {
-        compare -metric AE "$after" "$work/before.png" null: >/dev/null 2>&1
-        [ $? -eq 1 ] # 0: the same picture, 2: no comparison
-      }
-      shoot_until 5 "$after" differs_from_before || fail "the game drew no frame after its start-up message box"
+      missing_box="$shot_dir/game_missing_assets.png"
+      second_box() { has_panel "$missing_box" && pictures_differ "$missing_box" "$shot"; }
+      shoot_until 10 "$missing_box" second_box || fail "the box listing the missing assets did not follow the save box"
       kill -0 "$game_pid" 2>/dev/null || fail "the game ended after its start-up message box"
+      xdotool key Return
+      after="$shot_dir/game_after_message.png"
+      shoot_until 5 "$after" lacks_panel "$after" || fail "a box is still open after two Returns"
+      missing=$(grep -c 'cannot load イメージパック.*: missing$' "$work/game.err")
+      [ "$missing" -eq 22 ] || fail "$missing stderr lines name a missing asset, want the game's 22"
       end_with_escape game "$game_pid" "$work/game.err"
     fi
     ;;
@@ -312,6 +459,307 @@ case "$case_name" in
       colours=$(printf '%s\n' "${icon[@]:2}" | sort -u | wc -l)
       [ "$colours" -gt 100 ] || fail "game icon has only $colours colours"
     fi
+    ;;
+
+  settings)
+    # What the player sets is written at once and read back at the next start.
+    start_program game "$game" || exit 1
+    # The game has drawn: it has read its settings and would have written any by now.
+    [ -e "$settings" ] && fail "a settings file was written before the player changed anything"
+    press_for minus volume 90 || fail "volume after one '-': $(setting volume), want 90"
+    press_for minus volume 80 || fail "volume after two '-': $(setting volume), want 80"
+    press_for m muted 1 || fail "muted after M: $(setting muted), want 1"
+    [ "$(stat -c %a "$(dirname "$settings")")" = 700 ] || fail "the settings folder is not private"
+    ls "$(dirname "$settings")" | grep -qv '^settings.ini$' && fail "stray files beside settings.ini"
+    stop_program game
+    # The editor reads the same settings: one more '-' gives 70, and M unmutes.
+    start_program editor "$editor" || exit 1
+    press_for KP_Subtract volume 70 || fail "the editor did not start from 80: volume $(setting volume)"
+    press_for m muted 0 || fail "the editor's M: muted $(setting muted)"
+    stop_program editor
+    # A remembered scale that fits is used: the window of the last run was made 1x by the player.
+    start_program game "$game" || exit 1
+    [ "$win_w" -eq 1280 ] || fail "first window ${win_w}x${win_h}, want 2x on 1280x1024 without frames"
+    xdotool windowsize --sync "$window" 640 480
+    wait_until 5 setting_is scale 1 || fail "the player's 1x window was not remembered: scale $(setting scale)"
+    stop_program game
+    start_program game "$game" || exit 1
+    [ "$win_w" -eq 640 ] && [ "$win_h" -eq 480 ] || fail "remembered 1x, the window opened ${win_w}x${win_h}"
+    stop_program game
+    # A damaged file: the defaults and one line on stderr; the next change writes a sound file again.
+    printf 'volume=70\nthis is not a setting\n' >"$settings"
+    start_program game "$game" || exit 1
+    [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -q 'settings file damaged' "$work/game.err" ||
+      fail "a damaged file: stderr was: $(cat "$work/game.err")"
+    press_for minus volume 90 || fail "after a damaged file the volume did not start at 100: $(setting volume)"
+    stop_program game
+    ;;
+
+  command_line)
+    for program in "$game" "$editor"; do
+      name=$(basename "$program")
+      out=$("$program" --help 2>"$work/err")
+      code=$?
+      [ "$code" -eq 0 ] || fail "$name --help ended with $code"
+      grep -q -- '--scale N' <<<"$out" && grep -q "Usage: $name" <<<"$out" || fail "$name --help: $out"
+      [ -s "$work/err" ] && fail "$name --help wrote to stderr"
+      [ "$("$program" --version)" = "$name 1.0.0" ] || fail "$name --version: $("$program" --version)"
+      for bad in "--bogus" "--scale 0" "--scale 9" "--scale" "extra"; do
+        # shellcheck disable=SC2086
+        out=$("$program" $bad 2>"$work/err")
+        code=$?
+        [ "$code" -eq 2 ] || fail "$name $bad ended with $code, want 2"
+        [ -z "$out" ] || fail "$name $bad wrote to stdout"
+        grep -q "Usage: $name" "$work/err" || fail "$name $bad: no usage on stderr"
+      done
+    done
+    # --scale and --mute hold for the run and are never written: a '-' writes only the volume.
+    start_program game "$game" --scale 1 --mute --window || exit 1
+    [ "$win_w" -eq 640 ] && [ "$win_h" -eq 480 ] || fail "--scale 1 opened ${win_w}x${win_h}"
+    press_for minus volume 90
+    [ "$(setting volume)" = 90 ] && [ "$(setting muted)" = 0 ] && [ "$(setting scale)" = 0 ] ||
+      fail "start options reached the settings: $(cat "$settings")"
+    stop_program game
+    start_program editor "$editor" --scale 2 || exit 1
+    [ "$win_w" -eq 1280 ] && [ "$win_h" -eq 960 ] || fail "the editor with --scale 2 opened ${win_w}x${win_h}"
+    stop_program editor
+    ;;
+
+  wm_name)
+    # Every tool finds the windows by their Japanese titles: WM_NAME as compound text, not mojibake.
+    found_by_title() { [ "$(xdotool search --name "^${1}\$" | head -n1)" = "$window" ]; }
+    for pair in "game:ヌベラシューター" "editor:ヌベラシューターエディタ"; do
+      name=${pair%%:*}
+      title=${pair#*:}
+      program=$game
+      [ "$name" = editor ] && program=$editor
+      start_program "$name" "$program" || exit 1
+      wait_until 5 found_by_title "$title" ||
+        fail "xdotool search --name $title found '$(xdotool search --name "^${title}\$" | head -n1)', want $window"
+      xprop -id "$window" WM_NAME | grep -q "WM_NAME(COMPOUND_TEXT) = \"$title\"" ||
+        fail "$name WM_NAME: $(xprop -id "$window" WM_NAME)"
+      stop_program "$name"
+    done
+    ;;
+
+  window_fit)
+    # Under a window manager on a 1280x960 desktop, the first window and its frame lie inside the desktop.
+    start_wm || exit 1
+    for name in game editor; do
+      program=$game
+      [ "$name" = editor ] && program=$editor
+      start_program "$name" "$program" || exit 1
+      read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+      read_geometry
+      [ "${top:-0}" -gt 0 ] || fail "$name has no frame to measure: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
+      [ $((win_x - left)) -ge 0 ] && [ $((win_y - top)) -ge 0 ] && [ $((win_x + win_w + right)) -le 1280 ] &&
+        [ $((win_y + win_h + bottom)) -le 960 ] ||
+        fail "$name: window ${win_w}x${win_h} at $win_x,$win_y, frame $left $right $top $bottom, leaves the 1280x960 desktop"
+      [ "$win_w" -eq 640 ] || fail "$name: ${win_w}x${win_h}, want 1x, the largest that fits with its frame"
+      screenshot "$shot_dir/window_fit_$name.png"
+      stop_program "$name"
+    done
+    ;;
+
+  away_still)
+    # The game with another window in front: it shows its picture dimmed with the band, and stands still at
+    # next to no processor time; back in front it goes on.
+    start_wm || exit 1
+    start_program game "$game" || exit 1
+    next_scene "" || fail "the title never held still"
+    xdotool key Return # to the stage select
+    next_scene "$scene" || fail "Return did not lead to the stage select"
+    cp "$work/scene.png" "$work/front.png"
+    # Picture pixel (10, 400): the stage select's background, dimmed to about 40 %; (5, 240): the band.
+    lit() {
+      local p
+      p=$(pixel "$1" $((win_x + 10)) $((win_y + 400)))
+      echo $((16#${p:0:2} + 16#${p:2:2} + 16#${p:4:2}))
+    }
+    shows_band() { [ "$(pixel "$1" $((win_x + 5)) $((win_y + 240)))" = 10131c ]; }
+    lit_as_front() { [ "$(lit "$1")" = "$front" ]; }
+    front=$(lit "$work/front.png")
+    xmessage -geometry +0+0 "another window" &
+    pids+=("$!")
+    other=$(timeout 10 xdotool search --sync --name '^xmessage$' | head -n1)
+    xdotool windowactivate --sync "$other"
+    away="$shot_dir/away_still.png"
+    shoot_until 5 "$away" shows_band "$away" || fail "no band across the picture"
+    wait_until 5 standing_still "$program_pid" || fail "the game never stood still behind another window"
+    before=$(cpu_ticks "$program_pid")
+    sleep 10 # the time measured, not a wait for something to happen
+    used=$(($(cpu_ticks "$program_pid") - before))
+    hz=$(getconf CLK_TCK)
+    echo "CPU while in the background: $used ticks of $hz per second over 10 s"
+    [ $((used * 100)) -lt $((hz * 10)) ] || fail "in the background the game used $used ticks in 10 s (1% is $((hz / 10)))"
+    away_lit=$(lit "$away")
+    [ $((away_lit * 2)) -lt "$front" ] && [ $((away_lit * 4)) -gt "$front" ] ||
+      fail "background picture not dimmed: $front -> $away_lit"
+    # Minimised, it stands still as well.
+    xdotool windowactivate --sync "$window"
+    shoot_until 5 "$work/back.png" lit_as_front "$work/back.png" || fail "in front again the picture is not the game's"
+    xdotool windowminimize --sync "$window"
+    wait_until 5 standing_still "$program_pid" || fail "the game never stood still minimised"
+    before=$(cpu_ticks "$program_pid")
+    sleep 5 # the time measured
+    used=$(($(cpu_ticks "$program_pid") - before))
+    echo "CPU while minimised: $used ticks of $hz per second over 5 s"
+    [ $((used * 100)) -lt $((hz * 5)) ] || fail "minimised the game used $used ticks in 5 s (1% is $((hz / 20)))"
+    xdotool windowactivate --sync "$window"
+    shoot_until 5 "$work/back.png" lit_as_front "$work/back.png" ||
+      fail "back in front the picture is not the game's again"
+    kill -0 "$program_pid" || fail "the game ended in the background"
+    stop_program game
+    ;;
+
+  broken_tunes)
+    # The select music as a valid MIDI file without a note, and as the real file cut in half: refused when
+    # loaded, so the game plays on silent for it. Escape, and SIGTERM, end it with 0 within 2 seconds.
+    assets=$(dirname "$game")/../run/イメージパック
+    real="$assets/onngaku01.mid"
+    half=$(($(stat -c %s "$real") / 2))
+    for variant in empty cut; do
+      for ending in escape term; do
+        rm -rf "$work/イメージパック" "$work/セーブデータ.pack"
+        cp -r "$assets" "$work/イメージパック"
+        if [ "$variant" = empty ]; then
+          printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\4\0\377\57\0' >"$work/イメージパック/onngaku01.mid"
+        else
+          head -c "$half" "$real" >"$work/イメージパック/onngaku01.mid"
+        fi
+        printf '\12\0\0\0\6\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+        start_game || continue
+        wait_for_panel "$variant tune"
+        xdotool windowfocus "$window"
+        xdotool key Return # the box naming the tune
+        wait_panel_gone "$variant tune"
+        next_scene "" || fail "$variant tune: the title never held still"
+        xdotool key Return # the title: on to the select, where the music would start
+        next_scene "$scene" || fail "$variant tune: Return did not lead to the stage select"
+        xdotool key a # stage 1: its sound is played through the mixer while the music is stopped
+        next_scene "$scene" || fail "$variant tune: A did not start stage 1"
+        kill -0 "$game_pid" 2>/dev/null || fail "$variant tune: the game ended by itself"
+        grep -q 'cannot load イメージパック.onngaku01.mid: not a playable MIDI tune' "$work/game.err" ||
+          fail "$variant tune: stderr does not name the tune: $(head -c 300 "$work/game.err")"
+        if [ "$ending" = escape ]; then
+          end_with_escape "$variant tune" "$game_pid" "$work/game.err" 2
+        else
+          end_with_signal "$variant tune" "$game_pid" TERM 2
+        fi
+        [ "$(stat -c %s "$work/game.err")" -lt 2000 ] || fail "$variant tune: stderr flooded ($(stat -c %s "$work/game.err") bytes)"
+        cmp -s "$work/セーブデータ.pack" <(printf '\12\0\0\0\6\0\0\0\0\0\0\0\0\0\0\0') ||
+          fail "$variant tune: the save file changed without F3"
+      done
+    done
+    ;;
+
+  signals)
+    # SIGTERM, SIGINT and SIGHUP end the game as a closed window does: exit code 0 within a second and a half,
+    # and nothing saved the player did not save; also while a box holds the program.
+    assets=$(dirname "$game")/../run/イメージパック
+    ln -s "$assets" "$work/イメージパック"
+    for sig in TERM INT HUP; do
+      for when in playing box; do
+        rm -f "$work/セーブデータ.pack"
+        if [ "$when" = playing ]; then
+          printf '\7\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+        else
+          mkdir "$work/セーブデータ.pack" # an unreadable save: its box stays open
+        fi
+        if ! start_game; then
+          [ "$when" = box ] && rmdir "$work/セーブデータ.pack"
+          continue
+        fi
+        if [ "$when" = playing ]; then
+          next_scene "" || fail "SIG$sig: the title never held still"
+          xdotool windowfocus "$window"
+          xdotool key Return
+          next_scene "$scene" || fail "SIG$sig: Return did not lead to the stage select"
+        else
+          wait_for_panel "SIG$sig (box)"
+        fi
+        end_with_signal "SIG$sig ($when)" "$game_pid" "$sig" 1.5
+        if [ "$when" = playing ]; then
+          cmp -s "$work/セーブデータ.pack" <(printf '\7\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0') ||
+            fail "SIG$sig: the save file changed"
+        else
+          [ -d "$work/セーブデータ.pack" ] || fail "SIG$sig: the unreadable save was replaced"
+          rmdir "$work/セーブデータ.pack"
+        fi
+      done
+    done
+    ;;
+
+  fifo_music)
+    # A named pipe as the start-up music: never opened for reading, so the game starts and Escape ends it.
+    ln -s "$(dirname "$game")/../run/イメージパック" "$work/イメージパック"
+    mkfifo "$work/zettai.mid"
+    printf '\12\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0' >"$work/セーブデータ.pack"
+    if start_game; then
+      wait_for_panel "fifo zettai.mid"
+      xdotool windowfocus "$window"
+      xdotool key Return # the box: zettai.mid is not a regular file
+      wait_panel_gone "fifo zettai.mid" && cp "$work/poll.png" "$shot_dir/fifo_music.png"
+      grep -q 'cannot load zettai.mid: not a regular file' "$work/game.err" || fail "stderr does not name the pipe"
+      end_with_escape "fifo zettai.mid" "$game_pid" "$work/game.err"
+    fi
+    ;;
+
+  lock)
+    # The lock of another user in /tmp does not matter; a long runtime folder path works; a runtime folder
+    # others may write to is not used.
+    unset XDG_RUNTIME_DIR
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+    planted="/tmp/nubera-shooter-$(id -u).lock"
+    made_plant=0
+    if [ ! -e "$planted" ] && id nobody >/dev/null 2>&1; then
+      setpriv --reuid nobody --regid nogroup --clear-groups sh -c "umask 077; : > '$planted'" 2>/dev/null &&
+        made_plant=1
+    fi
+    start_probe no_runtime || exit 1
+    [ -f "$HOME/.local/state/nubera-shooter/instance.lock" ] || fail "no lock in the user's state folder"
+    second=$(cd "$work" && timeout 10 "$probe" 2>&1 >/dev/null)
+    grep -q 'already running' <<<"$second" || fail "a second instance was not refused by the state-folder lock: $second"
+    finish_probe no_runtime
+    [ "$made_plant" -eq 1 ] && rm -f "$planted"
+
+    long="$work/r"
+    for i in 1 2 3 4 5 6 7; do long="$long/$(printf 'd%.0s' $(seq 1 100))"; done
+    mkdir -p "$long"
+    chmod 700 "$long"
+    export XDG_RUNTIME_DIR="$long"
+    [ "${#long}" -gt 600 ] || fail "the runtime path is only ${#long} bytes"
+    start_probe long_runtime || exit 1
+    [ -f "$long/nubera-shooter.lock" ] || fail "no lock in the ${#long}-byte runtime folder"
+    second=$(cd "$work" && timeout 10 "$probe" 2>&1 >/dev/null)
+    grep -q 'already running' <<<"$second" || fail "a second instance was not refused with a long runtime path: $second"
+    finish_probe long_runtime
+
+    export XDG_RUNTIME_DIR="$work/shared"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 777 "$XDG_RUNTIME_DIR"
+    start_probe shared_runtime || exit 1
+    [ -e "$XDG_RUNTIME_DIR/nubera-shooter.lock" ] && fail "a lock was made where other users may write"
+    finish_probe shared_runtime
+    ;;
+
+  fullscreen_no_wm)
+    # No window manager runs: F11 must cover the screen and draw the whole picture at the size the window
+    # really has; F11 again must bring back the window as it was, drawn whole.
+    start_probe probe || exit 1
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    xdotool mousemove 0 0
+    before="$win_x $win_y $win_w $win_h"
+    check_picture "$shot_dir/fullscreen_${screen_w}_before.png" windowed
+    xdotool key F11
+    wait_until 5 geometry_is "0 0 $screen_w $screen_h" ||
+      fail "full screen window is at $win_x,$win_y ${win_w}x$win_h, want the whole ${screen_w}x$screen_h screen"
+    check_picture "$shot_dir/fullscreen_${screen_w}.png" "full screen"
+    xdotool key F11
+    wait_until 5 geometry_is "$before" || fail "back from full screen at $win_x $win_y $win_w $win_h, want $before"
+    check_picture "$shot_dir/fullscreen_${screen_w}_back.png" "back in a window"
+    finish_probe probe
     ;;
 
   *)

@@ -31,9 +31,11 @@ need() {
 }
 
 # private_runtime_dir DIR: a private lock folder, so no other run of the programs on this machine can block the
-# test, nor it them; and no sound device.
+# test, nor it them; the player's settings (volume, full screen, scale) in a private folder too, so the test
+# neither reads nor changes the real ones; and no sound device.
 private_runtime_dir() {
   export XDG_RUNTIME_DIR="$1/runtime"
+  export XDG_CONFIG_HOME="$1/config"
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   export SDL_AUDIODRIVER=dummy
@@ -45,9 +47,17 @@ now_ms() {
   echo $((t / 1000))
 }
 
-# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds (true) or SECONDS have passed (false).
+# ms_of SECONDS: whole or decimal seconds ("1.5") in milliseconds.
+ms_of() {
+  local whole=${1%%.*} part=000
+  [[ $1 == *.* ]] && part="${1#*.}000"
+  echo $((10#${whole:-0} * 1000 + 10#${part:0:3}))
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds (true) or SECONDS (whole or decimal) have passed
+# (false).
 wait_until() {
-  local deadline=$(($(now_ms) + $1 * 1000))
+  local deadline=$(($(now_ms) + $(ms_of "$1")))
   shift
   until "$@"; do
     [ "$(now_ms)" -lt "$deadline" ] || return 1
@@ -67,16 +77,33 @@ wait_for_exit() { wait_until "${2:-5}" has_ended "$1"; }
 # find_window PID SECONDS: waits for the process's visible window and focuses it. Sets window and its place and
 # size on the screen: win_x, win_y, win_w, win_h. False when no window shows in time.
 find_window() {
-  local geometry
   window=$(timeout "$2" xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1)
   [ -n "$window" ] || return 1
+  read_geometry
+  xdotool windowfocus "$window" 2>/dev/null
+  return 0
+}
+
+# read_geometry: win_x, win_y, win_w, win_h of $window as they are now (a window may change size or place).
+read_geometry() {
+  local geometry
   geometry=$(xdotool getwindowgeometry --shell "$window")
   win_x=$(sed -n 's/^X=//p' <<<"$geometry")
   win_y=$(sed -n 's/^Y=//p' <<<"$geometry")
   win_w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
   win_h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  xdotool windowfocus "$window" 2>/dev/null
-  return 0
+}
+
+# geometry_is "X Y W H": reads the window's geometry; true when it is that.
+geometry_is() {
+  read_geometry
+  [ "$win_x $win_y $win_w $win_h" = "$1" ]
+}
+
+# size_is W H: reads the window's geometry; true when the window is W x H.
+size_is() {
+  read_geometry
+  [ "$win_w" -eq "$1" ] && [ "$win_h" -eq "$2" ]
 }
 
 # screenshot FILE: the whole screen.
@@ -111,18 +138,48 @@ shot_then() {
   "$@"
 }
 
-# end_with_escape NAME PID ERR_FILE: Escape, held until the program has ended (at most 5 s), must end it with
-# exit code 0.
+# end_with_escape NAME PID ERR_FILE [SECONDS]: Escape, held until the program has ended (at most SECONDS, 5 by
+# default), must end it with exit code 0.
 end_with_escape() {
-  local name=$1 pid=$2 err=$3 code
+  local name=$1 pid=$2 err=$3 limit=${4:-5} code
   [ -n "${window:-}" ] && xdotool windowfocus "$window" 2>/dev/null
   xdotool keydown Escape
-  if ! wait_for_exit "$pid" 5; then
-    fail "$name still runs 5 s after Escape"
+  if ! wait_for_exit "$pid" "$limit"; then
+    fail "$name still runs $limit s after Escape"
     kill "$pid" 2>/dev/null
   fi
   xdotool keyup Escape
   wait "$pid"
   code=$?
   [ "$code" -eq 0 ] || fail "$name ended with exit code $code after Escape (want 0); stderr: $(cat "$err")"
+}
+
+# end_with_signal NAME PID SIGNAL SECONDS: the signal must end the program with exit code 0 within SECONDS.
+end_with_signal() {
+  local name=$1 pid=$2 sig=$3 limit=$4 code
+  kill -s "$sig" "$pid"
+  if ! wait_for_exit "$pid" "$limit"; then
+    fail "$name still runs $limit s after SIG$sig"
+    kill -9 "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$name ended with exit code $code after SIG$sig (want 0)"
+}
+
+# start_wm: openbox in the background (its pid added to $pids), true once it manages the screen.
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  pids+=("$!")
+  wait_until 5 wm_runs || {
+    fail "openbox did not start"
+    return 1
+  }
+}
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# pictures_differ A B: true when the two pictures differ in any pixel.
+pictures_differ() {
+  compare -metric AE "$1" "$2" null: >/dev/null 2>&1
+  [ $? -eq 1 ] # 0: the same, 2: no comparison
 }

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   for (int s = 1; s <= 7; ++s) pictures.push_back({"senntou0" + std::to_string(s) + ".png", art::MakeStageBackground(s)});
   pictures.push_back({"aitemu01.png", art::MakeTitlePicture()});
   pictures.push_back({"aitemu02.png", art::MakeBallSheet()});
+  pictures.push_back({"waku01.png", art::MakeSelectRing()});
   pictures.push_back({"burokku01.png", art::MakeTileSheet()});
   pictures.push_back({"zibunn.png", art::MakePaddleSheet()});
   pictures.push_back({"kuria.png", art::MakeEndPictures()});

@@ -1,0 +1,26 @@
+// The help screen both programs show with H: the keys of the scene, then a legend of the tile families,
+// each with its picture from the tile sheet and one line on what it does.
+#pragma once
+
+namespace play {
+
+// One line of a scene's keys: the keys, and what they do.
+struct HelpLine {
+  const char* keys;
+  const char* what;
+};
+
+inline constexpr int kHelpLinesMax = 8;
+
+// A scene's help: its name and up to kHelpLinesMax lines of keys.
+struct HelpPage {
+  const char* scene;
+  const HelpLine* lines;
+  int lineCount;
+};
+
+// Draws the page over whatever the frame holds (the standing-still picture): the title, the keys, the
+// legend with the pictures of `tileSheet` (kTileSheetCells handles; null draws no pictures) and how to close.
+void DrawHelpPage(const HelpPage& page, const int* tileSheet);
+
+}  // namespace play

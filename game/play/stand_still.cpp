@@ -1,0 +1,156 @@
+// Standing still (pause, help, the window away) and the sound level keys, for both programs' frame loops.
+#include "game/play/stand_still.h"
+
+#include <cstdio>
+
+#include "common/tiles.h"
+#include "game/play/play_internal.h"
+
+namespace play {
+
+namespace {
+
+constexpr Color kHintColor = 0xFFFFFF;
+constexpr Color kHintEdge = 0x101010;
+constexpr const char* kResumeHint = "Ｐを押すと再開するよ";
+constexpr int kResumeHintX = (kScreenWidth - 10 * 16) / 2;  // ten full-width characters of 16 pixels
+constexpr int kResumeHintY = 272;
+
+// The indicator: a small panel in the top right corner.
+constexpr int kIndicatorX = 472, kIndicatorY = 8;
+constexpr int kBarStep = 16;  // one full-width square each
+constexpr Color kIndicatorText = 0xFFFFFF;
+constexpr Color kIndicatorEdge = 0x101010;
+constexpr Color kBarOn = 0x60D0FF;
+constexpr Color kBarOff = 0x404858;
+
+// A key or a pad button went down in this frame.
+bool AnyKeyPressed(const FrameInput& input) {
+  for (int k = 0; k < kKeyCount; ++k) {
+    if (KeyPressed(input.keys, k)) return true;
+  }
+  for (int b = 0; b < PadButton::kCount; ++b) {
+    if (PadPressed(input, b)) return true;
+  }
+  return false;
+}
+
+void SetHolding(StandStill& state, bool hold) {
+  if ((state.holding != 0) == hold) return;
+  state.holding = hold ? 1 : 0;
+  HoldTime(hold ? 1 : 0);
+}
+
+// M mutes and unmutes; - and = (and the keypad's - and +) step the volume by 10 within 0..100.
+void StepSoundKeys(StandStill& state, const FrameInput& input) {
+  int volume = kVolumeMax;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  bool changed = false;
+  if (KeyPressed(input.keys, Key::kM)) {
+    muted = muted != 0 ? 0 : 1;
+    changed = true;
+  }
+  if (KeyPressed(input.keys, Key::kMinus) || KeyPressed(input.keys, Key::kKeypadMinus)) {
+    volume = volume - kVolumeStep < 0 ? 0 : volume - kVolumeStep;
+    changed = true;
+  }
+  if (KeyPressed(input.keys, Key::kEquals) || KeyPressed(input.keys, Key::kKeypadPlus)) {
+    volume = volume + kVolumeStep > kVolumeMax ? kVolumeMax : volume + kVolumeStep;
+    changed = true;
+  }
+  if (!changed) return;
+  SetSoundLevel(volume, muted);
+  state.indicatorFrames = kIndicatorFrames;
+}
+
+}  // namespace
+
+FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope) {
+  const std::int32_t buttons = input.mouseButtons;
+  const bool clicked = (buttons & ~state.lastButtons) != 0;
+  state.lastButtons = buttons;
+  if (state.buttonSwallowed != 0) {
+    if (LeftButtonDown(input)) {
+      input.mouseButtons &= ~1;
+    } else {
+      state.buttonSwallowed = 0;
+    }
+  }
+  // A scene with no pause has none left over, nor a help screen where it has none.
+  if (scope != PauseScope::kPlay) state.paused = 0;
+  if (scope == PauseScope::kNone) state.help = 0;
+
+  FrameView view = FrameView::kScene;
+  if (IsWindowActive() == 0) {
+    view = FrameView::kAway;
+  } else if (state.help != 0) {
+    // The key or click that closes the help does nothing else: this frame still shows the help.
+    if (AnyKeyPressed(input) || clicked) {
+      state.help = 0;
+      if (LeftButtonDown(input)) {
+        state.buttonSwallowed = 1;
+        input.mouseButtons &= ~1;
+      }
+    }
+    view = FrameView::kHelp;
+  } else if (scope != PauseScope::kNone && KeyPressed(input.keys, Key::kH)) {
+    state.help = 1;
+    if (scope == PauseScope::kPlay) state.paused = 1;
+    view = FrameView::kHelp;
+  } else {
+    if (scope == PauseScope::kPlay && PausePressed(input)) TogglePause(state);
+    if (state.paused != 0) view = FrameView::kPaused;
+  }
+  if (view == FrameView::kScene || view == FrameView::kPaused) StepSoundKeys(state, input);
+  SetHolding(state, state.paused != 0 || state.help != 0 || view == FrameView::kHelp);
+  return view;
+}
+
+void TogglePause(StandStill& state) { state.paused = state.paused != 0 ? 0 : 1; }
+
+void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet) {
+  switch (view) {
+    case FrameView::kScene:
+      return;
+    case FrameView::kAway:
+      DrawStandingStill(1);
+      return;
+    case FrameView::kPaused:
+      DrawStandingStill(1);
+      UseFullBrightness();
+      DrawText(kResumeHintX, kResumeHintY, kResumeHint, kHintColor, kHintEdge);
+      RestoreSceneBrightness();
+      return;
+    case FrameView::kHelp:
+      DrawStandingStill(0);
+      UseFullBrightness();
+      DrawHelpPage(help, tileSheet);
+      RestoreSceneBrightness();
+      return;
+  }
+}
+
+void DrawSoundIndicator(StandStill& state) {
+  if (state.indicatorFrames <= 0) return;
+  --state.indicatorFrames;
+  int volume = kVolumeMax;
+  int muted = 0;
+  GetSoundLevel(&volume, &muted);
+  char label[32];
+  if (muted != 0) {
+    std::snprintf(label, sizeof label, "音量：消音中");
+  } else {
+    std::snprintf(label, sizeof label, "音量：%d", volume);
+  }
+  UseFullBrightness();
+  DrawText(kIndicatorX, kIndicatorY, label, kIndicatorText, kIndicatorEdge);
+  // Ten bars, one for each step of 10, lit up to the level; all dark while muted.
+  const int lit = muted != 0 ? 0 : volume / kVolumeStep;
+  for (int i = 0; i < kVolumeMax / kVolumeStep; ++i) {
+    DrawText(kIndicatorX + kBarStep * i, kIndicatorY + 18, "■", i < lit ? kBarOn : kBarOff, kIndicatorEdge);
+  }
+  RestoreSceneBrightness();
+}
+
+}  // namespace play

@@ -1,0 +1,29 @@
+// The command line both window programs take: --help, --version and the start options of platform.h.
+// Implemented with the SDL backend: the replay runner has a command line of its own.
+#pragma once
+
+#include "platform/platform.h"
+
+// What a program says about itself in its usage and version lines.
+struct ProgramInfo {
+  const char* command;  // "nubera-shooter"
+  const char* title;    // "ヌベラシューター"
+  const char* summary;  // one line on what it is
+};
+
+enum class CommandLineAction { kRun, kHelp, kVersion, kRefused };
+
+// Reads argv[1..argc-1] into `options`: --fullscreen, --window, --scale N (or --scale=N, N 1..8), --mute,
+// --help, --version. A later --fullscreen or --window wins over an earlier one. kRefused for anything else,
+// with `problem` saying what and `word` the argument refused; `options` is then left as it was.
+struct CommandLineProblem {
+  const char* problem = nullptr;
+  const char* word = nullptr;
+};
+CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptions& options,
+                                   CommandLineProblem& refused);
+
+// The whole start of a window program: --help prints the usage (exit 0), --version the version (exit 0), a
+// refused command line its problem and the usage on stderr (exit 2); otherwise the options go to the
+// platform (SetStartOptions) and programMain runs. Returns the exit code. Called by the programs' main().
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*programMain)());

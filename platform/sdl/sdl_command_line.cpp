@@ -1,0 +1,90 @@
+// The window programs' command line.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/command_line.h"
+
+#ifndef NUBERA_VERSION
+#define NUBERA_VERSION "0"
+#endif
+
+namespace {
+
+// N of "--scale N": one digit 1..kMaxWindowScale, nothing else.
+bool ParseScale(const char* text, int& scale) {
+  if (text == nullptr || text[0] < '1' || text[0] > '0' + kMaxWindowScale || text[1] != '\0') return false;
+  scale = text[0] - '0';
+  return true;
+}
+
+void PrintUsage(std::FILE* out, const ProgramInfo& info) {
+  std::fprintf(out,
+               "Usage: %s [OPTION]...\n"
+               "%s: %s\n"
+               "\n"
+               "  --fullscreen   start in full screen (F11 or Alt+Return switches)\n"
+               "  --window       start in a window\n"
+               "  --scale N      start with a window N times 640 x 480 (N from 1 to %d)\n"
+               "  --mute         start with the sound off (M switches)\n"
+               "  --help         show this help and exit\n"
+               "  --version      show the version and exit\n"
+               "\n"
+               "The volume, the mute, full screen and the window's scale the player sets are kept in\n"
+               "$XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the options\n"
+               "above count for this run only.\n",
+               info.command, info.title, info.summary, kMaxWindowScale);
+}
+
+}  // namespace
+
+CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptions& options,
+                                   CommandLineProblem& refused) {
+  refused = CommandLineProblem{};
+  StartOptions read;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0) return CommandLineAction::kHelp;
+    if (std::strcmp(arg, "--version") == 0) return CommandLineAction::kVersion;
+    if (std::strcmp(arg, "--fullscreen") == 0) {
+      read.fullscreen = 1;
+    } else if (std::strcmp(arg, "--window") == 0) {
+      read.fullscreen = 0;
+    } else if (std::strcmp(arg, "--mute") == 0) {
+      read.muted = 1;
+    } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
+      const bool joined = arg[7] == '=';
+      const char* value = joined ? arg + 8 : (i + 1 < argc ? argv[i + 1] : nullptr);
+      if (!joined && value != nullptr) ++i;
+      if (!ParseScale(value, read.scale)) {
+        refused = {"--scale takes a whole number from 1 to 8", value != nullptr ? value : arg};
+        return CommandLineAction::kRefused;
+      }
+    } else {
+      refused = {"unknown option", arg};
+      return CommandLineAction::kRefused;
+    }
+  }
+  options = read;
+  return CommandLineAction::kRun;
+}
+
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*programMain)()) {
+  StartOptions options;
+  CommandLineProblem refused;
+  switch (ParseCommandLine(argc, argv, options, refused)) {
+    case CommandLineAction::kHelp:
+      PrintUsage(stdout, info);
+      return 0;
+    case CommandLineAction::kVersion:
+      std::printf("%s %s\n", info.command, NUBERA_VERSION);
+      return 0;
+    case CommandLineAction::kRefused:
+      std::fprintf(stderr, "%s: %s: %s\n", info.command, refused.problem, refused.word);
+      PrintUsage(stderr, info);
+      return 2;
+    case CommandLineAction::kRun:
+      break;
+  }
+  SetStartOptions(options);
+  return programMain();
+}

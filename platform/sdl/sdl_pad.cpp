@@ -1,0 +1,129 @@
+// The SDL backend's gamepad: the first game controller attached, through SDL's GameController layer, so any
+// pad in SDL's mapping database (or given by SDL_GAMECONTROLLERCONFIG) reads with the same button names.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace sdl_detail {
+
+namespace {
+
+// The platform's button of an SDL controller button; -1 for those the programs do not use.
+int PadButtonOf(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::kA;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::kB;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::kX;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::kY;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::kBack;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::kStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::kLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::kRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
+    default: return -1;
+  }
+}
+
+void ReleasePadState() {
+  SdlState& s = State();
+  std::memset(s.padDown, 0, sizeof s.padDown);
+  std::memset(s.padPressed, 0, sizeof s.padPressed);
+  s.padLeftX = 0;
+  s.padLeftY = 0;
+}
+
+// Takes the device at this index as the pad in use; false when it cannot be opened.
+bool OpenPad(int deviceIndex) {
+  SdlState& s = State();
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (pad == nullptr) return false;
+  s.pad = pad;
+  s.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  ReleasePadState();
+  return true;
+}
+
+// The first controller still attached takes over from one pulled out; a player with two pads keeps playing.
+void OpenFirstAttachedPad() {
+  const int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) {
+    if (SDL_IsGameController(i) && OpenPad(i)) return;
+  }
+}
+
+}  // namespace
+
+void InitPad() {
+  SdlState& s = State();
+  s.pad = nullptr;
+  s.padId = -1;
+  ReleasePadState();
+  // Without the subsystem (no device access) the programs simply see no pad. Controllers already plugged
+  // in arrive as SDL_CONTROLLERDEVICEADDED events like those plugged in later.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void EndPad() {
+  SdlState& s = State();
+  if (s.pad != nullptr) SDL_GameControllerClose(s.pad);
+  s.pad = nullptr;
+  s.padId = -1;
+  ReleasePadState();
+}
+
+void HandlePadEvent(const SDL_Event& e) {
+  SdlState& s = State();
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (s.pad == nullptr) OpenPad(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (s.pad == nullptr || e.cdevice.which != s.padId) break;
+      // A pad pulled out holds nothing.
+      SDL_GameControllerClose(s.pad);
+      s.pad = nullptr;
+      s.padId = -1;
+      ReleasePadState();
+      OpenFirstAttachedPad();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      if (s.pad == nullptr || e.cbutton.which != s.padId) break;
+      const int button = PadButtonOf(e.cbutton.button);
+      if (button < 0) break;
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      s.padDown[button] = down ? 1 : 0;
+      if (down) s.padPressed[button] = 1;
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (s.pad == nullptr || e.caxis.which != s.padId) break;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) s.padLeftX = e.caxis.value;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) s.padLeftY = e.caxis.value;
+      break;
+    default:
+      break;
+  }
+}
+
+bool IsPadEventOfButton(const SDL_Event& e, Uint32 type, int button) {
+  const SdlState& s = State();
+  return e.type == type && s.pad != nullptr && e.cbutton.which == s.padId && PadButtonOf(e.cbutton.button) == button;
+}
+
+}  // namespace sdl_detail
+
+int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY) {
+  const sdl_detail::SdlState& s = sdl_detail::State();
+  const bool attached = s.initialized && s.pad != nullptr;
+  for (int i = 0; i < PadButton::kCount; ++i) {
+    if (buttons != nullptr) buttons[i] = attached && (s.padDown[i] | s.padPressed[i]) != 0 ? 1 : 0;
+  }
+  if (leftX != nullptr) *leftX = attached ? s.padLeftX : 0;
+  if (leftY != nullptr) *leftY = attached ? s.padLeftY : 0;
+  return attached ? 1 : 0;
+}
