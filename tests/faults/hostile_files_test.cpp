@@ -118,9 +118,7 @@ ReplayRun RunUnder(const std::string& program, const std::string& script, const 
   run.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 128 + WTERMSIG(status);
   std::ifstream output(outputPath, std::ios::binary);
   run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
-  std::ifstream events(dir + "/events.jsonl", std::ios::binary);
-  std::string line;
-  while (std::getline(events, line)) run.events.push_back(nlohmann::json::parse(line, nullptr, false));
+  run.events = ReadEventLog(dir + "/events.jsonl");
   return run;
 }
 

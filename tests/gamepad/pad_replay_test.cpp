@@ -16,15 +16,6 @@ using nlohmann::json;
 
 constexpr const char* kSaveName = "セーブデータ.pack";
 
-std::vector<unsigned char> LittleEndianWords(const std::vector<std::int32_t>& words) {
-  std::vector<unsigned char> bytes;
-  for (std::int32_t w : words) {
-    const auto u = static_cast<std::uint32_t>(w);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(u >> shift));
-  }
-  return bytes;
-}
-
 // Shots left, stages unlocked, high score 0, control mode (0 mouse, 1 keyboard).
 std::vector<unsigned char> SaveBytes(std::int32_t shots, std::int32_t unlocked, std::int32_t mode) {
   return LittleEndianWords({shots, unlocked, 0, mode});
@@ -38,19 +29,7 @@ const std::string kQuietStart = "rand " + [] {
   return zeros;
 }() + "\n";
 
-// A pad button pressed in frame `frame` and let go in the next.
-std::string Press(int frame, const std::string& button) {
-  return "at " + std::to_string(frame) + "\npad " + button + " down\nat " + std::to_string(frame + 1) + "\npad " +
-         button + " up\n";
-}
-
 std::string Dump(int frame) { return "dump " + std::to_string(frame) + " d" + std::to_string(frame) + ".json\n"; }
-
-int CountNamed(const ReplayRun& run, const std::string& type, const std::string& name) {
-  int n = 0;
-  for (const json& e : run.events) n += e.value("type", "") == type && e.value("name", "") == name ? 1 : 0;
-  return n;
-}
 
 // Title, stage select, stage 1 chosen by the D-pad and A, the paddle moved by the D-pad and the stick in
 // mouse mode, shots with X and B, the stage cleared and the select back with stage 2 open, then BACK and
@@ -60,14 +39,14 @@ TEST(PadEndToEnd, AWholeRunFromTheTitleToAClearedStageAndBackWithThePadAlone) {
   WriteBytes(dir + "/" + kSaveName, SaveBytes(99, 1, 0));
   std::string script = kQuietStart + "rand 0\n"  // map 1-0: five bands of plain blocks
                        "at 0\npad attach\n";
-  script += Press(2, "A");
-  script += Press(5, "DPRIGHT") + Press(7, "DPRIGHT") + Press(9, "DPLEFT") + Press(11, "A");
+  script += ScriptPadPress(2, "A");
+  script += ScriptPadPress(5, "DPRIGHT") + ScriptPadPress(7, "DPRIGHT") + ScriptPadPress(9, "DPLEFT") + ScriptPadPress(11, "A");
   script += "at 13\npad DPRIGHT down\nat 23\npad DPRIGHT up\n";
   script += "at 31\naxis LEFTX 32767\nat 36\naxis LEFTX -12000\nat 41\naxis LEFTX 0\n";
-  script += Press(42, "X") + Press(44, "B");
+  script += ScriptPadPress(42, "X") + ScriptPadPress(44, "B");
   // Then shots to either side every eight frames while the paddle sweeps by D-pad and stick.
   for (int k = 0, frame = 50; frame < 1190; ++k, frame += 8) {
-    script += Press(frame, k % 2 == 0 ? "X" : "B");
+    script += ScriptPadPress(frame, k % 2 == 0 ? "X" : "B");
     const std::string at = "at " + std::to_string(frame) + "\n";
     if (k % 12 == 0) script += at + "pad DPRIGHT down\n";
     if (k % 12 == 3) script += at + "pad DPRIGHT up\n";
@@ -85,7 +64,7 @@ TEST(PadEndToEnd, AWholeRunFromTheTitleToAClearedStageAndBackWithThePadAlone) {
   EXPECT_EQ(ReadJsonFile(dir, "d7.json")["selectCursor"], 9) << "past the locked stages to the editor stage";
   EXPECT_EQ(ReadJsonFile(dir, "d9.json")["selectCursor"], 1);
   EXPECT_EQ(ReadJsonFile(dir, "d11.json")["scene"], -1);
-  EXPECT_EQ(CountNamed(run, "sound", "koukaonn02.wav"), 1) << "the stage-start sound, as A on the keyboard";
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn02.wav"), 1) << "the stage-start sound, as A on the keyboard";
 
   // Mouse mode with the pointer lying at x 0: the paddle follows it until the pad moves it.
   EXPECT_EQ(ReadJsonFile(dir, "d12.json")["paddleX"], 25);
@@ -102,7 +81,7 @@ TEST(PadEndToEnd, AWholeRunFromTheTitleToAClearedStageAndBackWithThePadAlone) {
   const json back = ReadJsonFile(dir, "d1199.json");
   EXPECT_EQ(back["scene"], 2);
   EXPECT_EQ(back["unlocked"], 2) << "stage 1 cleared";
-  EXPECT_EQ(CountNamed(run, "sound", "koukaonn05.wav"), 1) << "the clear sound";
+  EXPECT_EQ(CountEvents(run.events, "sound", "name", "koukaonn05.wav"), 1) << "the clear sound";
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back()["type"], "exit");
   EXPECT_EQ(run.events.back()["frame"], 1200) << "BACK and START held together quit as Escape does";
@@ -124,14 +103,14 @@ TEST(PadEndToEnd, TheSelectHighlightSkipsLockedStagesAndStartsWhatItShows) {
   std::string script = kQuietStart + "rand 0\n"  // stage 3: map 3-0 on its first draw
                        "text \"c\"\n"
                        "pad attach\n";
-  script += Press(2, "START");
-  script += Press(4, "DPRIGHT");                                       // 1
+  script += ScriptPadPress(2, "START");
+  script += ScriptPadPress(4, "DPRIGHT");                                       // 1
   script += "at 6\naxis LEFTX 20000\nat 9\naxis LEFTX 0\n";          // 2, however long it is held
   script += "at 10\naxis LEFTX 32767\nat 11\naxis LEFTX 16383\n";    // 3; under half way is not a push
-  script += Press(12, "DPRIGHT") + Press(14, "DPRIGHT");              // 9, then round to 1
-  script += Press(16, "DPLEFT") + Press(18, "DPLEFT");                // 9, 3
-  script += Press(20, "Y") + Press(22, "A") + Press(24, "X") + Press(30, "BACK");
-  script += Press(33, "DPRIGHT") + Press(35, "A");
+  script += ScriptPadPress(12, "DPRIGHT") + ScriptPadPress(14, "DPRIGHT");              // 9, then round to 1
+  script += ScriptPadPress(16, "DPLEFT") + ScriptPadPress(18, "DPLEFT");                // 9, 3
+  script += ScriptPadPress(20, "Y") + ScriptPadPress(22, "A") + ScriptPadPress(24, "X") + ScriptPadPress(30, "BACK");
+  script += ScriptPadPress(33, "DPRIGHT") + ScriptPadPress(35, "A");
   for (int frame : {3, 4, 6, 8, 10, 12, 14, 16, 18, 22, 24, 31, 33, 35, 36}) script += Dump(frame);
   script += "close 36\n";
   const ReplayRun run = RunReplay("game", script, dir);
@@ -152,7 +131,7 @@ TEST(PadEndToEnd, TheSelectHighlightSkipsLockedStagesAndStartsWhatItShows) {
   const json back = ReadJsonFile(dir, "d31.json");
   EXPECT_EQ(back["scene"], 2) << "BACK returned to the select";
   EXPECT_EQ(back["selectCursor"], 3);
-  EXPECT_EQ(CountNamed(run, "music", "onngaku01.mid"), 2) << "the select's music starts again after BACK";
+  EXPECT_EQ(CountEvents(run.events, "music", "name", "onngaku01.mid"), 2) << "the select's music starts again after BACK";
 
   EXPECT_EQ(ReadJsonFile(dir, "d33.json")["selectCursor"], 9);
   EXPECT_EQ(ReadJsonFile(dir, "d35.json")["scene"], -8) << "the name prompt comes next";
@@ -168,7 +147,7 @@ TEST(PadEndToEnd, APadPulledOutInTheMiddleOfAHeldButtonLeavesNothingHeld) {
   const std::string dir = MakeWorkDir(true, true);
   WriteBytes(dir + "/" + kSaveName, SaveBytes(10, 1, 1));
   std::string script = kQuietStart + "rand 0\npad attach\n";
-  script += Press(2, "A") + Press(4, "A") + Press(6, "A");  // title; the highlight shown; stage 1
+  script += ScriptPadPress(2, "A") + ScriptPadPress(4, "A") + ScriptPadPress(6, "A");  // title; the highlight shown; stage 1
   script += "at 10\npad DPRIGHT down\nat 15\npad detach\nat 21\npad attach\n";
   script += "at 30\npad BACK down\nat 31\npad detach\nat 32\npad attach\nat 33\npad START down\n";
   for (int frame : {5, 6, 14, 20, 25, 31, 40}) script += Dump(frame);
@@ -191,7 +170,7 @@ TEST(PadEndToEnd, AHighlightedStageLockedByAGameOverHandsTheHighlightDown) {
   const std::string dir = MakeWorkDir(true, true);
   WriteBytes(dir + "/" + kSaveName, SaveBytes(0, 2, 0));
   std::string script = kQuietStart + "rand 0\npad attach\n";
-  script += Press(2, "A") + Press(4, "DPRIGHT") + Press(6, "DPRIGHT") + Press(8, "A");
+  script += ScriptPadPress(2, "A") + ScriptPadPress(4, "DPRIGHT") + ScriptPadPress(6, "DPRIGHT") + ScriptPadPress(8, "A");
   script += Dump(8) + Dump(12) + "close 12\n";
   const ReplayRun run = RunReplay("game", script, dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;

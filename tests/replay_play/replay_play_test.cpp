@@ -15,15 +15,6 @@ using nlohmann::json;
 
 constexpr const char* kSaveName = "セーブデータ.pack";
 
-std::vector<unsigned char> LittleEndianWords(const std::vector<std::int32_t>& words) {
-  std::vector<unsigned char> bytes;
-  for (std::int32_t w : words) {
-    const auto u = static_cast<std::uint32_t>(w);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(u >> shift));
-  }
-  return bytes;
-}
-
 // Shots left, stages unlocked, high score, control mode (0: the paddle follows the mouse).
 std::vector<unsigned char> SaveBytes(std::int32_t shots, std::int32_t unlocked) {
   return LittleEndianWords({shots, unlocked, 0, 0});

@@ -19,34 +19,12 @@ using nlohmann::json;
 
 constexpr const char* kSaveName = "セーブデータ.pack";
 
-std::vector<unsigned char> LittleEndianWords(const std::vector<std::int32_t>& words) {
-  std::vector<unsigned char> bytes;
-  for (std::int32_t w : words) {
-    const auto u = static_cast<std::uint32_t>(w);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(u >> shift));
-  }
-  return bytes;
-}
-
-std::string Press(int frame, const std::string& key) {
-  return "at " + std::to_string(frame) + "\nkey " + key + " down\nat " + std::to_string(frame + 1) + "\nkey " + key +
-         " up\n";
-}
-
 std::string Dump(int frame, const std::string& name) { return "dump " + std::to_string(frame) + " " + name + "\n"; }
 
 // Every key but those that tell frames apart or say why the game stands still.
 json Moving(json dump) {
   for (const char* key : {"frame", "paused", "help"}) dump.erase(key);
   return dump;
-}
-
-// The frame of the first event of this type and name from frame `from` on; -1 for none.
-int FirstFrameOf(const ReplayRun& run, const std::string& type, const std::string& name, int from = 0) {
-  for (const json& e : EventsOfType(run, type)) {
-    if (e.value("name", "") == name && e["frame"].get<int>() >= from) return e["frame"].get<int>();
-  }
-  return -1;
 }
 
 // The editor stage of one plain block on the first ball's path (the replay play tests' stage): the ball
@@ -60,7 +38,7 @@ ReplayRun PlayEditorStageClear(const std::string& dir, const std::string& betwee
   words.push_back(0);  // paddleIndex
   WriteBytes(dir + "/エディタデータ/c.dat", LittleEndianWords(words));
   return RunReplay("game",
-                   Press(2, "RETURN") + Press(4, "G") + "text \"c\"\nmouse 200 300\n" + Press(6, "Z") + between +
+                   ScriptKeyPress(2, "RETURN") + ScriptKeyPress(4, "G") + "text \"c\"\nmouse 200 300\n" + ScriptKeyPress(6, "Z") + between +
                        "close 2600\n",
                    dir);
 }
@@ -80,18 +58,18 @@ TEST(StandStill, PauseAndAwayKeepTheClearWaitWhole) {
   const std::string plainDir = MakeWorkDir();
   const ReplayRun plain = PlayEditorStageClear(plainDir, "");
   ASSERT_EQ(plain.exitCode, 0) << plain.output;
-  ASSERT_EQ(FirstFrameOf(plain, "sound", "koukaonn04.wav"), kBreakFrame);
+  ASSERT_EQ(FirstEventFrame(plain.events, "sound", "name", "koukaonn04.wav"), kBreakFrame);
   // The select's music starts again in the frame after the stage has ended.
-  const int plainEnd = FirstFrameOf(plain, "music", "onngaku01.mid", kBreakFrame);
+  const int plainEnd = FirstEventFrame(plain.events, "music", "name", "onngaku01.mid", kBreakFrame);
   ASSERT_GT(plainEnd, kBreakFrame + 300) << "the fall lasts 5000 ms";
 
   const int from = kStandStillFrom;
   const int to = kStandStillFrom + kStandStillFrames;
   const StillCase cases[] = {
-      {"P", Press(from, "P"), Press(to, "P")},
+      {"P", ScriptKeyPress(from, "P"), ScriptKeyPress(to, "P")},
       {"focus", "at " + std::to_string(from) + "\nfocus lost\n", "at " + std::to_string(to) + "\nfocus gained\n"},
       // The help pauses a play scene; a key closes it, P resumes.
-      {"H", Press(from, "H") + Press(from + 500, "SPACE"), Press(to, "P")},
+      {"H", ScriptKeyPress(from, "H") + ScriptKeyPress(from + 500, "SPACE"), ScriptKeyPress(to, "P")},
   };
   for (const StillCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +78,7 @@ TEST(StandStill, PauseAndAwayKeepTheClearWaitWhole) {
         dir, c.start + c.end + Dump(from - 1, "before.json") + Dump(from, "first.json") + Dump(to - 1, "last.json") +
                  Dump(to, "after.json") + "shot " + std::to_string(from + 10) + " still.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(FirstFrameOf(run, "music", "onngaku01.mid", kBreakFrame), plainEnd + kStandStillFrames);
+    EXPECT_EQ(FirstEventFrame(run.events, "music", "name", "onngaku01.mid", kBreakFrame), plainEnd + kStandStillFrames);
 
     const json before = ReadJsonFile(dir, "before.json");
     const json first = ReadJsonFile(dir, "first.json");
@@ -123,7 +101,7 @@ TEST(StandStill, PauseAndAwayKeepTheClearWaitWhole) {
 TEST(StandStill, AwayShowsTheDimmedPictureWithItsBand) {
   const std::string dir = MakeWorkDir();
   const ReplayRun run = RunReplay("game",
-                                  Press(2, "RETURN") + "shot 80 shown.png\nat 81\nfocus lost\nshot 81 away.png\n"
+                                  ScriptKeyPress(2, "RETURN") + "shot 80 shown.png\nat 81\nfocus lost\nshot 81 away.png\n"
                                   "shot 120 later.png\nclose 120\n",
                                   dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -169,12 +147,12 @@ TEST(StandStill, HelpOpensOverEachSceneAndAnyKeyOrClickClosesIt) {
   WriteBytes(dir + "/" + kSaveName, LittleEndianWords({10, 6, 0, 0}));
   const ReplayRun run = RunReplay(
       "game",
-      Press(5, "P") + Dump(6, "titleP.json") + Press(10, "H") + Dump(10, "titleHelp.json") + Dump(39, "titleStill.json") +
-          Press(40, "RETURN") + Dump(40, "titleClosed.json") + Press(50, "RETURN") + Dump(51, "select.json") +
-          Press(60, "H") + Press(70, "A") + Dump(70, "selectClosedByA.json") + Press(80, "H") +
-          "at 90\nbutton down\nat 91\nbutton up\n" + Dump(90, "selectClosedByClick.json") + Press(100, "B") +
-          Dump(101, "stage2.json") + Press(110, "H") + Dump(110, "playHelp.json") + Press(120, "Z") +
-          Dump(120, "playClosed.json") + Press(130, "P") + Dump(130, "playResumed.json") + "close 131\n",
+      ScriptKeyPress(5, "P") + Dump(6, "titleP.json") + ScriptKeyPress(10, "H") + Dump(10, "titleHelp.json") + Dump(39, "titleStill.json") +
+          ScriptKeyPress(40, "RETURN") + Dump(40, "titleClosed.json") + ScriptKeyPress(50, "RETURN") + Dump(51, "select.json") +
+          ScriptKeyPress(60, "H") + ScriptKeyPress(70, "A") + Dump(70, "selectClosedByA.json") + ScriptKeyPress(80, "H") +
+          "at 90\nbutton down\nat 91\nbutton up\n" + Dump(90, "selectClosedByClick.json") + ScriptKeyPress(100, "B") +
+          Dump(101, "stage2.json") + ScriptKeyPress(110, "H") + Dump(110, "playHelp.json") + ScriptKeyPress(120, "Z") +
+          Dump(120, "playClosed.json") + ScriptKeyPress(130, "P") + Dump(130, "playResumed.json") + "close 131\n",
       dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(ReadJsonFile(dir, "titleP.json")["paused"], 0) << "P pauses play scenes only";
@@ -223,7 +201,7 @@ TEST(StandStill, SoundLevelKeys) {
       std::string keys = c.keys;
       for (std::size_t at = 0; at < keys.size();) {
         const std::size_t end = keys.find(' ', at);
-        script += Press(frame, keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        script += ScriptKeyPress(frame, keys.substr(at, end == std::string::npos ? std::string::npos : end - at));
         frame += 3;
         at = end == std::string::npos ? keys.size() : end + 1;
       }
@@ -241,7 +219,7 @@ TEST(StandStill, SoundLevelKeys) {
 TEST(StandStill, EditorHelpClosedByAClickPaintsNothing) {
   const std::string dir = MakeWorkDir();
   const ReplayRun run = RunReplay("editor",
-                                  "mouse 100 100\n" + Press(3, "H") + Dump(3, "help.json") +
+                                  "mouse 100 100\n" + ScriptKeyPress(3, "H") + Dump(3, "help.json") +
                                       "at 8\nbutton down\nat 12\nmouse 125 100\nat 14\nbutton up\n" +
                                       Dump(14, "held.json") + "at 16\nbutton down\nat 17\nbutton up\n" +
                                       Dump(17, "painted.json") + "close 17\n",

@@ -15,6 +15,11 @@ std::string ScriptClick(int frame, int x, int y, int hold) {
          "\nbutton down\nat " + std::to_string(frame + hold) + "\nbutton up\n";
 }
 
+std::string ScriptPadPress(int frame, const std::string& button, int hold) {
+  return "at " + std::to_string(frame) + "\npad " + button + " down\nat " + std::to_string(frame + hold) + "\npad " +
+         button + " up\n";
+}
+
 EventLog ReadEventLog(const std::string& path) {
   EventLog events;
   std::ifstream in(path, std::ios::binary);
@@ -56,9 +61,9 @@ int CountEvents(const EventLog& events, const std::string& type, const std::stri
 }
 
 int FirstEventFrame(const EventLog& events, const std::string& type, const std::string& field,
-                    const std::string& value) {
+                    const std::string& value, int from) {
   for (const nlohmann::json& event : events) {
-    if (Matches(event, type, field, value)) return event.value("frame", -1);
+    if (Matches(event, type, field, value) && event.value("frame", -1) >= from) return event.value("frame", -1);
   }
   return -1;
 }

@@ -17,6 +17,8 @@ using EventLog = std::vector<nlohmann::json>;
 std::string ScriptKeyPress(int frame, const std::string& key, int hold = 1);
 // The pointer moved to window pixel (x, y) and the left button down at `frame`, up `hold` frames later.
 std::string ScriptClick(int frame, int x, int y, int hold = 1);
+// A pad button (a script pad name, "A", "DPRIGHT") down at `frame` and up `hold` frames later.
+std::string ScriptPadPress(int frame, const std::string& button, int hold = 1);
 
 // ---- The event log ------------------------------------------------------------------------------------
 
@@ -27,9 +29,9 @@ EventLog ReadEventLog(const std::string& path);
 EventLog EventsOfType(const EventLog& events, const std::string& type);
 // How many events of `type` have `field` equal to `value`: a sound's "name", a message box's "text".
 int CountEvents(const EventLog& events, const std::string& type, const std::string& field, const std::string& value);
-// The frame of the first such event, or -1.
+// The frame of the first such event in frame `from` or later, or -1.
 int FirstEventFrame(const EventLog& events, const std::string& type, const std::string& field,
-                    const std::string& value);
+                    const std::string& value, int from = 0);
 // The message boxes in order, each as Box(caption, text, icon).
 std::vector<std::string> MessageBoxes(const EventLog& events);
 std::string Box(const std::string& caption, const std::string& text, const std::string& icon);

@@ -155,6 +155,15 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<unsigned char> LittleEndianWords(const std::vector<std::int32_t>& words) {
+  std::vector<unsigned char> bytes;
+  for (std::int32_t w : words) {
+    const auto u = static_cast<std::uint32_t>(w);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(u >> shift));
+  }
+  return bytes;
+}
+
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

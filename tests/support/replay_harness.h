@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,5 @@ EventLog EventsOfType(const ReplayRun& run, const std::string& type);
 // File helpers for fixtures.
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+// The 32-bit words as the save and stage files hold them: little-endian, two's complement.
+std::vector<unsigned char> LittleEndianWords(const std::vector<std::int32_t>& words);
