@@ -333,7 +333,7 @@ TEST(EditorReplayTest, ClosingTheWindowWithUnsavedChangesAsksFirst) {
 }
 
 TEST(EditorReplayTest, NewWithUnsavedChangesAsksBeforeTheName) {
-  const std::string dir = MakeWorkDir(false, true);
+  const std::string dir = MakeWorkDir();
   Script s;
   s.Line("answer no").Line("text \"fresh\"").Cell(3, 3).Click(20, 10).After("dump", "new.json");
   s.Line("close " + std::to_string(s.frame));
@@ -349,7 +349,7 @@ TEST(EditorReplayTest, NewWithUnsavedChangesAsksBeforeTheName) {
 }
 
 TEST(EditorReplayTest, SaveAsKeepsTheGridAndCtrlSSavesToTheFile) {
-  const std::string dir = MakeWorkDir(false, true);
+  const std::string dir = MakeWorkDir();
   Script s;
   s.Line("text \"first\"").Click(20, 10).Cell(2, 2).Press({"LCTRL", "S"});
   s.Line("text \"second\"").Cell(5, 5).Press({"LCTRL", "LSHIFT", "S"}).After("dump", "saved_as.json");

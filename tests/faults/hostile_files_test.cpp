@@ -548,7 +548,7 @@ TEST(MissingAssets, EachIsNamedOnStderrAndOneBoxListsThem) {
   struct Case {
     const char* program;
     std::size_t assets;
-  } cases[] = {{"game", 22}, {"editor", 3}};
+  } cases[] = {{"game", 23}, {"editor", 8}};  // the editor loads the test play's pictures and sounds too
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     const std::string dir = MakeWorkDir(false, true);

@@ -433,7 +433,7 @@ case "$case_name" in
       after="$shot_dir/game_after_message.png"
       shoot_until 5 "$after" lacks_panel "$after" || fail "a box is still open after two Returns"
       missing=$(grep -c 'cannot load イメージパック.*: missing$' "$work/game.err")
-      [ "$missing" -eq 22 ] || fail "$missing stderr lines name a missing asset, want the game's 22"
+      [ "$missing" -eq 23 ] || fail "$missing stderr lines name a missing asset, want the game's 23"
       end_with_escape game "$game_pid" "$work/game.err"
     fi
     ;;
