@@ -23,12 +23,6 @@ cleanup() {
 trap cleanup EXIT
 private_runtime_dir "$work"
 
-# le32 N: the four little-endian bytes of a signed 32-bit number, as printf escapes.
-le32() {
-  local v=$(($1 & 0xFFFFFFFF))
-  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
-}
-
 # The stage file (cells column by column, then speed 4 and paddle 0): up-turn tiles across row 16, five
 # spawners in row 8, and one plain block in column 18, which no ball reaches, so the stage is never cleared.
 write_stage() {

@@ -21,12 +21,6 @@ cleanup() {
 trap cleanup EXIT
 private_runtime_dir "$work"
 
-# le32 N: the four little-endian bytes of a signed 32-bit number, as printf escapes.
-le32() {
-  local v=$(($1 & 0xFFFFFFFF))
-  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
-}
-
 # write_stage FILE CODE DATE: every editable cell holds CODE (speed 1, paddle 0); the file dated DATE.
 write_stage() {
   local c r code out=""

@@ -183,3 +183,9 @@ pictures_differ() {
   compare -metric AE "$1" "$2" null: >/dev/null 2>&1
   [ $? -eq 1 ] # 0: the same, 2: no comparison
 }
+
+# le32 N: the four little-endian bytes of a signed 32-bit number, as printf escapes (save and stage files).
+le32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
+}
