@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # What the benchmark scripts share, sourced after `cd` to the source tree: building what they measure, a
-# scratch folder, a private X server and the CPU time of a process.
+# scratch folder, a private X server and the CPU time of a process and of that server.
 
 # build_for_bench BUILD_DIR TARGET...: turns the benchmarks on in BUILD_DIR (keeping its other settings) and
 # builds the targets.
@@ -33,7 +33,25 @@ start_xvfb() {
   export SDL_AUDIODRIVER=dummy
 }
 
-# shellcheck disable=SC2034 # read by the scripts that source this
 ticks_per_second=$(getconf CLK_TCK)
 # cpu_ticks PID: user + system clock ticks the process has used so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# measure_cpu PID SECONDS: lets SECONDS pass and sets cpu_program and cpu_xvfb to the share of one core (in
+# percent, one decimal) that the process and the X server of start_xvfb used meanwhile.
+measure_cpu() {
+  local p0 x0 t0 p1 x1 t1
+  p0=$(cpu_ticks "$1")
+  x0=$(cpu_ticks "$xvfb_pid")
+  t0=$(date +%s%N)
+  sleep "$2"
+  p1=$(cpu_ticks "$1")
+  x1=$(cpu_ticks "$xvfb_pid")
+  t1=$(date +%s%N)
+  # shellcheck disable=SC2034 # read by the scripts that source this
+  cpu_program=$(core_share $((p1 - p0)) $((t1 - t0)))
+  # shellcheck disable=SC2034
+  cpu_xvfb=$(core_share $((x1 - x0)) $((t1 - t0)))
+}
+# core_share TICKS NANOSECONDS: the share of one core, in percent.
+core_share() { awk -v t="$1" -v ns="$2" -v hz="$ticks_per_second" 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }'; }

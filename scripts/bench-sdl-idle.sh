@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
 probe="$build/bin/nubera-sdl-probe"
-[ -x "$probe" ] || { echo "no $probe: cmake --build $build --target nubera_sdl_probe" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/deps.sh test)" >&2; exit 2; }
 
 # shellcheck source=bench-lib.sh
 . scripts/bench-lib.sh
+build_for_bench "$build" nubera_sdl_probe
 start_xvfb
 
 run() {
@@ -21,24 +21,15 @@ run() {
   program_pid=$!
   for _ in $(seq 200); do grep -q '^ready$' "$work/out" 2>/dev/null && break; sleep 0.05; done
   sleep 1  # past start-up: font and window set-up are not the idle loop
-  local p0 x0 t0 p1 x1 t1
-  p0=$(cpu_ticks "$program_pid")
-  x0=$(cpu_ticks "$xvfb_pid")
-  t0=$(date +%s%N)
-  sleep "$seconds"
-  p1=$(cpu_ticks "$program_pid")
-  x1=$(cpu_ticks "$xvfb_pid")
-  t1=$(date +%s%N)
+  measure_cpu "$program_pid" "$seconds"
   kill -TERM "$program_pid"  # SDL turns it into a window close: the probe ends its loop and reports
   wait "$program_pid" || true
   program_pid=""
   local frames ms
   read -r frames ms < <(sed -n 's/^frames \([0-9]*\) ms \([0-9]*\)$/\1 \2/p' "$work/out")
-  awk -v label="$label" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$ticks_per_second" \
-    -v frames="$frames" -v ms="$ms" 'BEGIN {
-      wall = ns / 1e9
+  awk -v label="$label" -v p="$cpu_program" -v x="$cpu_xvfb" -v frames="$frames" -v ms="$ms" 'BEGIN {
       printf "%-9s probe CPU %5.1f%% of one core   Xvfb CPU %5.1f%%   %.2f frames/s over %d frames\n",
-             label, 100 * p / hz / wall, 100 * x / hz / wall, (frames - 1) * 1000 / ms, frames
+             label, p, x, (frames - 1) * 1000 / ms, frames
     }'
 }
 

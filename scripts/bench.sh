@@ -89,12 +89,8 @@ window_of() { timeout 15 xdotool search --sync --onlyvisible --pid "$1" | head -
 
 # cpu_share PID SECONDS: CPU of one core the process used over the next SECONDS, and the X server's.
 cpu_share() {
-  local p0 x0 t0 p1 x1 t1
-  p0=$(cpu_ticks "$1"); x0=$(cpu_ticks "$xvfb_pid"); t0=$(date +%s%N)
-  sleep "$2"
-  p1=$(cpu_ticks "$1"); x1=$(cpu_ticks "$xvfb_pid"); t1=$(date +%s%N)
-  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$ticks_per_second" \
-    'BEGIN { printf "program %5.1f%% of one core, Xvfb %5.1f%%", 100 * p / hz / (ns / 1e9), 100 * x / hz / (ns / 1e9) }'
+  measure_cpu "$1" "$2"
+  printf 'program %5.1f%% of one core, Xvfb %5.1f%%' "$cpu_program" "$cpu_xvfb"
 }
 
 make_folder "$work/window" both
