@@ -118,13 +118,16 @@ class SdlPad : public ::testing::Test {
   }
   static void TearDownTestSuite() { PlatformEnd(); }
 
-  // Every test starts with no pad attached and nothing pending.
+  // Every test starts with no pad attached and nothing pending: the frames read the queue until the pad an
+  // earlier test pulled out is gone, within two seconds.
   void SetUp() override {
-    for (int i = 0; i < 3; ++i) {
-      ProcessMessage();
-      SDL_Delay(20);
+    const Uint32 deadline = SDL_GetTicks() + 2000;
+    int attached = Frame().attached;
+    while (attached != 0 && SDL_GetTicks() < deadline) {
+      SDL_Delay(10);
+      attached = Frame().attached;
     }
-    ASSERT_EQ(Frame().attached, 0) << "a pad of an earlier test is still attached";
+    ASSERT_EQ(attached, 0) << "a pad of an earlier test is still attached";
   }
 };
 
