@@ -23,6 +23,12 @@ constexpr Color kIndicatorText = 0xFFFFFF;
 constexpr Color kIndicatorEdge = 0x101010;
 constexpr Color kBarOn = 0x60D0FF;
 constexpr Color kBarOff = 0x404858;
+// The indicator's own panel: whatever lies under it (the stage header, the editor's buttons) would show
+// through the text otherwise.
+constexpr int kIndicatorMargin = 6;
+constexpr int kIndicatorHeight = 18 + 16;  // the label's line and the bars' line
+constexpr Color kIndicatorPanel = 0x182030;
+constexpr Color kIndicatorBorder = 0x8898A8;
 
 // A key or a pad button went down in this frame.
 bool AnyKeyPressed(const FrameInput& input) {
@@ -144,6 +150,12 @@ void DrawSoundIndicator(StandStill& state) {
     std::snprintf(label, sizeof label, "音量：%d", volume);
   }
   UseFullBrightness();
+  const int left = kIndicatorX - kIndicatorMargin;
+  const int top = kIndicatorY - kIndicatorMargin;
+  const int right = kIndicatorX + kBarStep * (kVolumeMax / kVolumeStep) + kIndicatorMargin;
+  const int bottom = kIndicatorY + kIndicatorHeight + kIndicatorMargin;
+  DrawBox(left, top, right, bottom, kIndicatorBorder, 1);
+  DrawBox(left + 1, top + 1, right - 1, bottom - 1, kIndicatorPanel, 1);
   DrawText(kIndicatorX, kIndicatorY, label, kIndicatorText, kIndicatorEdge);
   // Ten bars, one for each step of 10, lit up to the level; all dark while muted.
   const int lit = muted != 0 ? 0 : volume / kVolumeStep;
