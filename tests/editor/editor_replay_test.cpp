@@ -19,8 +19,7 @@ struct Script {
   int frame = 1;
 
   Script& Click(int x, int y) {
-    text += "at " + std::to_string(frame) + "\nmouse " + std::to_string(x) + " " + std::to_string(y) +
-            "\nbutton down\nat " + std::to_string(frame + 1) + "\nbutton up\n";
+    text += ScriptClick(frame, x, y);
     frame += 2;
     return *this;
   }

@@ -409,7 +409,7 @@ struct KillCase {
 TEST(KilledDuringASave, TheFileIsOldOrNewAndNothingStrayStays) {
   std::string f3;  // F2 (keyboard mode: the record changes), then F3 in every other frame
   for (int frame = 10; frame < 20000; frame += 2) {
-    f3 += "at " + std::to_string(frame) + "\nkey F3 down\nat " + std::to_string(frame + 1) + "\nkey F3 up\n";
+    f3 += ScriptKeyPress(frame, "F3");
   }
   // Open "k", paint a cell, then hold the button on Save: a save in every frame.
   const std::string held = "text \"k\"\nat 3\nmouse 175 10\nbutton down\nat 4\nbutton up\nat 6\nmouse 60 60\n"
