@@ -1,5 +1,5 @@
-// Counts every allocation of this test binary while counting is on: the global operator new (replaced
-// here) and, outside AddressSanitizer builds (whose runtime owns malloc), malloc, calloc and realloc.
+// Counts every allocation of this test binary while counting is on: the global operator new, plain and
+// nothrow (replaced here) and, outside AddressSanitizer builds (whose runtime owns malloc), malloc, calloc and realloc.
 #include "alloc_counter.h"
 
 #include <atomic>
@@ -72,3 +72,11 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The loaders allocate with std::nothrow: those forms must pair with the replaced delete too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  Note();
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
