@@ -2,6 +2,7 @@
 // Implemented with the SDL backend: the replay runner has a command line of its own.
 #pragma once
 
+#include "platform/dump_writer.h"
 #include "platform/platform.h"
 
 // What a program says about itself in its usage and version lines.
@@ -9,13 +10,17 @@ struct ProgramInfo {
   const char* command;  // "nubera-shooter"
   const char* title;    // "ヌベラシューター"
   const char* summary;  // one line on what it is
+  const char* replayName;  // the replay runner's name of the program: "game" or "editor"
+  DumpWriter dump;         // its state dump, for --record
 };
 
 enum class CommandLineAction { kRun, kHelp, kVersion, kRefused };
 
 // Reads argv[1..argc-1] into `options`: --fullscreen, --window, --scale N (or --scale=N, N 1..8), --mute,
-// --help, --version. A later --fullscreen or --window wins over an earlier one. kRefused for anything else,
-// with `problem` saying what and `word` the argument refused; `options` is then left as it was.
+// --record FILE (or --record=FILE; FILE points into argv), --help, --version. A later --fullscreen or
+// --window wins over an earlier one. kRefused for anything else, and for --mute with --record (a recording
+// starts from the default sound level, as its replay does), with `problem` saying what and `word` the
+// argument refused; `options` is then left as it was.
 struct CommandLineProblem {
   const char* problem = nullptr;
   const char* word = nullptr;

@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/dump_writer.h"
 #include "platform/platform.h"
 
 // Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
 
-// The program's dump writer, set by nubera-replay: writes one JSON object of its state after `frame`; the
-// backend calls it for every `dump` line of the script.
-using DumpWriter = void (*)(std::FILE* out, int frame);
+// The program's dump writer, set by nubera-replay: the backend calls it for every `dump` line of the script.
 void HeadlessSetDumpWriter(DumpWriter writer);
 
 // Called by nubera-replay when the program has returned (and by ExitProgram): writes the exit event, closes

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/command_line.h"
+#include "platform/sdl/sdl_internal.h"
 
 #ifndef NUBERA_VERSION
 #define NUBERA_VERSION "0"
@@ -26,13 +27,15 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "  --window       start in a window\n"
                "  --scale N      start with a window N times 640 x 480 (N from 1 to %d)\n"
                "  --mute         start with the sound off (M switches)\n"
+               "  --record FILE  record the session into FILE, a script nubera-replay %s FILE runs\n"
+               "                 again; FILE.json: the last state, FILE.trail: the states' changes\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
                "\n"
                "The volume, the mute, full screen and the window's scale the player sets are kept in\n"
                "$XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the options\n"
                "above count for this run only.\n",
-               info.command, info.title, info.summary, kMaxWindowScale);
+               info.command, info.title, info.summary, kMaxWindowScale, info.replayName);
 }
 
 }  // namespace
@@ -51,6 +54,15 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       read.fullscreen = 0;
     } else if (std::strcmp(arg, "--mute") == 0) {
       read.muted = 1;
+    } else if (std::strcmp(arg, "--record") == 0 || std::strncmp(arg, "--record=", 9) == 0) {
+      const bool joined = arg[8] == '=';
+      const char* value = joined ? arg + 9 : (i + 1 < argc ? argv[i + 1] : nullptr);
+      if (!joined && value != nullptr) ++i;
+      if (value == nullptr || value[0] == '\0') {
+        refused = {"--record takes the file to record into", arg};
+        return CommandLineAction::kRefused;
+      }
+      read.recordPath = value;
     } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
       const bool joined = arg[7] == '=';
       const char* value = joined ? arg + 8 : (i + 1 < argc ? argv[i + 1] : nullptr);
@@ -63,6 +75,10 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       refused = {"unknown option", arg};
       return CommandLineAction::kRefused;
     }
+  }
+  if (read.recordPath != nullptr && read.muted == 1) {
+    refused = {"--mute cannot be recorded (a recording starts with the sound on; M mutes it)", "--mute"};
+    return CommandLineAction::kRefused;
   }
   options = read;
   return CommandLineAction::kRun;
@@ -86,5 +102,8 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
       break;
   }
   SetStartOptions(options);
+  sdl_detail::SdlState& s = sdl_detail::State();
+  s.recordProgram = info.replayName != nullptr ? info.replayName : "game";
+  s.recordDump = info.dump;
   return programMain();
 }
