@@ -267,6 +267,7 @@ struct StartOptions {
   int scale = 0;        // 1..kMaxWindowScale: the window's whole-number scale
   int muted = -1;       // 1: start muted
   const char* recordPath = nullptr;  // --record FILE: the session is recorded into FILE (see docs/replay.md)
+  const char* playPath = nullptr;    // --play FILE: the window shows that recording instead of the program
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then

@@ -18,6 +18,7 @@ Run g_run;
 namespace {
 
 std::uint32_t g_shown[kScreenWidth * kScreenHeight];
+std::FILE* g_frameOutput = nullptr;
 
 // The shown picture as PNG, bytes in R, G, B order so no alpha channel can come from the unused byte.
 bool WritePng(const char* path) {
@@ -229,6 +230,11 @@ int FlipScreen() {
   const std::uint32_t* canvas = CanvasPixels();
   if (canvas != nullptr) std::memcpy(g_shown, canvas, sizeof g_shown);
   if (!g_run.timeHeld) ++g_run.flips;
+  if (g_frameOutput != nullptr &&
+      (std::fwrite(g_shown, sizeof g_shown, 1, g_frameOutput) != 1 || std::fflush(g_frameOutput) != 0)) {
+    g_frameOutput = nullptr;
+    RunnerError("the pictures could not be handed over (--frames): their reader has gone");
+  }
   return 0;
 }
 
@@ -257,6 +263,8 @@ int GetTickMs() {
 }
 
 void HeadlessSetDumpWriter(DumpWriter writer) { g_run.dumpWriter = writer; }
+
+void HeadlessSetFrameOutput(std::FILE* out) { g_frameOutput = out; }
 
 int HeadlessFinish(int exitCode) {
   if (g_run.finished) return exitCode;

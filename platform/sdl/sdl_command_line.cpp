@@ -18,6 +18,15 @@ bool ParseScale(const char* text, int& scale) {
   return true;
 }
 
+// "--record" or "--play" when the argument is that option, alone or with "=FILE"; else nullptr.
+const char* FileOption(const char* arg) {
+  for (const char* name : {"--record", "--play"}) {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return name;
+  }
+  return nullptr;
+}
+
 void PrintUsage(std::FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "Usage: %s [OPTION]...\n"
@@ -29,6 +38,7 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "  --mute         start with the sound off (M switches)\n"
                "  --record FILE  record the session into FILE, a script nubera-replay %s FILE runs\n"
                "                 again; FILE.json: the last state, FILE.trail: the states' changes\n"
+               "  --play FILE    show the recording FILE in the window (Escape stops it)\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
                "\n"
@@ -54,15 +64,17 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       read.fullscreen = 0;
     } else if (std::strcmp(arg, "--mute") == 0) {
       read.muted = 1;
-    } else if (std::strcmp(arg, "--record") == 0 || std::strncmp(arg, "--record=", 9) == 0) {
-      const bool joined = arg[8] == '=';
-      const char* value = joined ? arg + 9 : (i + 1 < argc ? argv[i + 1] : nullptr);
+    } else if (const char* name = FileOption(arg); name != nullptr) {
+      const std::size_t length = std::strlen(name);
+      const bool joined = arg[length] == '=';
+      const char* value = joined ? arg + length + 1 : (i + 1 < argc ? argv[i + 1] : nullptr);
       if (!joined && value != nullptr) ++i;
+      const bool record = std::strcmp(name, "--record") == 0;
       if (value == nullptr || value[0] == '\0') {
-        refused = {"--record takes the file to record into", arg};
+        refused = {record ? "--record takes the file to record into" : "--play takes the recording to show", arg};
         return CommandLineAction::kRefused;
       }
-      read.recordPath = value;
+      (record ? read.recordPath : read.playPath) = value;
     } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
       const bool joined = arg[7] == '=';
       const char* value = joined ? arg + 8 : (i + 1 < argc ? argv[i + 1] : nullptr);
@@ -75,6 +87,10 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       refused = {"unknown option", arg};
       return CommandLineAction::kRefused;
     }
+  }
+  if (read.recordPath != nullptr && read.playPath != nullptr) {
+    refused = {"--record and --play cannot be given together", "--play"};
+    return CommandLineAction::kRefused;
   }
   if (read.recordPath != nullptr && read.muted == 1) {
     refused = {"--mute cannot be recorded (a recording starts with the sound on; M mutes it)", "--mute"};
@@ -102,6 +118,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
       break;
   }
   SetStartOptions(options);
+  if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
   sdl_detail::SdlState& s = sdl_detail::State();
   s.recordProgram = info.replayName != nullptr ? info.replayName : "game";
   s.recordDump = info.dump;
