@@ -65,6 +65,20 @@ KeyHashes DumpHashes(const std::string& text) {
   return hashes;
 }
 
+// A key's value in a dump, cut at 120 bytes.
+std::string ValueOf(const std::string& dump, const std::string& key) {
+  recording::Member members[64];
+  const int n = recording::SplitMembers(dump.data(), static_cast<int>(dump.size()), members, 64);
+  for (int i = 0; i < n && i < 64; ++i) {
+    if (dump.compare(static_cast<std::size_t>(members[i].nameStart), static_cast<std::size_t>(members[i].nameLength),
+                     key) != 0 || key.size() != static_cast<std::size_t>(members[i].nameLength))
+      continue;
+    return dump.substr(static_cast<std::size_t>(members[i].valueStart),
+                       std::min<std::size_t>(120, static_cast<std::size_t>(members[i].valueLength)));
+  }
+  return "";
+}
+
 // The trail: for every frame whose dump changed, the keys that changed and their new hashes.
 struct Trail {
   std::vector<std::pair<int, KeyHashes>> lines;
@@ -175,14 +189,9 @@ std::string CheckRecording(const Recording& r) {
     std::string key = FirstDifferentKey(trail, f, dump);
     if (key.empty() && f == last && dump != expected) key = "frame";
     if (key.empty()) continue;
-    std::string shown;
-    for (const auto& m : DumpHashes(dump)) {
-      if (m.first != key) continue;
-      const std::size_t at = dump.find("\"" + key + "\":");
-      shown = dump.substr(at, std::min<std::size_t>(120, dump.size() - at));
-    }
+    const std::string shown = ValueOf(dump, key);
     return r.name + ": the replay first differs from the recording at frame " + std::to_string(f) + ", key " +
-           key + (shown.empty() ? "" : " (replayed " + shown + ")");
+           key + (shown.empty() ? "" : ", replayed as " + shown);
   }
   return r.name + ": the replay differs at frame " + std::to_string(first) + " but no frame before it could be told apart";
 }
