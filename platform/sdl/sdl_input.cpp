@@ -236,6 +236,7 @@ int ProcessMessageInWait() {
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
   if (WaitWhileAway()) SDL_Delay(1);
+  if (s.closed && s.recording) recording::WaitCutShort();
   return s.closed ? -1 : 0;
 }
 

@@ -35,6 +35,8 @@ struct Recorder {
   InputState last{};
   int tickFrame = 0;  // the frame the buffered clock values belong to
   int tickCount = 0;
+  std::uint32_t lastTick = 0;  // the last clock value read
+  int cutShortFrame = -1;      // the frame whose wait WaitCutShort ended
   std::uint32_t ticks[kTicksBuffered] = {};
   int dumpedFrame = -1;  // the last frame whose dump is in dumpText
   int dumpLength = 0;
@@ -176,6 +178,7 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
   r.last = StartingInput();
   r.tickFrame = 0;
   r.tickCount = 0;
+  r.cutShortFrame = -1;
   r.dumpedFrame = -1;
   r.dumpLength = 0;
   r.closeWritten = false;
@@ -231,6 +234,14 @@ void ClockRead(int value) {
   if (!r.active) return;
   if (r.tickCount == kTicksBuffered) FlushTicks();
   r.ticks[r.tickCount++] = static_cast<std::uint32_t>(value);
+  r.lastTick = static_cast<std::uint32_t>(value);
+}
+
+void WaitCutShort() {
+  // Once a frame: the wait polls no more after the close.
+  if (!g_rec.active || g_rec.cutShortFrame == g_rec.tickFrame) return;
+  g_rec.cutShortFrame = g_rec.tickFrame;
+  ClockRead(static_cast<int>(g_rec.lastTick + (1u << 30)));
 }
 
 void LineInput(bool confirmed, const char* text) {

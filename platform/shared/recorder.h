@@ -43,6 +43,10 @@ bool Active();
 void Input(int frame, const InputState& input);
 // A value the program read from the clock in the frame being run.
 void ClockRead(int value);
+// A wait that polls the clock (the game-over pause) was ended by the window's close. Its replay ends the
+// same wait by the clock instead (the runner's close comes only after the frame): the poll after the last
+// one read is given a clock 2^30 ms on, past any wait's end.
+void WaitCutShort();
 // A line input's answer: the text stored, or cancelled.
 void LineInput(bool confirmed, const char* text);
 void Question(QuestionAnswer answer);

@@ -5,7 +5,7 @@
 # Writes OUT_DIR/SESSION/: folder/ (the working folder as it was when the recording started: save file and
 # stage files; no assets), PROGRAM.rec, PROGRAM.rec.json and PROGRAM.rec.trail, PROGRAM being game or editor.
 # Sessions: startup_box title select both_controls game_over stage_clear editor_stage editor_session
-#           editor_question
+#           editor_question game_over_closed
 set -uo pipefail
 session=$1
 bin=$2
@@ -58,7 +58,7 @@ program=game
 case "$session" in
   startup_box) ;;  # no save file: the game says so in a box before the title
   title | select | both_controls) save_file 10 3 1200 1 ;;
-  game_over) save_file 1 1 0 1 ;;
+  game_over | game_over_closed) save_file 1 1 0 1 ;;
   stage_clear)
     # A row of bombs across the field below one block: whichever bomb the ball meets clears the stage.
     save_file 10 1 0 0
@@ -107,6 +107,14 @@ click() {
   sleep 0.2
 }
 x_scale=$((WIDTH / 640))
+# shows PICTURE_X PICTURE_Y COLOUR: the window shows that colour (rrggbb) at that picture pixel now.
+shows() {
+  import -window root "$work/screen.png"
+  local got
+  got=$(convert "$work/screen.png" -crop "1x1+$((X + x_scale * $1 + x_scale / 2))+$((Y + x_scale * $2 + x_scale / 2))" \
+    -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' | tr 'A-F' 'a-f')
+  [ "$got" = "$3" ]
+}
 # The window manager's close: SIGTERM counts the same (the window closed); the program ends itself.
 close_window() { kill -TERM "$prog_pid"; }
 
@@ -201,6 +209,23 @@ case "$session" in
     xdotool keyup Right
     sleep 1.5
     press Escape
+    ;;
+  game_over_closed)
+    need import convert
+    press Return
+    sleep 1.5
+    press a
+    sleep 2.5
+    press z
+    xdotool keydown Right
+    # The window closed during the three-second pause, while "ゲームオーバー" is shown.
+    for ((i = 0; i < 200; i++)); do
+      shows 103 220 ec786e && shows 309 244 c8404e && break
+      sleep 0.1
+    done
+    ((i < 200)) || echo "$session: the game-over picture never showed"
+    close_window
+    xdotool keyup Right
     ;;
   stage_clear)
     press Return
