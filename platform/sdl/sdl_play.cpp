@@ -112,7 +112,8 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
-      std::fprintf(stderr, "%s: --play: %s cannot start: %s\n", info.command, runnerPath.c_str(), std::strerror(spawned));
+      std::fprintf(stderr, "%s: --play: %s cannot start: %s\n", info.command, runnerPath.c_str(),
+                   std::strerror(spawned));
       child = -1;
       code = 1;
     }

@@ -107,23 +107,53 @@ Trail ReadTrail(const fs::path& path) {
     while (words >> word) {
       const std::size_t eq = word.find('=');
       if (eq == std::string::npos) continue;
-      changes.emplace_back(word.substr(0, eq), static_cast<std::uint32_t>(std::stoul(word.substr(eq + 1), nullptr, 16)));
+      const auto hash = static_cast<std::uint32_t>(std::stoul(word.substr(eq + 1), nullptr, 16));
+      changes.emplace_back(word.substr(0, eq), hash);
     }
     trail.lines.emplace_back(frame, std::move(changes));
   }
   return trail;
 }
 
-// The first key of the replayed dump whose value is not the recorded one; "" when all agree.
+// The first key of the replayed dump whose value is not the recorded one; "" when all agree. The dumps only
+// grow by adding keys: a key the recording does not know was added after it and is passed over.
 std::string FirstDifferentKey(const Trail& trail, int frame, const std::string& dump) {
   if (dump.empty()) return "(no dump: the replay ended before this frame)";
   const std::map<std::string, std::uint32_t> recorded = trail.At(frame);
   const KeyHashes replayed = DumpHashes(dump);
+  std::size_t known = 0;
   for (const auto& [key, hash] : replayed) {
     const auto it = recorded.find(key);
-    if (it == recorded.end() || it->second != hash) return key;
+    if (it == recorded.end()) continue;
+    ++known;
+    if (it->second != hash) return key;
   }
-  if (replayed.size() != recorded.size()) return "(the recorded dump has other keys)";
+  if (known != recorded.size()) return "(a recorded key is missing from the dump)";
+  return "";
+}
+
+// The last dump against FILE.json: every recorded key with byte-identical text (`frame` included); "" when
+// all agree. Keys added to the dump after the recording are passed over, as above.
+std::string FinalDifference(const std::string& expected, const std::string& dump) {
+  if (dump == expected) return "";
+  recording::Member want[64];
+  recording::Member got[64];
+  const int nWant = recording::SplitMembers(expected.data(), static_cast<int>(expected.size()), want, 64);
+  const int nGot = recording::SplitMembers(dump.data(), static_cast<int>(dump.size()), got, 64);
+  if (nWant < 0 || nGot < 0) return "(not a JSON object)";
+  auto text = [](const std::string& s, int start, int length) {
+    return s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  };
+  for (int i = 0; i < nWant && i < 64; ++i) {
+    const std::string name = text(expected, want[i].nameStart, want[i].nameLength);
+    bool same = false;
+    for (int j = 0; j < nGot && j < 64; ++j) {
+      if (text(dump, got[j].nameStart, got[j].nameLength) != name) continue;
+      same = text(dump, got[j].valueStart, got[j].valueLength) ==
+             text(expected, want[i].valueStart, want[i].valueLength);
+    }
+    if (!same) return name;
+  }
   return "";
 }
 
@@ -172,7 +202,8 @@ std::string CheckRecording(const Recording& r) {
   int first = -1;   // the first that does not
   for (int f : checkpoints) {
     const std::string& dump = coarse.dumps.count(f) != 0 ? coarse.dumps.at(f) : std::string();
-    const bool differs = !FirstDifferentKey(trail, f, dump).empty() || (f == last && dump != expected);
+    const bool differs =
+        !FirstDifferentKey(trail, f, dump).empty() || (f == last && !FinalDifference(expected, dump).empty());
     if (differs) {
       first = f;
       break;
@@ -187,13 +218,14 @@ std::string CheckRecording(const Recording& r) {
   for (int f : frames) {
     const std::string dump = fine.dumps.count(f) != 0 ? fine.dumps.at(f) : std::string();
     std::string key = FirstDifferentKey(trail, f, dump);
-    if (key.empty() && f == last && dump != expected) key = "frame";
+    if (key.empty() && f == last) key = FinalDifference(expected, dump);
     if (key.empty()) continue;
     const std::string shown = ValueOf(dump, key);
     return r.name + ": the replay first differs from the recording at frame " + std::to_string(f) + ", key " +
            key + (shown.empty() ? "" : ", replayed as " + shown);
   }
-  return r.name + ": the replay differs at frame " + std::to_string(first) + " but no frame before it could be told apart";
+  return r.name + ": the replay differs at frame " + std::to_string(first) +
+         " but no frame before it could be told apart";
 }
 
 // Every recording of the folder replays to its recorded state.
@@ -252,6 +284,50 @@ TEST(Recordings, ADifferenceIsNamedByItsFirstFrameAndKey) {
 
   const std::string problem = CheckRecording(tampered);
   EXPECT_NE(problem.find("at frame " + std::to_string(frame) + ", key " + key), std::string::npos) << problem;
+}
+
+// A recording made before a key joined the dump still passes: the dumps grow only by adding keys.
+TEST(Recordings, KeysAddedToTheDumpLaterArePassedOver) {
+  const std::vector<Recording> all = FindRecordings(NUBERA_RECORDINGS_DIR);
+  ASSERT_FALSE(all.empty());
+  const Recording& source = all.front();
+  const std::string copyDir = MakeWorkDir(false, false);
+  fs::copy(source.dir, copyDir, fs::copy_options::recursive);
+  Recording older = source;
+  older.dir = copyDir;
+  older.script = fs::path(copyDir) / source.script.filename();
+  // Without its second key, in the last dump and in the trail.
+  const std::string json = ReadText(older.script.string() + ".json");
+  recording::Member m[64];
+  ASSERT_GE(recording::SplitMembers(json.data(), static_cast<int>(json.size()), m, 64), 3);
+  auto name = [&m](const std::string& text, int i) {
+    return text.substr(static_cast<std::size_t>(m[i].nameStart), static_cast<std::size_t>(m[i].nameLength));
+  };
+  const std::string key = name(json, 1);
+  const std::string without = json.substr(0, static_cast<std::size_t>(m[1].nameStart - 1)) +
+                              json.substr(static_cast<std::size_t>(m[2].nameStart - 1));
+  std::ofstream(older.script.string() + ".json", std::ios::binary | std::ios::trunc) << without;
+  const Trail trail = ReadTrail(older.script.string() + ".trail");
+  std::ostringstream text;
+  for (const auto& [frame, changes] : trail.lines) {
+    text << frame;
+    for (const auto& [k, h] : changes) {
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%08x", h);
+      if (k != key) text << ' ' << k << '=' << hex;
+    }
+    text << '\n';
+  }
+  std::ofstream(older.script.string() + ".trail", std::ios::binary | std::ios::trunc) << text.str();
+  EXPECT_EQ(CheckRecording(older), "") << "without " << key;
+  // And a changed value of a key it does know is still caught.
+  std::string changed = without;
+  ASSERT_GE(recording::SplitMembers(changed.data(), static_cast<int>(changed.size()), m, 64), 2);
+  const std::string other = name(changed, 1);
+  changed.replace(static_cast<std::size_t>(m[1].valueStart), static_cast<std::size_t>(m[1].valueLength), "12345");
+  std::ofstream(older.script.string() + ".json", std::ios::binary | std::ios::trunc) << changed;
+  const std::string problem = CheckRecording(older);
+  EXPECT_NE(problem.find(", key " + other), std::string::npos) << problem;
 }
 
 }  // namespace
