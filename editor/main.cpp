@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   SetProgramIcon(kEditorIconPixels, kProgramIconSize);
   const ProgramInfo info{"nubera-editor", "ヌベラシューターエディタ",
-                         "the stage editor of ヌベラシューター: paint stages and save them into エディタデータ/"};
+                         "the stage editor of ヌベラシューター: paint stages and save them into エディタデータ/",
+                         "editor", editor::WriteEditorDump};
   return RunFromCommandLine(argc, argv, info, editor::EditorMain);
 }

@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   SetProgramIcon(kGameIconPixels, kProgramIconSize);
   const ProgramInfo info{"nubera-shooter", "ヌベラシューター",
-                         "fire bouncing balls from a paddle and break the blocks (six stages and an editor stage)"};
+                         "fire bouncing balls from a paddle and break the blocks (six stages and an editor stage)",
+                         "game", game::WriteGameDump};
   return RunFromCommandLine(argc, argv, info, game::GameMain);
 }

@@ -266,6 +266,8 @@ struct StartOptions {
   int fullscreen = -1;  // 1 full screen, 0 a window
   int scale = 0;        // 1..kMaxWindowScale: the window's whole-number scale
   int muted = -1;       // 1: start muted
+  const char* recordPath = nullptr;  // --record FILE: the session is recorded into FILE (see docs/replay.md)
+  const char* playPath = nullptr;    // --play FILE: the window shows that recording instead of the program
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then

@@ -18,6 +18,7 @@ Run g_run;
 namespace {
 
 std::uint32_t g_shown[kScreenWidth * kScreenHeight];
+std::FILE* g_frameOutput = nullptr;
 
 // The shown picture as PNG, bytes in R, G, B order so no alpha channel can come from the unused byte.
 bool WritePng(const char* path) {
@@ -65,6 +66,7 @@ void ResetAll() {
   g_script.inputs.clear();
   g_script.answers.clear();
   g_script.questionAnswers.clear();
+  g_script.ticks.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
   g_script.eventsPath.clear();
@@ -228,16 +230,41 @@ int FlipScreen() {
   const std::uint32_t* canvas = CanvasPixels();
   if (canvas != nullptr) std::memcpy(g_shown, canvas, sizeof g_shown);
   if (!g_run.timeHeld) ++g_run.flips;
+  if (g_frameOutput != nullptr &&
+      (std::fwrite(g_shown, sizeof g_shown, 1, g_frameOutput) != 1 || std::fflush(g_frameOutput) != 0)) {
+    g_frameOutput = nullptr;
+    RunnerError("the pictures could not be handed over (--frames): their reader has gone");
+  }
   return 0;
 }
 
 int GetTickMs() {
+  // A recorded session's clock: the frame's `ticks` values in order, then its last one again.
+  if (g_run.tickFrame != g_run.frame) {
+    // Frames only move forward, so the values of earlier frames are passed over once.
+    std::size_t first = g_run.tickFrame < 0 ? 0 : g_run.tickEnd;
+    while (first < g_script.ticks.size() && g_script.ticks[first].frame < g_run.frame) ++first;
+    std::size_t end = first;
+    while (end < g_script.ticks.size() && g_script.ticks[end].frame == g_run.frame) ++end;
+    g_run.tickFrame = g_run.frame;
+    g_run.tickFirst = first;
+    g_run.tickEnd = end;
+    g_run.tickCalls = 0;
+  }
+  if (g_run.tickFirst < g_run.tickEnd) {
+    const std::size_t count = g_run.tickEnd - g_run.tickFirst;
+    const std::size_t i = g_run.tickCalls < count ? g_run.tickCalls : count - 1;
+    ++g_run.tickCalls;
+    return static_cast<int>(g_script.ticks[g_run.tickFirst + i].value);
+  }
   // floor(flips * 1000 / 60): flips stay below 2^40 in any run, so the product cannot overflow.
   const std::int64_t ms = g_run.baseMs + g_run.flips * 1000 / 60 + g_run.waitMs;
   return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
 }
 
 void HeadlessSetDumpWriter(DumpWriter writer) { g_run.dumpWriter = writer; }
+
+void HeadlessSetFrameOutput(std::FILE* out) { g_frameOutput = out; }
 
 int HeadlessFinish(int exitCode) {
   if (g_run.finished) return exitCode;

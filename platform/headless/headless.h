@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/dump_writer.h"
 #include "platform/platform.h"
 
 // Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
 
-// The program's dump writer, set by nubera-replay: writes one JSON object of its state after `frame`; the
-// backend calls it for every `dump` line of the script.
-using DumpWriter = void (*)(std::FILE* out, int frame);
+// The program's dump writer, set by nubera-replay: the backend calls it for every `dump` line of the script.
 void HeadlessSetDumpWriter(DumpWriter writer);
+
+// Called by nubera-replay --frames before the program starts: every picture FlipScreen shows is written to
+// `out` as it is shown, 640 x 480 pixels of 4 bytes (B, G, R, unused), row by row. A write that fails (the
+// reader has gone) ends the run with exit code 2.
+void HeadlessSetFrameOutput(std::FILE* out);
 
 // Called by nubera-replay when the program has returned (and by ExitProgram): writes the exit event, closes
 // the event log and reports shots and dumps never reached on stderr. Returns exitCode.

@@ -38,6 +38,12 @@ struct Answer {
   std::string text;
 };
 
+// One value of a `ticks` line: the clock reads of `frame` return these in script order.
+struct TickValue {
+  int frame;
+  std::uint32_t value;
+};
+
 // A `shot` or `dump` line.
 struct FrameOutput {
   int frame;
@@ -54,6 +60,7 @@ struct Script {
   std::vector<InputChange> inputs;  // sorted by frame, script order kept within a frame
   std::vector<Answer> answers;
   std::vector<QuestionAnswer> questionAnswers;  // `answer` lines
+  std::vector<TickValue> ticks;                 // sorted by frame, script order kept within a frame
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
   std::string eventsPath;
@@ -68,6 +75,10 @@ struct Run {
   std::size_t nextRand;
   std::size_t nextAnswer;
   std::size_t nextQuestionAnswer;
+  // The clock reads of the frame being run that a `ticks` line gives: its values are
+  // Script::ticks[tickFirst..tickEnd), and tickCalls of them have been read. tickFrame -1: not looked up yet.
+  int tickFrame = -1;
+  std::size_t tickFirst, tickEnd, tickCalls;
   std::uint8_t keys[256];
   int mouseX, mouseY, mouseButtons;
   bool padAttached;  // a pulled-out pad holds nothing: detaching clears the buttons and axes

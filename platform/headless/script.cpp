@@ -214,6 +214,16 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     }
     return true;
   }
+  if (cmd == "ticks") {
+    int frame = 0;
+    if (n < 3 || !ParseFrame(w[1], frame)) return p.reason = "expected: ticks F V V ...", false;
+    for (std::size_t i = 2; i < n; ++i) {
+      std::int64_t v = 0;
+      if (!ParseInt(w[i], INT32_MIN, UINT32_MAX, v)) return p.reason = "ticks values are clock values", false;
+      p.script.ticks.push_back({frame, static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))});
+    }
+    return true;
+  }
   if (cmd == "at") {
     if (n != 2 || !ParseFrame(w[1], p.atFrame)) return p.reason = "expected: at F (0 or more)", false;
     return true;
@@ -390,6 +400,9 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   }
   std::stable_sort(g_script.inputs.begin(), g_script.inputs.end(),
                    [](const InputChange& a, const InputChange& b) { return a.frame < b.frame; });
+  // Several `ticks` lines of one frame read as one, in script order.
+  std::stable_sort(g_script.ticks.begin(), g_script.ticks.end(),
+                   [](const TickValue& a, const TickValue& b) { return a.frame < b.frame; });
   g_run.baseMs = g_script.clockMs;
   if (!g_script.eventsPath.empty()) {
     if (!OpenEventFile(g_script.eventsPath.c_str())) {

@@ -19,5 +19,7 @@ int GetTickMs() {
   // clock stood still (paused, help, the window away) is left out.
   const sdl_detail::SdlState& s = sdl_detail::State();
   const std::uint32_t now = s.timeHeld ? s.heldSince : static_cast<std::uint32_t>(SDL_GetTicks());
-  return static_cast<int>(now - s.heldTotal);
+  const int ms = static_cast<int>(now - s.heldTotal);
+  if (s.recording) recording::ClockRead(ms);
+  return ms;
 }

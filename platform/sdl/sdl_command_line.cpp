@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/command_line.h"
+#include "platform/sdl/sdl_internal.h"
 
 #ifndef NUBERA_VERSION
 #define NUBERA_VERSION "0"
@@ -17,6 +18,15 @@ bool ParseScale(const char* text, int& scale) {
   return true;
 }
 
+// "--record" or "--play" when the argument is that option, alone or with "=FILE"; else nullptr.
+const char* FileOption(const char* arg) {
+  for (const char* name : {"--record", "--play"}) {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) return name;
+  }
+  return nullptr;
+}
+
 void PrintUsage(std::FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "Usage: %s [OPTION]...\n"
@@ -26,13 +36,16 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "  --window       start in a window\n"
                "  --scale N      start with a window N times 640 x 480 (N from 1 to %d)\n"
                "  --mute         start with the sound off (M switches)\n"
+               "  --record FILE  record the session into FILE, a script nubera-replay %s FILE runs\n"
+               "                 again; FILE.json: the last state, FILE.trail: the states' changes\n"
+               "  --play FILE    show the recording FILE in the window (Escape stops it)\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
                "\n"
                "The volume, the mute, full screen and the window's scale the player sets are kept in\n"
                "$XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the options\n"
                "above count for this run only.\n",
-               info.command, info.title, info.summary, kMaxWindowScale);
+               info.command, info.title, info.summary, kMaxWindowScale, info.replayName);
 }
 
 }  // namespace
@@ -51,6 +64,17 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       read.fullscreen = 0;
     } else if (std::strcmp(arg, "--mute") == 0) {
       read.muted = 1;
+    } else if (const char* name = FileOption(arg); name != nullptr) {
+      const std::size_t length = std::strlen(name);
+      const bool joined = arg[length] == '=';
+      const char* value = joined ? arg + length + 1 : (i + 1 < argc ? argv[i + 1] : nullptr);
+      if (!joined && value != nullptr) ++i;
+      const bool record = std::strcmp(name, "--record") == 0;
+      if (value == nullptr || value[0] == '\0') {
+        refused = {record ? "--record takes the file to record into" : "--play takes the recording to show", arg};
+        return CommandLineAction::kRefused;
+      }
+      (record ? read.recordPath : read.playPath) = value;
     } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
       const bool joined = arg[7] == '=';
       const char* value = joined ? arg + 8 : (i + 1 < argc ? argv[i + 1] : nullptr);
@@ -63,6 +87,14 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
       refused = {"unknown option", arg};
       return CommandLineAction::kRefused;
     }
+  }
+  if (read.recordPath != nullptr && read.playPath != nullptr) {
+    refused = {"--record and --play cannot be given together", "--play"};
+    return CommandLineAction::kRefused;
+  }
+  if (read.recordPath != nullptr && read.muted == 1) {
+    refused = {"--mute cannot be recorded (a recording starts with the sound on; M mutes it)", "--mute"};
+    return CommandLineAction::kRefused;
   }
   options = read;
   return CommandLineAction::kRun;
@@ -86,5 +118,9 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
       break;
   }
   SetStartOptions(options);
+  if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
+  sdl_detail::SdlState& s = sdl_detail::State();
+  s.recordProgram = info.replayName != nullptr ? info.replayName : "game";
+  s.recordDump = info.dump;
   return programMain();
 }

@@ -345,7 +345,9 @@ QuestionAnswer AskQuestion(const char* caption, const char* text) {
   PrepareGlyphs(text);
   Buttons buttons{{"はい", "いいえ", "キャンセル"}, 3, 0, -1, {}};
   PrepareGlyphs("はいいえキャンセル");
-  return kByButton[RunDialogBox(caption, text, DialogIcon::kQuestion, buttons, 2)];
+  const QuestionAnswer answer = kByButton[RunDialogBox(caption, text, DialogIcon::kQuestion, buttons, 2)];
+  if (s.recording) recording::Question(answer);
+  return answer;
 }
 
 int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable, const InputList* list) {
@@ -480,5 +482,6 @@ int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int canc
   } else {
     EndDialog();
   }
+  if (s.recording) recording::LineInput(confirmed, buffer);
   return confirmed ? 1 : 0;
 }

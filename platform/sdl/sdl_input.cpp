@@ -165,6 +165,45 @@ bool IdleInWait(int ms) {
   return !s.closed;
 }
 
+void ReadLiveInput(recording::InputState& in) {
+  const SdlState& s = State();
+  std::memset(in.keys, 0, sizeof in.keys);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0) continue;
+    const int key = PlatformKeyOf(sc);
+    if (key != 0) in.keys[key] = 1;
+  }
+  WindowToPicture(s.view, s.mouseX, s.mouseY, &in.mouseX, &in.mouseY);
+  in.buttons = ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
+  in.active = WindowAway() ? 0 : 1;
+  const bool attached = s.initialized && s.pad != nullptr;
+  in.padAttached = attached ? 1 : 0;
+  for (int i = 0; i < PadButton::kCount; ++i) in.pad[i] = attached && (s.padDown[i] | s.padPressed[i]) != 0 ? 1 : 0;
+  in.padX = attached ? s.padLeftX : 0;
+  in.padY = attached ? s.padLeftY : 0;
+}
+
+const recording::InputState& CurrentInput() {
+  SdlState& s = State();
+  if (s.recording) return s.frameInput;
+  static recording::InputState live;
+  ReadLiveInput(live);
+  return live;
+}
+
+void RecordFrameBoundary() {
+  SdlState& s = State();
+  recording::EndFrame(s.frame);
+  if (s.closed) {
+    // A close the editor withdraws ends this frame again later; the frame does not count twice.
+    recording::Close(s.frame);
+    return;
+  }
+  ++s.frame;
+  ReadLiveInput(s.frameInput);
+  recording::Input(s.frame, s.frameInput);
+}
+
 }  // namespace sdl_detail
 
 int ProcessMessage() {
@@ -179,6 +218,7 @@ int ProcessMessage() {
   PumpEvents();
   // Like the window system's own programs in the background, the loop stands still while the window is away.
   WaitAwayAtFrameEnd();
+  if (s.recording) RecordFrameBoundary();
   return s.closed ? -1 : 0;
 }
 
@@ -196,47 +236,28 @@ int ProcessMessageInWait() {
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
   if (WaitWhileAway()) SDL_Delay(1);
+  if (s.closed && s.recording) recording::WaitCutShort();
   return s.closed ? -1 : 0;
 }
 
 int ReadKeyboard(std::uint8_t keys[256]) {
-  using namespace sdl_detail;
-  std::memset(keys, 0, 256);
-  const SdlState& s = State();
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0) continue;
-    const int key = PlatformKeyOf(sc);
-    if (key != 0) keys[key] = 1;
-  }
+  std::memcpy(keys, sdl_detail::CurrentInput().keys, 256);
   return 0;
 }
 
 int IsKeyDown(int scanCode) {
-  using namespace sdl_detail;
   if (scanCode <= 0 || scanCode > 255) return 0;
-  const SdlState& s = State();
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) != 0 && s.sdlSwallowed[sc] == 0 && PlatformKeyOf(sc) == scanCode) {
-      return 1;
-    }
-  }
-  return 0;
+  return sdl_detail::CurrentInput().keys[scanCode];
 }
 
 int GetMousePosition(int* x, int* y) {
-  int px = 0;
-  int py = 0;
-  const sdl_detail::SdlState& s = sdl_detail::State();
-  sdl_detail::WindowToPicture(s.view, s.mouseX, s.mouseY, &px, &py);
-  if (x != nullptr) *x = px;
-  if (y != nullptr) *y = py;
+  const recording::InputState& in = sdl_detail::CurrentInput();
+  if (x != nullptr) *x = in.mouseX;
+  if (y != nullptr) *y = in.mouseY;
   return 0;
 }
 
-int GetMouseButtons() {
-  const sdl_detail::SdlState& s = sdl_detail::State();
-  return ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
-}
+int GetMouseButtons() { return sdl_detail::CurrentInput().buttons; }
 
 int SetMouseCursorVisible(int visible) {
   const bool want = visible != 0;

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "common/asset_file.h"
+#include "platform/dump_writer.h"
 #include "platform/platform.h"
+#include "platform/shared/recorder.h"
 
 namespace sdl_detail {
 
@@ -168,6 +170,14 @@ struct SdlState {
   Uint32 musicStartedAt = 0;       // SDL tick of its last start
   int quickMusicEnds = 0;          // ends in a row that came right after a start
 
+  // A recording (--record): the frame being run (0: start-up), and the input the program reads in it, taken
+  // at its start, so what is written and what is read cannot differ.
+  const char* recordProgram = "game";  // the replay runner's name of the program
+  DumpWriter recordDump = nullptr;
+  bool recording = false;
+  int frame = 0;
+  recording::InputState frameInput{};
+
   // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
   int programIconSize = 0;
   std::uint32_t programIcon[kMaxProgramIconSize * kMaxProgramIconSize] = {};
@@ -192,14 +202,22 @@ bool TakeInstanceLock();
 void ReleaseInstanceLock();
 // Monotonic time in nanoseconds, for the frame schedule.
 std::int64_t NowNs();
-// Seeds the shared random generator from the time, once per start.
-void SeedRandomFromClock();
+// Seeds the shared random generator from the time, once per start; returns the seed.
+std::uint64_t SeedRandomFromClock();
 // Forgets every key and mouse button held or pressed (focus lost, start-up).
 void ClearKeyboard();
 // Full screen on or off; the window shows its picture again afterwards. Remembered in the settings.
 void SetFullscreen(bool on);
 // The window's size changed: a new whole-number scale of a plain window is remembered in the settings.
 void NoteWindowSize();
+
+// What the program reads at a frame's start, from the window's state now (the input functions of platform.h
+// read it so while nothing is recorded).
+void ReadLiveInput(recording::InputState& input);
+// The input the program reads now: the frame's own while recording, else the window's state now.
+const recording::InputState& CurrentInput();
+// Called by ProcessMessage at every frame boundary of a recording: the frame's end, then the next one's input.
+void RecordFrameBoundary();
 
 // Handles one event for the whole backend (keys, mouse, gamepad, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);

@@ -118,12 +118,11 @@ bool IsPadEventOfButton(const SDL_Event& e, Uint32 type, int button) {
 }  // namespace sdl_detail
 
 int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY) {
-  const sdl_detail::SdlState& s = sdl_detail::State();
-  const bool attached = s.initialized && s.pad != nullptr;
+  const recording::InputState& in = sdl_detail::CurrentInput();
   for (int i = 0; i < PadButton::kCount; ++i) {
-    if (buttons != nullptr) buttons[i] = attached && (s.padDown[i] | s.padPressed[i]) != 0 ? 1 : 0;
+    if (buttons != nullptr) buttons[i] = in.pad[i];
   }
-  if (leftX != nullptr) *leftX = attached ? s.padLeftX : 0;
-  if (leftY != nullptr) *leftY = attached ? s.padLeftY : 0;
-  return attached ? 1 : 0;
+  if (leftX != nullptr) *leftX = in.padX;
+  if (leftY != nullptr) *leftY = in.padY;
+  return in.padAttached;
 }

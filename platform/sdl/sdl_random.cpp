@@ -7,8 +7,10 @@
 
 namespace sdl_detail {
 
-void SeedRandomFromClock() {
-  SeedRandom(static_cast<std::uint64_t>(time(nullptr)) ^ (static_cast<std::uint64_t>(NowNs()) << 20));
+std::uint64_t SeedRandomFromClock() {
+  const std::uint64_t seed = static_cast<std::uint64_t>(time(nullptr)) ^ (static_cast<std::uint64_t>(NowNs()) << 20);
+  SeedRandom(seed);
+  return seed;
 }
 
 }  // namespace sdl_detail

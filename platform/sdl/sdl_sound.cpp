@@ -356,6 +356,8 @@ int SetSoundLevel(int volume, int muted) {
   s.volume = volume < 0 ? 0 : (volume > kVolumeMax ? kVolumeMax : volume);
   s.muted = muted != 0 ? 1 : 0;
   ApplyMixLevels();
+  // A recorded session starts from the default level, not the player's: what it changes is not the player's.
+  if (s.recording) return 0;
   // Only what the player changed is remembered: a start option stays this run's own.
   bool changed = false;
   if (s.volume != oldVolume) {

@@ -70,7 +70,7 @@ void WaitAwayAtFrameEnd() {
 
 using namespace sdl_detail;
 
-int IsWindowActive() { return WindowAway() ? 0 : 1; }
+int IsWindowActive() { return CurrentInput().active; }
 
 int HoldTime(int hold) {
   SdlState& s = State();

@@ -274,6 +274,11 @@ int PlatformInit() {
   ReadSettings();
   s.volume = s.stored.volume;
   s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;
+  if (s.options.recordPath != nullptr) {
+    // A replay starts from the default sound level: so does a recorded session.
+    s.volume = kVolumeMax;
+    s.muted = 0;
+  }
   bool fullscreen = !s.windowed;
   if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
   if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
@@ -314,10 +319,16 @@ int PlatformInit() {
   s.flippedAway = false;
   ClearKeyboard();
   s.cursorVisible = true;
-  SeedRandomFromClock();
+  const std::uint64_t seed = SeedRandomFromClock();
   InitSound();
   InitPad();
   s.initialized = true;
+  s.frame = 0;
+  s.recording = false;
+  if (s.options.recordPath != nullptr && s.recordDump != nullptr) {
+    s.frameInput = recording::StartingInput();
+    s.recording = recording::Start(s.options.recordPath, s.recordProgram, seed, GetTickMs(), s.recordDump);
+  }
   Present(s.shown);
   s.anchorNs = NowNs();
   s.framesSinceAnchor = 0;
@@ -328,6 +339,8 @@ int PlatformEnd() {
   using namespace sdl_detail;
   SdlState& s = g_state;
   if (!s.initialized) return 0;
+  if (s.recording) recording::Finish();
+  s.recording = false;
   EndSound();
   EndPad();
   SharedEnd();
@@ -376,6 +389,7 @@ int SetWindowIcon(int resourceId) {
 }
 
 void ExitProgram(int code) {
+  if (g_state.recording) recording::Finish();
   // The audio thread is stopped first so nothing plays from memory the exit releases; std::exit still
   // flushes the program's open files.
   if (g_state.audioOpen) {

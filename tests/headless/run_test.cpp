@@ -147,6 +147,28 @@ TEST_F(RunTest, ClockMovesASixtiethOfASecondPerFlipRoundedDown) {
   EXPECT_EQ(GetTickMs(), 1107);
 }
 
+// A recorded session's clock: a frame's ticks values in order (several lines of one frame read as one), then
+// its last one again; frames without a line follow the formula, which the ticks never move.
+TEST_F(RunTest, TicksLinesGiveAFramesClockReadsInOrderThenTheLastOne) {
+  Load("clock 1000\nticks 2 70 4294967295\nticks 0 5 6\nticks 2 71\nticks 4 9\n");
+  const int frame0[] = {5, 6, 6};
+  for (int want : frame0) EXPECT_EQ(GetTickMs(), want);
+  ASSERT_EQ(ProcessMessage(), 0);  // frame 1
+  FlipScreen();
+  EXPECT_EQ(GetTickMs(), 1016);
+  ASSERT_EQ(ProcessMessage(), 0);  // frame 2
+  const int frame2[] = {70, -1, 71, 71};
+  for (int want : frame2) EXPECT_EQ(GetTickMs(), want);
+  ASSERT_EQ(ProcessMessage(), 0);  // frame 3
+  ProcessMessageInWait();
+  ProcessMessageInWait();
+  EXPECT_EQ(GetTickMs(), 1018);
+  ASSERT_EQ(ProcessMessage(), 0);  // frame 4
+  EXPECT_EQ(GetTickMs(), 9);
+  ASSERT_EQ(ProcessMessage(), 0);  // frame 5
+  EXPECT_EQ(GetTickMs(), 1018);
+}
+
 TEST_F(RunTest, ClockWrapsLikeAThirtyTwoBitCounter) {
   Load("clock 4294967295\n");
   EXPECT_EQ(GetTickMs(), -1);

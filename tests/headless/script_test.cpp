@@ -66,6 +66,8 @@ const char* const kGoodLines[] = {
     "shot 3 a.png",
     "dump 0 d.json",
     "close 9",
+    "ticks 0 1",
+    "ticks 7 -2147483648 4294967295 0",
     "   # only a comment",
     "",
     "   ",
@@ -139,6 +141,12 @@ const char* const kBadLines[] = {
     "events",
     "\"seed\" 1",
     "se\"ed 1",
+    "ticks",
+    "ticks 3",
+    "ticks -1 5",
+    "ticks 2 4294967296",
+    "ticks 2 -2147483649",
+    "ticks 2 1.5",
 };
 
 class BadLineTest : public ScriptTest, public ::testing::WithParamInterface<const char*> {};

@@ -62,5 +62,12 @@ for value in unset relative; do
   [ -d "$work/home/.local/share/nubera-shooter/エディタデータ" ] || fail "XDG_DATA_HOME $value: no エディタデータ folder"
 done
 [ -e "$work/elsewhere/relative" ] && fail "the launcher used the relative XDG_DATA_HOME"
+# --record and --play files are named from where the launcher was started; other arguments pass unchanged.
+printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done\n' >"$work/fake/libexec/nubera-shooter/nubera-shooter"
+got=$(cd "$work/elsewhere" && HOME="$work/home" "$work/fake/bin/nubera-shooter" --record "a b.rec" --scale 2 \
+  --play=/abs/p.rec --record=r.rec --play p.rec --mute | tr '\n' '|')
+from=$(cd "$work/elsewhere" && pwd)
+want="--record|$from/a b.rec|--scale|2|--play=/abs/p.rec|--record=$from/r.rec|--play|$from/p.rec|--mute|"
+[ "$got" = "$want" ] || fail "the launcher passed '$got', want '$want'"
 
 finish installed_run

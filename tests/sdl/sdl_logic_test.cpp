@@ -472,4 +472,38 @@ TEST(ParseCommandLine, OptionsHelpVersionAndRefusals) {
   }
 }
 
+// --record and --play name a file, alone or joined with '='; a recording cannot also be muted or played.
+TEST(ParseCommandLine, RecordAndPlay) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandLineAction action;
+    const char* record;
+    const char* play;
+  };
+  const Case cases[] = {
+      {{"--record", "s.rec"}, CommandLineAction::kRun, "s.rec", nullptr},
+      {{"--scale", "2", "--record=/tmp/a b.rec"}, CommandLineAction::kRun, "/tmp/a b.rec", nullptr},
+      {{"--play", "s.rec", "--window"}, CommandLineAction::kRun, nullptr, "s.rec"},
+      {{"--play=s.rec", "--mute"}, CommandLineAction::kRun, nullptr, "s.rec"},
+      {{"--record"}, CommandLineAction::kRefused, nullptr, nullptr},
+      {{"--record="}, CommandLineAction::kRefused, nullptr, nullptr},
+      {{"--play"}, CommandLineAction::kRefused, nullptr, nullptr},
+      {{"--recording", "s.rec"}, CommandLineAction::kRefused, nullptr, nullptr},
+      {{"--record", "a.rec", "--mute"}, CommandLineAction::kRefused, nullptr, nullptr},
+      {{"--record", "a.rec", "--play", "b.rec"}, CommandLineAction::kRefused, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"nubera-editor"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    StartOptions options;
+    CommandLineProblem refused;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    if (c.action != CommandLineAction::kRun) continue;
+    EXPECT_STREQ(options.recordPath, c.record) << line;
+    EXPECT_STREQ(options.playPath, c.play) << line;
+  }
+}
+
 }  // namespace

@@ -7,18 +7,22 @@
 #include "platform/headless/headless.h"
 
 int main(int argc, char** argv) {
-  const bool game = argc == 3 && std::strcmp(argv[1], "game") == 0;
-  const bool editor = argc == 3 && std::strcmp(argv[1], "editor") == 0;
+  // --frames: every shown picture goes to stdout, for a window that shows the run (the programs' --play).
+  const bool frames = argc >= 2 && std::strcmp(argv[1], "--frames") == 0;
+  const int first = frames ? 2 : 1;
+  const bool game = argc == first + 2 && std::strcmp(argv[first], "game") == 0;
+  const bool editor = argc == first + 2 && std::strcmp(argv[first], "editor") == 0;
   if (!game && !editor) {
-    std::fprintf(stderr, "usage: nubera-replay game|editor SCRIPT\n");
+    std::fprintf(stderr, "usage: nubera-replay [--frames] game|editor SCRIPT\n");
     return 2;
   }
   char error[512];
-  if (!HeadlessLoadScript(argv[2], error, static_cast<int>(sizeof error))) {
+  if (!HeadlessLoadScript(argv[first + 1], error, static_cast<int>(sizeof error))) {
     std::fprintf(stderr, "nubera-replay: %s\n", error);
     return 2;
   }
   HeadlessSetDumpWriter(game ? game::WriteGameDump : editor::WriteEditorDump);
+  if (frames) HeadlessSetFrameOutput(stdout);
   const int code = game ? game::GameMain() : editor::EditorMain();
   return HeadlessFinish(code);
 }
