@@ -26,18 +26,10 @@ private_runtime_dir "$work"
 # The stage file (cells column by column, then speed 4 and paddle 0): up-turn tiles across row 16, five
 # spawners in row 8, and one plain block in column 18, which no ball reaches, so the stage is never cleared.
 write_stage() {
-  local c r code out=""
-  for ((c = 0; c < 19; c++)); do
-    for ((r = 0; r < 19; r++)); do
-      code=-1
-      ((r == 16 && c >= 1 && c <= 16)) && code=20
-      ((r == 8 && (c == 3 || c == 6 || c == 9 || c == 12 || c == 15))) && code=8
-      ((c == 18 && r == 0)) && code=0
-      out+=$(le32 $code)
-    done
-  done
-  out+=$(le32 4)$(le32 0)
-  printf "$out" >"$1"
+  local c cells=("18,0,0")
+  for ((c = 1; c <= 16; c++)); do cells+=("$c,16,20"); done
+  for c in 3 6 9 12 15; do cells+=("$c,8,8"); done
+  stage_file "$1" 4 0 "${cells[@]}"
 }
 
 # folder DIR: a working folder with the assets, the stage and a save file (10 shots, keyboard mode), so the

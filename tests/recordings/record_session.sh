@@ -28,23 +28,9 @@ save_file() {
   printf "$(le32 "$1")$(le32 "$2")$(le32 "$3")$(le32 "$4")" >"$dir/セーブデータ.pack"
 }
 
-# stage_file NAME CODE...: a stage of speed 2, paddle 0; each CODE "C,R,T" puts tile T at column C, row R.
-stage_file() {
-  local name=$1 c r code out="" cell
-  shift
-  declare -A cells=()
-  for cell in "$@"; do
-    IFS=, read -r c r code <<<"$cell"
-    cells[$c,$r]=$code
-  done
-  for ((c = 0; c < 19; c++)); do
-    for ((r = 0; r < 19; r++)); do
-      out+=$(le32 "${cells[$c,$r]:--1}")
-    done
-  done
-  out+=$(le32 2)$(le32 0)
-  printf "$out" >"$dir/エディタデータ/$name.dat"
-}
+# stage NAME CELL...: a stage of speed 2, paddle 0 in the fixture's stage folder; each CELL "C,R,T" puts tile T at
+# column C, row R.
+stage() { stage_file "$dir/エディタデータ/$1.dat" 2 0 "${@:2}"; }
 
 dir="$work/folder"
 mkdir -p "$dir/エディタデータ"
@@ -56,14 +42,14 @@ case "$session" in
   stage_clear)
     # A row of bombs across the field below one block: whichever bomb the ball meets clears the stage.
     save_file 10 1 0 0
-    stage_file bombs 9,2,0 1,8,37 2,8,37 3,8,37 4,8,37 5,8,37 6,8,37 7,8,37 8,8,37 9,8,37 10,8,37 11,8,37 12,8,37 \
+    stage bombs 9,2,0 1,8,37 2,8,37 3,8,37 4,8,37 5,8,37 6,8,37 7,8,37 8,8,37 9,8,37 10,8,37 11,8,37 12,8,37 \
       13,8,37 14,8,37 15,8,37 16,8,37
     ;;
   editor_stage)
     save_file 10 1 0 0
-    stage_file blocks 3,6,0 4,6,0 5,6,0 6,6,0 7,6,0 8,6,0 9,6,0 10,6,0 11,6,0 12,6,0 13,6,0 7,3,13 11,3,14
+    stage blocks 3,6,0 4,6,0 5,6,0 6,6,0 7,6,0 8,6,0 9,6,0 10,6,0 11,6,0 12,6,0 13,6,0 7,3,13 11,3,14
     ;;
-  editor_session) program=editor; stage_file start 5,5,0 6,5,1 7,5,2 ;;
+  editor_session) program=editor; stage start 5,5,0 6,5,1 7,5,2 ;;
   editor_question) program=editor ;;
   *) echo "unknown session $session"; exit 2 ;;
 esac

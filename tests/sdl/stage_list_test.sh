@@ -23,16 +23,11 @@ private_runtime_dir "$work"
 
 # write_stage FILE CODE DATE: every editable cell holds CODE (speed 1, paddle 0); the file dated DATE.
 write_stage() {
-  local c r code out=""
-  for ((c = 0; c < 19; c++)); do
-    for ((r = 0; r < 19; r++)); do
-      code=-1
-      ((c >= 1 && c <= 16 && r >= 1 && r <= 17)) && code=$2
-      out+=$(le32 "$code")
-    done
+  local c r cells=()
+  for ((c = 1; c <= 16; c++)); do
+    for ((r = 1; r <= 17; r++)); do cells+=("$c,$r,$2"); done
   done
-  out+=$(le32 1)$(le32 0)
-  printf "$out" >"$1"
+  stage_file "$1" 1 0 "${cells[@]}"
   touch -d "$3" "$1"
 }
 

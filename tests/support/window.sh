@@ -189,3 +189,22 @@ le32() {
   local v=$(($1 & 0xFFFFFFFF))
   printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) $(((v >> 16) & 255)) $(((v >> 24) & 255))
 }
+
+# stage_file FILE SPEED PADDLE CELL...: writes a stage file; each CELL "C,R,T" puts tile T at column C, row R,
+# every other cell is empty (-1). Cells are stored column by column, then the speed and the paddle.
+stage_file() {
+  local file=$1 speed=$2 paddle=$3 c r code cell out=""
+  shift 3
+  local -A cells=()
+  for cell in "$@"; do
+    IFS=, read -r c r code <<<"$cell"
+    cells[$c,$r]=$code
+  done
+  for ((c = 0; c < 19; c++)); do
+    for ((r = 0; r < 19; r++)); do
+      out+=$(le32 "${cells[$c,$r]:--1}")
+    done
+  done
+  out+=$(le32 "$speed")$(le32 "$paddle")
+  printf "$out" >"$file"
+}
