@@ -66,6 +66,8 @@ void ResetAll() {
   g_script.inputs.clear();
   g_script.answers.clear();
   g_script.questionAnswers.clear();
+  g_script.typed.clear();
+  g_script.dialogsLiveFrame = -1;
   g_script.ticks.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
