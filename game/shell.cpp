@@ -237,12 +237,16 @@ void LoadEditorStage() {
   DrawImage(0, 0, g_assets.entryBackground, 0);
   FlipScreen();
 
-  // A cancelled entry leaves the buffer as it was, so the previous name with its ".dat" is tried with one
-  // more ".dat" (the first cancel of the run tries ".dat"); the buffer never grows past what the entry
-  // itself may hold, and a name that can no longer take its extension counts as a file that cannot be opened.
-  play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1,
-                     g_assets.tileSheet, kNameEntryList);
+  // A cancelled entry goes back to the stage select quietly: no file is opened and no box is shown, and the
+  // name buffer keeps the previous name. A name that can no longer take its extension counts as a file that
+  // cannot be opened.
+  const int confirmed = play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer,
+                                           kInputTextBufferSize, 1, g_assets.tileSheet, kNameEntryList);
   g_shell.nameBuffer[kInputTextBufferSize - 1] = '\0';
+  if (confirmed == 0) {
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
+    return;
+  }
   const std::size_t nameBytes = std::strlen(g_shell.nameBuffer);
   if (nameBytes + kStageExtensionBytes >= static_cast<std::size_t>(kInputTextBufferSize)) {
     FailEditorStageLoad();

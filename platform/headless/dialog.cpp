@@ -11,8 +11,8 @@ using namespace headless_detail;
 namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
-// One frame's changes at most: every key, both buttons, every pad button, and the frame's typed texts.
-constexpr int kMaxEvents = 256 + 2 + PadButton::kCount + 64;
+// One frame's changes at most: every key and its character, both buttons, every pad button, the `type` lines.
+constexpr int kMaxEvents = 2 * 256 + 2 + PadButton::kCount + 64;
 
 alignas(64) std::uint32_t g_canvasBackup[kPixelCount];
 alignas(64) std::uint32_t g_base[kPixelCount];
@@ -28,6 +28,25 @@ ModalEvent g_events[kMaxEvents];
 int g_eventCount = 0;
 int g_nextEvent = 0;
 bool g_frameIdle = false;  // the frame's events are handed over; the next call ends the frame
+bool g_textInput = false;  // the keyboard types: a key line types its character, as a keyboard without an input
+                           // method does in the window
+
+// The character a key types on a US keyboard, plain and with Shift; 0: none.
+struct KeyCharacters {
+  int key;
+  char plain, shifted;
+};
+constexpr KeyCharacters kKeyCharacters[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'}, {0x07, '6', '^'},
+    {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'}, {0x0C, '-', '_'}, {0x0D, '=', '+'},
+    {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'}, {0x13, 'r', 'R'}, {0x14, 't', 'T'}, {0x15, 'y', 'Y'},
+    {0x16, 'u', 'U'}, {0x17, 'i', 'I'}, {0x18, 'o', 'O'}, {0x19, 'p', 'P'}, {0x1A, '[', '{'}, {0x1B, ']', '}'},
+    {0x1E, 'a', 'A'}, {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'}, {0x29, '`', '~'},
+    {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'}, {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},
+    {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'}, {0x34, '.', '>'}, {0x35, '/', '?'}, {0x39, ' ', ' '},
+};
+char g_keyText[kMaxEvents][2];
 
 bool Live() { return g_script.dialogsLiveFrame >= 0 && g_run.frame >= g_script.dialogsLiveFrame; }
 
@@ -58,9 +77,19 @@ void Push(ModalEventKind kind, int code) {
 void CollectEvents() {
   g_eventCount = 0;
   g_nextEvent = 0;
+  const bool ctrl = g_run.keys[Key::kLeftCtrl] != 0 || g_run.keys[Key::kRightCtrl] != 0;
   for (int key = 1; key < 256; ++key) {
-    if (g_run.keys[key] != g_seen.keys[key]) {
-      Push(g_run.keys[key] != 0 ? ModalEventKind::kKeyDown : ModalEventKind::kKeyUp, key);
+    if (g_run.keys[key] == g_seen.keys[key]) continue;
+    const bool down = g_run.keys[key] != 0;
+    Push(down ? ModalEventKind::kKeyDown : ModalEventKind::kKeyUp, key);
+    if (!down || !g_textInput || ctrl) continue;
+    for (const KeyCharacters& k : kKeyCharacters) {
+      if (k.key != key || g_eventCount >= kMaxEvents) continue;
+      const bool shift = g_events[g_eventCount - 1].shift;
+      g_keyText[g_eventCount][0] = shift ? k.shifted : k.plain;
+      g_keyText[g_eventCount][1] = '\0';
+      Push(ModalEventKind::kText, 0);
+      g_events[g_eventCount - 1].text = g_keyText[g_eventCount - 1];
     }
   }
   for (int bit = 1; bit <= 2; ++bit) {
@@ -85,7 +114,8 @@ void CollectEvents() {
 
 }  // namespace
 
-const std::uint32_t* BeginModal(bool) {
+const std::uint32_t* BeginModal(bool textInput) {
+  g_textInput = textInput;
   std::memcpy(g_canvasBackup, CanvasPixels(), sizeof g_canvasBackup);
   std::memcpy(g_base, HeadlessShownPicture(), sizeof g_base);
   // What is held as the dialog opens was pressed before it.
