@@ -38,6 +38,8 @@ constexpr const char* kScratchPrefix = "nubera-play-";
 // A replay reads the save file's first 16 bytes and a stage file's first 1452: more is never copied.
 constexpr std::size_t kSaveBytesCopied = 4096;
 constexpr int kMostStageFilesCopied = 4096;
+// How long a frame of the window waits for the rest of the picture being handed over.
+constexpr std::int64_t kPictureWaitNs = 12000000;
 
 // `name` of the working folder as a path a copy may read: itself, or where its link leads when that lies
 // inside the working folder. Empty when it is missing or leads outside.
@@ -232,6 +234,7 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
       code = 1;
     } else {
       fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+      fcntl(pipeFds[0], F_SETPIPE_SZ, static_cast<int>(sizeof g_picture));  // a whole picture at once, where allowed
     }
   }
   bool runnerEnded = false;
@@ -247,7 +250,16 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
       // window's close and the end signals are seen at once.
       std::size_t have = 0;
       while (ProcessMessage() == 0 && IsKeyDown(Key::kEscape) == 0 && !sdl_detail::EndSignalled()) {
-        const int got = ReadPicturePart(pipeFds[0], have);
+        int got = ReadPicturePart(pipeFds[0], have);
+        // The rest of a picture the runner is handing over is waited for, a little: a frame's time at most.
+        const std::int64_t deadline = sdl_detail::NowNs() + kPictureWaitNs;
+        while (got == 0) {
+          const std::int64_t left = deadline - sdl_detail::NowNs();
+          if (left <= 0) break;
+          pollfd ready{pipeFds[0], POLLIN, 0};
+          poll(&ready, 1, static_cast<int>(left / 1000000 + 1));
+          got = ReadPicturePart(pipeFds[0], have);
+        }
         if (got < 0) {
           runnerEnded = true;
           break;
