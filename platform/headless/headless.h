@@ -28,8 +28,9 @@ void HeadlessSetFrameCap(int frames);
 // closes past the cap.
 int HeadlessScriptCloseFrame();
 
-// Text from a script (a line, a file name) made safe for a terminal: control characters (C0, DEL, C1) and
-// bytes that are not UTF-8 are shown as \xNN. Used for every message that quotes the script.
+// Text from a script (a line, a file name) made safe for a terminal: the bytes of control characters (C0, DEL,
+// C1 as 8-bit bytes or in UTF-8) are shown as \xNN, the rest as it is. Used for every message that quotes the
+// script.
 std::string HeadlessPrintable(const char* text, std::size_t size);
 
 // The program's dump writer, set by nubera-replay: the backend calls it for every `dump` line of the script.

@@ -32,24 +32,25 @@ bool RelativeNames(const std::string& path, std::vector<std::string>& names) {
   return !names.empty();
 }
 
-// Length of the UTF-8 sequence at text[i] when it is well formed and shows no control character; 0 else.
+// Length of what may be shown as it is at text[i]: a printable ASCII byte, a well-formed UTF-8 sequence of no
+// control character, or a byte no terminal takes as a control (a stray 0xA0 to 0xFF); 0 for a control.
 std::size_t PrintableSequence(const unsigned char* text, std::size_t size, std::size_t i) {
   const unsigned char c = text[i];
   if (c >= 0x20 && c < 0x7f) return 1;
+  if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f)) return 0;  // C0, DEL, and C1 as 8-bit bytes
   std::size_t length = 0;
   std::uint32_t code = 0;
   if (c >= 0xc2 && c <= 0xdf) length = 2, code = c & 0x1f;
   else if (c >= 0xe0 && c <= 0xef) length = 3, code = c & 0x0f;
   else if (c >= 0xf0 && c <= 0xf4) length = 4, code = c & 0x07;
-  else return 0;
-  if (i + length > size) return 0;
+  else return 1;
+  if (i + length > size) return 1;
   for (std::size_t k = 1; k < length; ++k) {
-    if ((text[i + k] & 0xc0) != 0x80) return 0;
+    if ((text[i + k] & 0xc0) != 0x80) return 1;  // not a sequence: the lead byte alone, then what follows
     code = (code << 6) | (text[i + k] & 0x3f);
   }
-  // Overlong forms, surrogates, past U+10FFFF and the C1 controls (a terminal may obey U+009B as CSI).
-  const std::uint32_t least = length == 2 ? 0x80 : (length == 3 ? 0x800 : 0x10000);
-  if (code < least || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff || code < 0xa0) return 0;
+  // The C1 controls written in UTF-8 (a terminal may obey U+009B as CSI).
+  if (code >= 0x80 && code <= 0x9f) return 0;
   return length;
 }
 
