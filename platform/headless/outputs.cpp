@@ -1,5 +1,4 @@
-// Where a run may write and how long it may go: the command line's limits, the outputs' safe opening, and
-// script text made safe for the terminal.
+// The runner's limits: where a run may write and how, how long it may go, what reaches the terminal.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
