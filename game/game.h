@@ -8,6 +8,7 @@
 #include "common/key_counters.h"
 #include "common/stage_file.h"
 #include "common/tiles.h"
+#include "common/working_folder.h"
 #include "game/maps/stage_maps.h"
 #include "game/play/play.h"
 #include "game/play/stand_still.h"
@@ -43,7 +44,7 @@ using play::PlayField;
 
 // ---- Save record ------------------------------------------------------------------------------------
 inline constexpr int kSaveFileBytes = 16;
-inline constexpr const char* kSaveFileName = "セーブデータ.pack";
+using ::kSaveFileName;
 
 struct SaveData {
   std::int32_t shotsLeft;

@@ -274,8 +274,9 @@ inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
 // reads the player's settings (volume, mute, full screen, window scale) from
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
-// (keys, F11, resizing the window) is written back at once; the options win over the file for this run and
-// are never written. Without this call no settings are read or written. Headless: ignored.
+// (keys, F11, resizing the window) is written back at once, keeping the file's other lines; the options win
+// over the file for this run and are never written. A file that could not be read or is read-only is never
+// written. Without this call no settings are read or written. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
 
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------

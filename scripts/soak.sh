@@ -60,7 +60,7 @@ one_run() {
   "$soakgen" "$program" "$run_seed" "$frames" 500 > "$work/soak.txt"
   local start=$SECONDS pid code
   ( cd "$work" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      exec "$replay" "$program" soak.txt > runner.log 2>&1 ) &
+      exec "$replay" --frame-cap $((frames + 1)) "$program" soak.txt > runner.log 2>&1 ) &
   pid=$!
   : > "$work/rss.txt"
   while kill -0 "$pid" 2>/dev/null; do

@@ -95,7 +95,7 @@ Line g_line;
 
 bool OpenEventFile(const char* path) {
   CloseEventFile();
-  g_file = std::fopen(path, "wb");
+  g_file = OpenOutputFile(path);
   if (g_file == nullptr) return false;
   std::setvbuf(g_file, g_fileBuffer, _IOFBF, sizeof g_fileBuffer);
   return true;

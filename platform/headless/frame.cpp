@@ -34,15 +34,19 @@ bool WritePng(const char* path) {
       row[3 * x + 2] = static_cast<std::uint8_t>(p);
     }
   }
-  const bool ok = IMG_SavePNG(surface, path) == 0;
+  std::FILE* file = OpenOutputFile(path);
+  SDL_RWops* out = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+  if (out == nullptr && file != nullptr) std::fclose(file);
+  const bool ok = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
   SDL_FreeSurface(surface);
   return ok;
 }
 
 void WriteDump(const FrameOutput& out, int frame) {
-  std::FILE* f = std::fopen(out.path.c_str(), "wb");
+  std::FILE* f = OpenOutputFile(out.path.c_str());
   if (f == nullptr) {
-    std::fprintf(stderr, "nubera-replay: cannot write the dump %s\n", out.path.c_str());
+    std::fprintf(stderr, "nubera-replay: cannot write the dump %s\n",
+                 HeadlessPrintable(out.path.data(), out.path.size()).c_str());
     return;
   }
   if (g_run.dumpWriter != nullptr) {
@@ -117,7 +121,8 @@ void WriteFrameOutputs(int frame) {
   for (FrameOutput& shot : g_script.shots) {
     if (shot.frame != frame || shot.written) continue;
     if (!WritePng(shot.path.c_str()))
-      std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n", shot.path.c_str());
+      std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n",
+                   HeadlessPrintable(shot.path.data(), shot.path.size()).c_str());
     shot.written = true;  // reached; a failed write has been reported above
   }
   for (FrameOutput& dump : g_script.dumps) {
@@ -206,8 +211,13 @@ int ProcessMessage() {
     g_run.closed = true;
     return 1;
   }
-  if (ended >= kFrameCap && g_script.closeFrame < 0) {
-    std::fprintf(stderr, "nubera-replay: no close line and the program still runs after frame %d\n", kFrameCap);
+  // A close past the cap does not lift it: no script runs for ever.
+  if (ended >= g_limits.frameCap) {
+    if (g_script.closeFrame < 0) {
+      std::fprintf(stderr, "nubera-replay: no close line and the program still runs after frame %d\n", ended);
+    } else {
+      std::fprintf(stderr, "nubera-replay: the program still runs after frame %d, the most a run may last\n", ended);
+    }
     std::fflush(stderr);
     std::exit(HeadlessFinish(kFrameCapExitCode));
   }
@@ -257,7 +267,12 @@ int GetTickMs() {
     const std::size_t count = g_run.tickEnd - g_run.tickFirst;
     const std::size_t i = g_run.tickCalls < count ? g_run.tickCalls : count - 1;
     ++g_run.tickCalls;
-    return static_cast<int>(g_script.ticks[g_run.tickFirst + i].value);
+    const std::uint32_t value = g_script.ticks[g_run.tickFirst + i].value;
+    if (g_run.tickCalls == count) g_run.tickWaitMark = g_run.waitMs;
+    // Past the frame's values the clock stays at the last one, except that waits still move it: a wait
+    // polling for a time the values never reach would otherwise hold the run for good.
+    if (g_run.tickCalls <= count) return static_cast<int>(value);
+    return static_cast<int>(value + static_cast<std::uint32_t>(g_run.waitMs - g_run.tickWaitMark));
   }
   // floor(flips * 1000 / 60): flips stay below 2^40 in any run, so the product cannot overflow.
   const std::int64_t ms = g_run.baseMs + g_run.flips * 1000 / 60 + g_run.waitMs;
@@ -276,12 +291,12 @@ int HeadlessFinish(int exitCode) {
   for (const FrameOutput& shot : g_script.shots) {
     if (!shot.written)
       std::fprintf(stderr, "nubera-replay: screenshot %s not written: the run ended in frame %d\n",
-                   shot.path.c_str(), g_run.frame);
+                   HeadlessPrintable(shot.path.data(), shot.path.size()).c_str(), g_run.frame);
   }
   for (const FrameOutput& dump : g_script.dumps) {
     if (!dump.written)
-      std::fprintf(stderr, "nubera-replay: dump %s not written: the run ended in frame %d\n", dump.path.c_str(),
-                   g_run.frame);
+      std::fprintf(stderr, "nubera-replay: dump %s not written: the run ended in frame %d\n",
+                   HeadlessPrintable(dump.path.data(), dump.path.size()).c_str(), g_run.frame);
   }
   return exitCode;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
@@ -12,6 +13,25 @@
 // Called by nubera-replay before the program starts: reads and checks a replay script whole. On a malformed
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
+
+// Called by nubera-replay before HeadlessLoadScript (the setting outlives every reset): with `confined`, the
+// script's `shot`, `dump` and `events` files must lie inside the current folder (a relative path with no
+// `..`, opened without following a link on the way), and a script that names one elsewhere is refused.
+// Unit tests that never call it may write anywhere.
+void HeadlessConfineOutputs(bool confined);
+
+// Called by nubera-replay before the program starts (the setting outlives every reset): the last frame a
+// run may reach, 100000 unless the command line raises it; past it the run ends with exit code 3, whatever
+// the script's `close` says.
+void HeadlessSetFrameCap(int frames);
+// The frame of the loaded script's `close`, -1 without one: nubera-replay --frames refuses a recording that
+// closes past the cap.
+int HeadlessScriptCloseFrame();
+
+// Text from a script (a line, a file name) made safe for a terminal: the bytes of control characters (C0, DEL,
+// C1 as 8-bit bytes or in UTF-8) are shown as \xNN, the rest as it is. Used for every message that quotes the
+// script.
+std::string HeadlessPrintable(const char* text, std::size_t size);
 
 // The program's dump writer, set by nubera-replay: the backend calls it for every `dump` line of the script.
 void HeadlessSetDumpWriter(DumpWriter writer);

@@ -12,7 +12,7 @@
 
 namespace headless_detail {
 
-// A run without a close line ends after this frame, with this exit code.
+// A run ends after this frame at the latest (unless the command line raises it), with this exit code.
 inline constexpr int kFrameCap = 100000;
 inline constexpr int kFrameCapExitCode = 3;
 // Exit code of every failure of the runner itself (script, rand queue).
@@ -88,6 +88,7 @@ struct Run {
   // Script::ticks[tickFirst..tickEnd), and tickCalls of them have been read. tickFrame -1: not looked up yet.
   int tickFrame = -1;
   std::size_t tickFirst, tickEnd, tickCalls;
+  std::int64_t tickWaitMark;  // waitMs when the frame's last value was read
   std::uint8_t keys[256];
   int mouseX, mouseY, mouseButtons;
   bool padAttached;  // a pulled-out pad holds nothing: detaching clears the buttons and axes
@@ -108,6 +109,20 @@ struct Run {
 
 extern Script g_script;
 extern Run g_run;
+
+// What the command line allows every run of the process; no reset touches it.
+struct Limits {
+  bool confined = false;  // outputs only inside the current folder
+  int frameCap = kFrameCap;
+};
+extern Limits g_limits;
+
+// A `shot`, `dump` or `events` name the run may write: under confinement a relative path without `..`.
+bool OutputNameAllowed(const std::string& path);
+// Creates (or empties) an output file for writing. Under confinement every folder on the way and the file
+// itself are opened without following links, and only a regular file is written; never blocks on a FIFO.
+// nullptr (errno set) when it cannot be.
+std::FILE* OpenOutputFile(const char* path);
 
 // Back to the state of a fresh process; drops the script and closes the event file.
 void ResetAll();

@@ -317,12 +317,16 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     int frame = 0;
     if (n != 3 || !ParseFrame(w[1], frame) || w[2].text.empty())
       return p.reason = cmd == "shot" ? "expected: shot F FILE.png" : "expected: dump F FILE.json", false;
+    if (!OutputNameAllowed(w[2].text))
+      return p.reason = "outputs are named inside the current folder (a relative path without ..)", false;
     (cmd == "shot" ? p.script.shots : p.script.dumps).push_back({frame, w[2].text, false});
     return true;
   }
   if (cmd == "events") {
     if (n != 2 || w[1].text.empty()) return p.reason = "expected: events FILE.jsonl", false;
     if (p.eventsSeen) return p.reason = "events given twice", false;
+    if (!OutputNameAllowed(w[1].text))
+      return p.reason = "outputs are named inside the current folder (a relative path without ..)", false;
     p.eventsSeen = true;
     p.script.eventsPath = w[1].text;
     return true;
@@ -343,9 +347,11 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
 void FormatError(char* error, int errorSize, const char* path, int lineNumber, const char* reason,
                  std::string_view line) {
   if (error == nullptr || errorSize <= 0) return;
-  const int shown = static_cast<int>(std::min<std::size_t>(line.size(), 200));
-  std::snprintf(error, static_cast<std::size_t>(errorSize), "%s:%d: %s: %.*s", path, lineNumber, reason, shown,
-                line.data());
+  // The line may hold terminal escapes; under --play stderr is the player's terminal.
+  const std::string shown = HeadlessPrintable(line.data(), std::min<std::size_t>(line.size(), 200));
+  const std::string where = HeadlessPrintable(path, std::strlen(path));
+  std::snprintf(error, static_cast<std::size_t>(errorSize), "%s:%d: %s: %s", where.c_str(), lineNumber, reason,
+                shown.c_str());
 }
 
 }  // namespace
@@ -358,8 +364,8 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   std::FILE* in = std::fopen(path, "rb");
   if (in == nullptr) {
     if (error != nullptr && errorSize > 0)
-      std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot open the script: %s", path,
-                    std::strerror(errno));
+      std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot open the script: %s",
+                    HeadlessPrintable(path, std::strlen(path)).c_str(), std::strerror(errno));
     return false;
   }
   Parser parser{g_script, 1, false, false, false, false, nullptr};
@@ -420,8 +426,10 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   if (!g_script.eventsPath.empty()) {
     if (!OpenEventFile(g_script.eventsPath.c_str())) {
       if (error != nullptr && errorSize > 0)
-        std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot create the event log %s: %s", path,
-                      g_script.eventsPath.c_str(), std::strerror(errno));
+        std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot create the event log %s: %s",
+                      HeadlessPrintable(path, std::strlen(path)).c_str(),
+                      HeadlessPrintable(g_script.eventsPath.data(), g_script.eventsPath.size()).c_str(),
+                      std::strerror(errno));
       ResetAll();
       return false;
     }

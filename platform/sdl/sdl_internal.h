@@ -60,6 +60,13 @@ struct Settings {
 bool ParseSettings(const char* text, int size, Settings& out, int* badLine);
 // The file's text for these settings; returns its length (less than size), or -1 when it does not fit.
 int FormatSettings(const Settings& settings, char* out, int size);
+// The settings file's largest size: a longer one is not read, nor ever replaced.
+inline constexpr int kMaxSettingsBytes = 4096;
+// The text to write over a settings file that read as `old` (oldSize bytes, 0: no file): every line of it
+// kept as it was (comments, sections, keys of other versions), the lines of the keys FormatSettings writes
+// given the new values, and those keys it lacks added at its end. Returns the length (less than size), or -1
+// when it does not fit. Called by WriteSettings; allocates nothing.
+int MergeSettings(const char* old, int oldSize, const Settings& settings, char* out, int size);
 
 // The first window's scale: the one asked for, else the remembered one when the window with its frame fits
 // the usable desktop, else the largest that fits (at least 1). Frame sizes in pixels; all at most kMaxWindowScale.
@@ -92,6 +99,7 @@ struct SdlState {
   bool initialized = false;
   bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
+  int folderLockFd = -1;  // the working folder, held under flock while the program runs
 
   SDL_Window* window = nullptr;
   SDL_Surface* shownSurface = nullptr;  // wraps `shown`, for the converting blit on unusual window formats
@@ -130,6 +138,12 @@ struct SdlState {
   StartOptions options;
   bool settingsFile = false;     // SetStartOptions was called: settings are read and written
   bool settingsWriteFailed = false;
+  // The file could not be read (no permission, not a regular file, too long) or may not be written: it is
+  // never replaced, so nothing of the player's is lost.
+  bool settingsKeptAsIs = false;
+  bool settingsReadOnly = false;  // said once, at the first change
+  char settingsText[kMaxSettingsBytes + 1] = {};  // the file as last read or written, merged into at a change
+  int settingsTextSize = 0;
   Settings stored;
   int volume = kVolumeMax;
   int muted = 0;

@@ -4,6 +4,10 @@
 // private, else the user's own state folder ($XDG_STATE_HOME, or ~/.local/state, then nubera-shooter/). A
 // shared folder such as /tmp would let anyone who makes the file first keep the player out. Folders are
 // walked one name at a time, so a path of any length works.
+//
+// Where that lock lives follows the environment, so two starts with different environments would not meet
+// there. The working folder itself is locked too (flock on the folder, no file made in it): whatever the
+// environment holds, two programs never run at once on one save file and stage folder.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -129,6 +133,20 @@ bool TakeInstanceLock() {
     close(fd);
     return false;
   }
+  // Only a folder lock that another program holds refuses the start: a file system without flock on
+  // folders leaves the user-wide lock alone in charge.
+  const int work = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (work >= 0 && flock(work, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    close(work);
+    if (held) {
+      Complain("the game or the editor is already running", "in this working folder");
+      close(fd);
+      return false;
+    }
+  } else if (work >= 0) {
+    State().folderLockFd = work;
+  }
   State().lockFd = fd;
   return true;
 }
@@ -138,6 +156,10 @@ void ReleaseInstanceLock() {
   if (s.lockFd >= 0) {
     close(s.lockFd);
     s.lockFd = -1;
+  }
+  if (s.folderLockFd >= 0) {
+    close(s.folderLockFd);
+    s.folderLockFd = -1;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/binary_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -17,7 +18,6 @@ namespace sdl_detail {
 
 namespace {
 
-constexpr int kMaxSettingsBytes = 4096;
 constexpr const char* kFolderName = "nubera-shooter";
 constexpr const char* kFileName = "settings.ini";
 
@@ -71,17 +71,6 @@ bool MakeFolders(char* path) {
   }
 }
 
-bool WriteAll(int fd, const char* data, int size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, static_cast<std::size_t>(size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<int>(n);
-  }
-  return true;
-}
-
 // Where the settings live; false when there is nowhere (no absolute XDG_CONFIG_HOME and no HOME).
 bool FindSettingsPath(SdlState& s) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -132,63 +121,131 @@ int FormatSettings(const Settings& s, char* out, int size) {
   return n >= 0 && n < size ? n : -1;
 }
 
+int MergeSettings(const char* old, int oldSize, const Settings& settings, char* out, int size) {
+  char fresh[512];
+  const int freshSize = FormatSettings(settings, fresh, sizeof fresh);
+  if (freshSize < 0) return -1;
+  if (oldSize <= 0) {
+    if (freshSize >= size) return -1;
+    std::memcpy(out, fresh, static_cast<std::size_t>(freshSize) + 1);
+    return freshSize;
+  }
+  // The keys FormatSettings writes, as byte ranges of `fresh`: whole lines, key before '='.
+  constexpr int kMaxKeys = 16;
+  const char* lineStart[kMaxKeys];
+  int lineLength[kMaxKeys], keyLength[kMaxKeys];
+  bool used[kMaxKeys] = {};
+  int keys = 0;
+  for (const char* p = fresh; p < fresh + freshSize && keys < kMaxKeys;) {
+    const char* e = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fresh + freshSize - p)));
+    if (e == nullptr) e = fresh + freshSize;
+    const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(e - p)));
+    if (eq != nullptr && *p != '#' && *p != ';' && *p != '[') {
+      lineStart[keys] = p;
+      lineLength[keys] = static_cast<int>(e - p);
+      keyLength[keys] = static_cast<int>(eq - p);
+      ++keys;
+    }
+    p = e + 1;
+  }
+  int n = 0;
+  auto put = [&](const char* bytes, int count) {
+    if (n < 0 || n + count >= size) return void(n = -1);
+    std::memcpy(out + n, bytes, static_cast<std::size_t>(count));
+    n += count;
+  };
+  const char* end = old + oldSize;
+  for (const char* p = old; p < end && n >= 0;) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* next = lineEnd == nullptr ? end : lineEnd + 1;
+    if (lineEnd == nullptr) lineEnd = end;
+    const char* key = p;
+    while (key < lineEnd && IsBlank(*key)) ++key;
+    const char* eq = static_cast<const char*>(std::memchr(key, '=', static_cast<std::size_t>(lineEnd - key)));
+    const char* keyEnd = eq;
+    while (keyEnd != nullptr && keyEnd > key && IsBlank(keyEnd[-1])) --keyEnd;
+    int match = -1;
+    for (int k = 0; eq != nullptr && k < keys && match < 0; ++k) {
+      if (keyEnd - key == keyLength[k] && std::memcmp(key, lineStart[k], static_cast<std::size_t>(keyLength[k])) == 0)
+        match = k;
+    }
+    if (match < 0) {
+      put(p, static_cast<int>(next - p));
+    } else {
+      // The line's own ending (CRLF or none at the file's end) is kept.
+      const bool crlf = lineEnd > p && lineEnd < end && lineEnd[-1] == '\r';
+      put(lineStart[match], lineLength[match]);
+      if (crlf) put("\r", 1);
+      if (lineEnd < end) put("\n", 1);
+      used[match] = true;
+    }
+    p = next;
+  }
+  if (n > 0 && out[n - 1] != '\n') put("\n", 1);
+  for (int k = 0; k < keys && n >= 0; ++k) {
+    if (used[k]) continue;
+    put(lineStart[k], lineLength[k]);
+    put("\n", 1);
+  }
+  if (n < 0) return -1;
+  out[n] = '\0';
+  return n;
+}
+
 void ReadSettings() {
   SdlState& s = State();
   s.stored = Settings{};
+  s.settingsTextSize = 0;
+  s.settingsKeptAsIs = false;
+  s.settingsReadOnly = false;
   if (!s.settingsFile || !FindSettingsPath(s)) {
     s.settingsFile = false;
     return;
   }
-  const int fd = open(s.settingsPath, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) Complain("settings not read, defaults used", s.settingsPath);
+  // Regular files only, opened without blocking: a FIFO in its place cannot hold the start.
+  BinaryReadError error = BinaryReadError::kNone;
+  const long size = ReadBinaryFile(s.settingsPath, s.settingsText, kMaxSettingsBytes + 1, &error);
+  if (size < 0 && error == BinaryReadError::kMissing) return;
+  if (size < 0 || size > kMaxSettingsBytes) {
+    // What cannot be read is the player's all the same: it is never written over.
+    s.settingsKeptAsIs = true;
+    Complain(size < 0 ? "settings not read, defaults used; the file is left as it is"
+                      : "settings file longer than 4096 bytes, defaults used; the file is left as it is",
+             s.settingsPath);
     return;
   }
-  static char text[kMaxSettingsBytes + 1];
-  int size = 0;
-  bool readFailed = false;
-  while (size <= kMaxSettingsBytes) {
-    const ssize_t n = read(fd, text + size, static_cast<std::size_t>(kMaxSettingsBytes + 1 - size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) readFailed = true;
-    if (n <= 0) break;
-    size += static_cast<int>(n);
-  }
-  close(fd);
+  // A file the player made read-only stays as it is: its settings are used, changes last for this run.
+  struct stat st;
+  s.settingsReadOnly = stat(s.settingsPath, &st) == 0 &&
+                       ((st.st_mode & S_IWUSR) == 0 || faccessat(AT_FDCWD, s.settingsPath, W_OK, AT_EACCESS) != 0);
   int badLine = 0;
   Settings parsed;
-  if (readFailed || size > kMaxSettingsBytes || !ParseSettings(text, size, parsed, &badLine)) {
+  if (!ParseSettings(s.settingsText, static_cast<int>(size), parsed, &badLine)) {
     char detail[1200];
-    if (badLine > 0) {
-      std::snprintf(detail, sizeof detail, "%s, line %d", s.settingsPath, badLine);
-    } else {
-      std::snprintf(detail, sizeof detail, "%s", s.settingsPath);
-    }
+    std::snprintf(detail, sizeof detail, "%s, line %d", s.settingsPath, badLine);
     Complain("settings file damaged, defaults used", detail);
-    return;
+    return;  // replaced whole at the next change: none of it was taken
   }
+  s.settingsTextSize = static_cast<int>(size);
   s.stored = parsed;
 }
 
 void WriteSettings() {
   SdlState& s = State();
-  if (!s.settingsFile) return;
-  char text[512];
-  const int size = FormatSettings(s.stored, text, sizeof text);
-  char temp[sizeof s.settingsPath + 8];
-  const int n = std::snprintf(temp, sizeof temp, "%s.new", s.settingsPath);
-  bool ok = size > 0 && n > 0 && n < static_cast<int>(sizeof temp) && MakeFolders(s.settingsDir);
+  if (!s.settingsFile || s.settingsKeptAsIs) return;
+  if (s.settingsReadOnly) {
+    if (!s.settingsWriteFailed) Complain("settings not saved: the file is read-only", s.settingsPath);
+    s.settingsWriteFailed = true;
+    return;
+  }
+  static char text[kMaxSettingsBytes + 1];
+  const int size = MergeSettings(s.settingsText, s.settingsTextSize, s.stored, text, sizeof text);
+  // Written as the save file is: a fresh file of an unguessable name, never through a link, flushed and renamed
+  // over the old one, so a crash or a full disk leaves the old one whole.
+  const bool ok = size > 0 && MakeFolders(s.settingsDir) && WriteBinaryFileAtomic(s.settingsPath, text, size);
   if (ok) {
-    // Written beside the old file and renamed over it: a crash or a full disk leaves the old one whole. The
-    // game and the editor never run at once, so the temporary name is the programs' own.
-    const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ok = fd >= 0;
-    if (ok) {
-      ok = WriteAll(fd, text, size) && fsync(fd) == 0;
-      ok = close(fd) == 0 && ok;
-      ok = ok && rename(temp, s.settingsPath) == 0;
-      if (!ok) unlink(temp);
-    }
+    std::memcpy(s.settingsText, text, static_cast<std::size_t>(size));
+    s.settingsTextSize = size;
   }
   if (!ok && !s.settingsWriteFailed) {
     s.settingsWriteFailed = true;  // said once: every later change would fail the same way

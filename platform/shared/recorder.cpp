@@ -1,6 +1,10 @@
 // The recorder: every write goes through stdio streams on buffers of its own, made when it starts.
 #include "platform/shared/recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +30,7 @@ struct KeyedHash {
 struct Recorder {
   bool active = false;
   bool failed = false;  // said once; nothing more is written
+  bool scriptMade = false;  // FILE holds what was recorded: a write that fails leaves it marked incomplete
   char path[kPathCapacity] = {};
   char sidePath[kPathCapacity + 8] = {};
   std::FILE* script = nullptr;
@@ -52,13 +57,60 @@ struct Recorder {
 
 Recorder g_rec;
 
+// The suffix that marks a script the recorder could not write whole: it would replay as another session.
+constexpr const char* kIncompleteSuffix = ".incomplete";
+
+// FILE made incomplete by a failed write becomes FILE.incomplete, so no cut script passes for a recording;
+// where even the rename fails it is removed. Returns what the message says of it.
+const char* MarkIncomplete() {
+  char marked[kPathCapacity + 16];
+  const int n = std::snprintf(marked, sizeof marked, "%s%s", g_rec.path, kIncompleteSuffix);
+  if (n > 0 && n < static_cast<int>(sizeof marked) && std::rename(g_rec.path, marked) == 0) {
+    return "; what was recorded is kept as FILE.incomplete, not a script to replay";
+  }
+  std::remove(g_rec.path);
+  return "; the incomplete script is removed";
+}
+
 void Fail(const char* what) {
   if (g_rec.failed) return;
+  const int error = errno != 0 ? errno : EIO;
   g_rec.failed = true;
   g_rec.active = false;
-  std::fprintf(stderr, "nubera platform: recording stopped, %s: %s: %s\n", what, g_rec.path,
-               std::strerror(errno != 0 ? errno : EIO));
+  const char* fate = g_rec.scriptMade ? MarkIncomplete() : "";
+  g_rec.scriptMade = false;
+  std::fprintf(stderr, "nubera platform: recording stopped, %s: %s: %s%s\n", what, g_rec.path, std::strerror(error),
+               fate);
   std::fflush(stderr);
+}
+
+// A recording file made new for writing. What is already at the name must be a regular file: a link (another
+// user's, planted in /tmp), a FIFO (never waited for) or a device is refused, errno saying why.
+std::FILE* CreateFile(const char* path, const char* mode) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || ftruncate(fd, 0) != 0) {
+    const int error = regular ? errno : EINVAL;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, mode);
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+// True when nothing but a regular file (or nothing) is at the name: checked for all three files before any
+// is made, so a refused one leaves no other behind.
+bool RegularOrAbsent(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT;
+  if (S_ISREG(st.st_mode)) return true;
+  errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+  return false;
 }
 
 void CloseQuietly(std::FILE*& f) {
@@ -156,18 +208,30 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
     return false;
   }
   std::memcpy(r.path, path, std::strlen(path) + 1);
+  r.scriptMade = false;
   errno = 0;
-  r.script = std::fopen(path, "w");
+  const char* refused = !RegularOrAbsent(path) ? "" : !SidePath(".trail") || !RegularOrAbsent(r.sidePath) ? ".trail"
+                        : !SidePath(".json") || !RegularOrAbsent(r.sidePath)                             ? ".json"
+                                                                                                         : nullptr;
+  if (refused != nullptr) {
+    char what[96];
+    std::snprintf(what, sizeof what, "FILE%s is not a regular file (a link, a FIFO or a device is never written)",
+                  refused);
+    Fail(what);
+    return false;
+  }
+  r.script = CreateFile(path, "w");
   if (r.script == nullptr) {
     Fail("cannot create the script");
     return false;
   }
   std::setvbuf(r.script, r.scriptBuffer, _IOFBF, sizeof r.scriptBuffer);
-  r.trail = SidePath(".trail") ? std::fopen(r.sidePath, "w") : nullptr;
+  r.trail = SidePath(".trail") ? CreateFile(r.sidePath, "w") : nullptr;
   r.dump = fmemopen(r.dumpText, sizeof r.dumpText, "w");
   if (r.trail == nullptr || r.dump == nullptr) {
     Fail(r.trail == nullptr ? "cannot create the trail" : "no memory for the dump");
     CloseQuietly(r.script);
+    std::remove(r.path);  // only its head was to be written: no empty script is left to pass for one
     CloseQuietly(r.trail);
     CloseQuietly(r.dump);
     return false;
@@ -189,6 +253,7 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                "seed %llu\nclock %d\n",
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
   r.active = true;
+  r.scriptMade = true;
   return true;
 }
 
@@ -290,7 +355,7 @@ void Finish() {
   }
   if (r.active && r.dumpedFrame >= 0) {
     errno = 0;
-    std::FILE* out = SidePath(".json") ? std::fopen(r.sidePath, "wb") : nullptr;
+    std::FILE* out = SidePath(".json") ? CreateFile(r.sidePath, "wb") : nullptr;
     const bool ok = out != nullptr &&
                     std::fwrite(r.dumpText, 1, static_cast<std::size_t>(r.dumpLength), out) ==
                         static_cast<std::size_t>(r.dumpLength);
@@ -303,6 +368,7 @@ void Finish() {
   r.trail = nullptr;
   CloseQuietly(r.dump);
   r.active = false;
+  r.scriptMade = false;
 }
 
 int SplitMembers(const char* text, int length, Member* members, int max) {

@@ -5,7 +5,8 @@
 // read of the millisecond clock, LineInput and Question for the dialogs' answers, EndFrame at every frame's
 // end, Close when the window was closed, Finish at the end. Nothing here touches SDL, so the tests run it
 // directly. Once started it allocates nothing. A file that cannot be written is said once on stderr and
-// the recording stops; the program goes on.
+// the recording stops; the program goes on. A link, FIFO or device at any of the three names is never
+// written; a script cut by a failed write is renamed FILE.incomplete.
 //
 // What it writes next to FILE:
 //   FILE        the script: `seed`, `clock`, input lines under `at F`, `text`/`cancel`/`answer` answers,
@@ -36,7 +37,8 @@ struct InputState {
 InputState StartingInput();
 
 // Opens FILE and writes the script's head. `program` is "game" or "editor" (named in a comment). False
-// (said on stderr) when FILE cannot be created.
+// (said on stderr) when FILE cannot be created, or something other than a regular file is at FILE,
+// FILE.trail or FILE.json.
 bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer);
 bool Active();
 // The input of `frame` (1 and on), as the program will read it: the lines of what changed since the last.

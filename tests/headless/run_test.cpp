@@ -103,9 +103,10 @@ TEST_F(RunTest, WithoutCloseTheRunStopsAfterTheFrameCap) {
   EXPECT_EQ(lines.back(), R"({"frame":100000,"type":"exit","code":3})");
 }
 
-TEST_F(RunTest, CloseBeyondTheCapIsHonoured) {
-  Load("close 100002\n");
-  EXPECT_EQ(RunBareLoop(), 100002);
+// A close past the cap does not lift it: the run ends at the cap as without one.
+TEST_F(RunTest, CloseBeyondTheCapDoesNotLiftIt) {
+  Load("events {d}/e.jsonl\nclose 100002\n");
+  EXPECT_EXIT(RunBareLoop(), ::testing::ExitedWithCode(3), "after frame 100000");
 }
 
 TEST_F(RunTest, InputLinesTakeEffectFromTheirFrame) {

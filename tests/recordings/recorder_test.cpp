@@ -1,6 +1,12 @@
 // The recorder's own pieces: what it writes reads back through the replay runner's script reader as the
 // session it saw, a file that cannot be written is said once, and recording frames allocates nothing.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,11 +183,12 @@ TEST(Recorder, AFileThatCannotBeWrittenIsSaidOnce) {
     const char* path;
     bool starts;  // the file opens; the writes fail later
   };
-  // A full disk: the script is a link to /dev/full, the files beside it are ordinary.
+  // A link to /dev/full as the script: a link is never written through, so the recording does not start. (A
+  // full disk met while recording: AWriteThatFailsMarksTheRecordingIncomplete.)
   const std::string full = TempPath("full.rec");
   fs::remove(full);
   fs::create_symlink("/dev/full", full);
-  const Case cases[] = {{"/nonexistent-folder/session.rec", false}, {full.c_str(), true}};
+  const Case cases[] = {{"/nonexistent-folder/session.rec", false}, {full.c_str(), false}};
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const bool started = recording::Start(c.path, "editor", 1, 0, SmallDump);
@@ -198,6 +205,70 @@ TEST(Recorder, AFileThatCannotBeWrittenIsSaidOnce) {
     EXPECT_NE(err.find(c.path), std::string::npos) << err;
     EXPECT_EQ(err.find("recording stopped"), err.rfind("recording stopped")) << "said more than once: " << err;
   }
+}
+
+// What is already at FILE, FILE.trail or FILE.json must be a regular file: a link (another user's, in /tmp), a
+// FIFO (it would hold the program at its end) or a device is refused with one message, and nothing is made.
+TEST(Recorder, ALinkAFifoOrADeviceIsNeverWritten) {
+  const std::string victim = TempPath("victim.txt");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void(const std::string&)> plant;
+  };
+  const auto base = [](const char* name) {
+    const std::string path = TempPath(name);
+    for (const char* suffix : {"", ".trail", ".json", ".incomplete"}) fs::remove(path + suffix);
+    return path;
+  };
+  const Case cases[] = {
+      {"a link as FILE.trail", base("link.rec"), [&](const std::string& p) { fs::create_symlink(victim, p + ".trail"); }},
+      {"a link as FILE", base("link2.rec"), [&](const std::string& p) { fs::create_symlink(victim, p); }},
+      {"a FIFO as FILE.json", base("fifo.rec"), [](const std::string& p) { mkfifo((p + ".json").c_str(), 0600); }},
+      {"a device", "/dev/full", [](const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(victim, std::ios::trunc) << "the player's own\n";
+    c.plant(c.path);
+    const bool trailWasThere = fs::exists(fs::symlink_status(c.path + ".trail"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recording::Start(c.path.c_str(), "game", 1, 0, SmallDump)) << c.what;
+    recording::EndFrame(0);
+    recording::Finish();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadText(victim), "the player's own\n") << c.what;
+    EXPECT_EQ(err.find("recording stopped"), err.rfind("recording stopped")) << c.what << ": " << err;
+    EXPECT_NE(err.find("recording stopped"), std::string::npos) << c.what;
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.path + ".trail")), trailWasThere) << c.what << ": a trail was made";
+  }
+}
+
+// A write that fails in the middle (a full disk; here the file size limit) leaves no script that looks whole:
+// what was written is kept as FILE.incomplete, and the message says so.
+TEST(Recorder, AWriteThatFailsMarksTheRecordingIncomplete) {
+  const std::string path = TempPath("cut.rec");
+  for (const char* suffix : {"", ".trail", ".json", ".incomplete"}) fs::remove(path + suffix);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_TRUE(recording::Start(path.c_str(), "game", 1, 0, SmallDump));
+  rlimit small = saved;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::internal::CaptureStderr();
+  for (int f = 0; f < 400 && recording::Active(); ++f) {
+    for (int t = 0; t < 5; ++t) recording::ClockRead(1000000 + f * 17 + t);
+    recording::EndFrame(f);
+  }
+  recording::Finish();
+  const std::string err = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(fs::exists(path)) << "a cut script is left under the recording's name";
+  ASSERT_TRUE(fs::exists(path + ".incomplete")) << err;
+  EXPECT_GT(fs::file_size(path + ".incomplete"), 0u);
+  EXPECT_NE(err.find("incomplete"), std::string::npos) << err;
+  EXPECT_EQ(err.find("recording stopped"), err.rfind("recording stopped")) << err;
 }
 
 // Frames of a recording allocate nothing once it has started, with the game's own dump of a full field.

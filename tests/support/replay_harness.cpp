@@ -47,6 +47,22 @@ bool HasEventsLine(const std::string& script) {
   return false;
 }
 
+// True when a `shot`, `dump` or `events` line names a file by an absolute path: such a test keeps an output
+// outside its working folder (a full or read-only one), which the runner allows only when asked.
+bool NamesOutsideOutput(const std::string& script) {
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string command, word, last;
+    words >> command;
+    if (command != "shot" && command != "dump" && command != "events") continue;
+    while (words >> word) last = word;
+    if (!last.empty() && last[0] == '/') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string MakeWorkDir(bool withAssets, bool withStageFolder) {
@@ -79,6 +95,13 @@ std::string MakeWorkDir(bool withAssets, bool withStageFolder) {
 }
 
 ReplayRun RunReplay(const std::string& program, const std::string& script, const std::string& workDir) {
+  std::vector<std::string> options;
+  if (NamesOutsideOutput(script)) options.push_back("--outputs-anywhere");
+  return RunReplayWith(options, program, script, workDir);
+}
+
+ReplayRun RunReplayWith(const std::vector<std::string>& options, const std::string& program,
+                        const std::string& script, const std::string& workDir) {
   ReplayRun run;
   run.workDir = workDir;
   // The events line goes last so the script's own line numbers stay those of the file.
@@ -96,6 +119,13 @@ ReplayRun RunReplay(const std::string& program, const std::string& script, const
   std::error_code ec;
   fs::remove(workDir + "/events.jsonl", ec);
 
+  std::vector<std::string> args = {NUBERA_REPLAY_BIN};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(program);
+  args.push_back("script.txt");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -106,7 +136,7 @@ ReplayRun RunReplay(const std::string& program, const std::string& script, const
     dup2(fd, 1);
     dup2(fd, 2);
     close(fd);
-    execl(NUBERA_REPLAY_BIN, NUBERA_REPLAY_BIN, program.c_str(), "script.txt", static_cast<char*>(nullptr));
+    execv(NUBERA_REPLAY_BIN, argv.data());
     _exit(127);
   }
   if (pid < 0) {

@@ -20,8 +20,12 @@ struct ReplayRun {
 // withStageFolder: an empty エディタデータ folder is made.
 std::string MakeWorkDir(bool withAssets = true, bool withStageFolder = true);
 
-// Writes `script` to the folder and runs `nubera-replay <program> script`. Adds "events events.jsonl" itself.
+// Writes `script` to the folder and runs `nubera-replay <program> script`. Adds "events events.jsonl" itself. A
+// script that keeps an output outside the folder (an absolute path) runs with --outputs-anywhere.
 ReplayRun RunReplay(const std::string& program, const std::string& script, const std::string& workDir);
+// The same with the runner's options before the program's name, exactly as given.
+ReplayRun RunReplayWith(const std::vector<std::string>& options, const std::string& program,
+                        const std::string& script, const std::string& workDir);
 
 // A dump or any JSON file the run wrote, relative to its folder.
 nlohmann::json ReadJsonFile(const std::string& workDir, const std::string& name);
