@@ -6,6 +6,7 @@
 
 #include "common/binary_file.h"
 #include "common/stage_folder.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
@@ -17,7 +18,7 @@ TestPlay g_test;
 namespace {
 
 constexpr int kSoundBuffers = 3;  // as the game loads them
-constexpr const char* kQuitCaption = "終了";
+constexpr ui::TextId kQuitCaption = ui::TextId::kCaptionQuit;
 
 // The test button, in the toolbar's own look: a raised face lit from the top left, dark lettering.
 constexpr Color kTestButtonFace = 0x48AE4C;
@@ -194,12 +195,12 @@ void RunGridPass() {
 }
 
 void DrawSelection() {
-  DrawText(455, 250, "選択中：", g_editor.white, 0);
+  DrawText(455, 250, ui::Text(ui::TextId::kSelectedLabel), g_editor.white, 0);
   DrawCode(525, 245, g_editor.selectedCode);
 }
 
 void DrawModeText() {
-  const char* text = g_editor.mode == EditMode::kAdd ? "現在のモード：追加" : "現在のモード：消す";
+  const char* text = g_editor.mode == EditMode::kAdd ? ui::Text(ui::TextId::kModeAdd) : ui::Text(ui::TextId::kModeErase);
   DrawText(455, 45, text, g_editor.white, 0);
 }
 
@@ -226,7 +227,7 @@ void DrawTestButton() {
   DrawBox(r.left, r.top, r.right, r.bottom, kTestButtonShade, 1);
   DrawBox(r.left, r.top, r.right - 1, r.bottom - 1, kTestButtonLight, 1);
   DrawBox(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kTestButtonFace, 1);
-  DrawText(r.left + 11, r.top + 3, "テスト", kTestButtonInk, 0);
+  DrawText(r.left + 11, r.top + 3, ui::Text(ui::TextId::kTestButton), kTestButtonInk, 0);
 }
 
 // Escape ends the editor whenever it is down, as long as nothing is unsaved; with unsaved changes each
@@ -235,7 +236,7 @@ bool EscapeEndsEditor() {
   const KeyHoldCounters& keys = g_editor.input.keys;
   if (!KeyHeld(keys, Key::kEscape)) return false;
   if (!IsDirty()) return true;
-  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(kQuitCaption);
+  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(ui::Text(kQuitCaption));
 }
 
 }  // namespace
@@ -349,7 +350,7 @@ int EditorMain() {
   if (PlatformInit() != 0) return -1;
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
-  SetWindowTitle("ヌベラシューターエディタ");
+  SetWindowTitle(ui::Text(ui::TextId::kEditorTitle));
   SetWindowIcon(101);
   // The test play's HUD is drawn in the game's weight: its glyphs are made now, with the editor's own.
   SetFontThickness(kGameFontThickness);
@@ -370,7 +371,7 @@ int EditorMain() {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
       // asked about.
       if (!IsDirty() || !KeepWindowOpen()) break;
-      if (ConfirmLeavingChanges(kQuitCaption)) break;
+      if (ConfirmLeavingChanges(ui::Text(kQuitCaption))) break;
       continue;
     }
     if (!RunEditorFrame()) break;

@@ -5,6 +5,7 @@
 #include "common/binary_file.h"
 #include "common/little_endian.h"
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -80,7 +81,7 @@ void WriteSaveFile() {
   EncodeSave(g_save, bytes);
   // The old file stays whole when the new one cannot be written; the player learns of it by the exit code.
   if (!WriteBinaryFileAtomic(kSaveFileName, bytes, sizeof bytes)) ExitProgram(1);
-  ShowMessageBox("セーブ", "正常にセーブされました。", MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionSave), ui::Text(ui::TextId::kSaved), MessageIcon::kInformation);
   g_shell.saveRequest = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/play/stage_prompt.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -142,8 +143,7 @@ void ResetStageCounters() {
 }
 
 void FailEditorStageLoad() {
-  ShowMessageBox("エラー",
-                 "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。",
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kStageOpenFailed),
                  MessageIcon::kError);
   ChangeScene(kSceneSelect, SelectMusic::kRestart);
 }
@@ -176,8 +176,8 @@ void RunStageSelectScene() {
   }
   DrawImage(0, 0, g_assets.selectBackground, 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
-  if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
-  if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
+  if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, ui::Text(ui::TextId::kMouseModeNow), g_assets.red, 0);
+  if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, ui::Text(ui::TextId::kKeyboardModeNow), g_assets.red, 0);
 
   if (Pressed(Key::kF1)) g_save.controlMode = play::kControlMouse;
   if (Pressed(Key::kF2)) g_save.controlMode = play::kControlKeyboard;
@@ -267,7 +267,7 @@ void LoadEditorStage() {
   file.ballSpeed = std::clamp<std::int32_t>(file.ballSpeed, kStageSpeedMin, kStageSpeedMax);
   file.paddleIndex = std::clamp<std::int32_t>(file.paddleIndex, kStagePaddleMin, kStagePaddleMax);
 
-  ShowMessageBox("開く", "正常にデータが開きました。", MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionOpen), ui::Text(ui::TextId::kStageOpened), MessageIcon::kInformation);
   ChangeScene(kSceneEditorStage, SelectMusic::kKeep);
   CopyStageFileToGrid(g_shell.stageFile, g_play.grid);
 }
