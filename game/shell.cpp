@@ -64,7 +64,7 @@ constexpr SelectText kSelectTexts[] = {
     {460, 340, "F3でセーブします。"},
     {460, 400, "F1でマウスモード"},
     {460, 420, "F2でキーボードモード"},
-    {50, 290, "ステージセットはＳを押してね！（エディタで作ったステージを順に遊べるよ）"},
+    {50, 290, "ステージセットはＳを押してね！（ステージのまとまりを順に遊べるよ）"},
 };
 
 // The lines of kSelectTexts that name stage 1 (the next five follow it) and the editor stage.
