@@ -212,4 +212,18 @@ TEST(EditorSet, SixStagesMadeInTheEditorArePlayedInTheGame) {
       << "each of the six stages started once";
 }
 
+// The shipped set is what its script makes in the editor, byte for byte: it was made there, not by hand.
+TEST(EditorSet, ShippedSetIsWhatItsEditorScriptMakes) {
+  const std::string dir = MakeWorkDir();
+  const std::string folder = NUBERA_SHIPPED_SET_DIR;
+  const std::vector<unsigned char> script = ReadBytes(folder + "/はじめてのセット.replay");
+  const ReplayRun run = RunReplay("editor", std::string(script.begin(), script.end()), dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<unsigned char> shipped = ReadBytes(folder + "/はじめてのセット.set");
+  EXPECT_FALSE(shipped.empty());
+  EXPECT_EQ(ReadBytes(dir + "/エディタデータ/はじめてのセット.set"), shipped);
+  const StageSet set = ReadSet(dir, "はじめてのセット");
+  EXPECT_EQ(set.count, 6);
+}
+
 }  // namespace
