@@ -235,8 +235,9 @@ void DrawTestButton() {
 bool EscapeEndsEditor() {
   const KeyHoldCounters& keys = g_editor.input.keys;
   if (!KeyHeld(keys, Key::kEscape)) return false;
-  if (!IsDirty()) return true;
-  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(kQuitCaption);
+  if (!IsDirty() && !IsSetDirty()) return true;
+  // The stage first, then the set; キャンセル to either keeps the editor open.
+  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(kQuitCaption) && ConfirmLeavingSet(kQuitCaption);
 }
 
 }  // namespace
@@ -286,8 +287,7 @@ void ResetEditorState() {
   g_file.pathUsable = false;
   g_file.saved = e.stage;
   g_test = TestPlay{};
-  g_set = EditorSet{};
-  g_set.playing = -1;
+  ResetSetPanel();
   ResetUndoHistory();
 }
 
@@ -380,8 +380,8 @@ int EditorMain() {
     if (ProcessMessage() != 0) {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
       // asked about.
-      if (!IsDirty() || !KeepWindowOpen()) break;
-      if (ConfirmLeavingChanges(kQuitCaption)) break;
+      if ((!IsDirty() && !IsSetDirty()) || !KeepWindowOpen()) break;
+      if (ConfirmLeavingChanges(kQuitCaption) && ConfirmLeavingSet(kQuitCaption)) break;
       continue;
     }
     if (!RunEditorFrame()) break;

@@ -208,6 +208,13 @@ void StartTestPlayOf(const EditorStageFile& record);
 // ---- Stage sets (set_panel.cpp) ---------------------------------------------------------------------
 // Called by RunEditorFrame in place of the editing while g_set.open: the set panel's keys and its picture.
 void RunSetPanel();
+// The set differs from what was last exported or imported (an empty set at start).
+bool IsSetDirty();
+// Before quitting (caption "終了"): when the set has changes, asks "ステージセットの変更を書き出しますか？";
+// true to go on (nothing changed, いいえ, or はい and the set was exported), false to stay.
+bool ConfirmLeavingSet(const char* caption);
+// Called by ResetEditorState: no set, the panel closed.
+void ResetSetPanel();
 // Called by the test play when a stage of a set played as a whole is cleared: true when the next stage
 // now plays, false when that was the last one.
 bool PlayNextSetStage();

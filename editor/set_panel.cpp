@@ -181,31 +181,39 @@ void MoveStage(int step) {
   g_set.cursor = to;
 }
 
-void ExportSet() {
+// The set as last exported or imported (empty at start): what the question before quitting compares with.
+StageSet g_setKept;
+StageSet g_existing;
+
+void MarkSetKept() { g_setKept = g_set.set; }
+
+// True when the set was written.
+bool ExportSet() {
   if (g_set.set.count == 0) {
     ShowMessageBox("エラー", "ステージが１つもないので、書き出せません。", MessageIcon::kError);
-    return;
+    return false;
   }
   char typed[kInputTextBufferSize];
-  if (!AskLine("書き出すステージセットのファイル名を入力してください！", false, typed)) return;
+  if (!AskLine("書き出すステージセットのファイル名を入力してください！", false, typed)) return false;
   char path[kFilePathSize];
   if (!MakeSetPath(typed, path, sizeof path)) {
     ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
-    return;
+    return false;
   }
   // Another set of that name is replaced only when the designer says so.
-  StageSet existing;
-  if (ReadStageSetFile(path, existing) != SetReadResult::kMissing &&
+  if (ReadStageSetFile(path, g_existing) != SetReadResult::kMissing &&
       AskQuestion("書き出し", "同じ名前のファイルがあります。上書きしますか？") != QuestionAnswer::kYes) {
-    return;
+    return false;
   }
   if (!WriteStageSetFile(path, g_set.set)) {
     ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
-    return;
+    return false;
   }
   std::memset(g_set.fileName, 0, sizeof g_set.fileName);
   std::memcpy(g_set.fileName, typed, std::strlen(typed));
+  MarkSetKept();
   ShowMessageBox("書き出し", kExportedText, MessageIcon::kInformation);
+  return true;
 }
 
 // The folder's sets beside the prompt: their file names, titles and counts.
@@ -234,6 +242,7 @@ void ImportSet() {
   std::memset(g_set.fileName, 0, sizeof g_set.fileName);
   std::memcpy(g_set.fileName, typed, std::strlen(typed));
   g_set.cursor = 0;
+  MarkSetKept();
   ShowMessageBox("読み込み", "ステージセットが正常に読み込まれました。", MessageIcon::kInformation);
 }
 
@@ -277,6 +286,27 @@ void RunSetPanel() {
     StartTestPlayOf(set.stages[0].record);
     g_set.playing = 0;
   }
+}
+
+bool IsSetDirty() { return std::memcmp(&g_set.set, &g_setKept, sizeof(StageSet)) != 0; }
+
+bool ConfirmLeavingSet(const char* caption) {
+  if (!IsSetDirty()) return true;
+  switch (AskQuestion(caption, "ステージセットの変更を書き出しますか？")) {
+    case QuestionAnswer::kYes:
+      return ExportSet();
+    case QuestionAnswer::kNo:
+      return true;
+    case QuestionAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+void ResetSetPanel() {
+  g_set = EditorSet{};
+  g_set.playing = -1;
+  MarkSetKept();
 }
 
 bool PlayNextSetStage() {

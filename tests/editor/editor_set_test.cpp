@@ -133,6 +133,21 @@ TEST(EditorSet, GathersOrdersRenamesRemovesAndExports) {
   EXPECT_EQ(closed["dirty"], 0) << "the set panel never touches the stage being edited";
 }
 
+// A set with changes not exported is asked about before the editor ends: キャンセル stays, はい exports first.
+TEST(EditorSet, QuittingWithAnUnexportedSetAsksFirst) {
+  const std::string dir = MakeWorkDir();
+  PutStage(dir, "s1", StageWithSpeed(1));
+  Script s;
+  s.Key("F6").Key("A").Key("ESCAPE").Dump("stayed.json").Key("ESCAPE");
+  s.Line("text \"s1\"").Line("text \"saved\"").Line("answer cancel").Line("answer yes");
+  const ReplayRun run = RunReplay("editor", s.Close(), dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(StageNames(ReadJsonFile(dir, "stayed.json")), (std::vector<std::string>{"s1"}));
+  EXPECT_EQ(CountEvents(run.events, "question", "text", "ステージセットの変更を書き出しますか？"), 2);
+  EXPECT_EQ(ReadSet(dir, "saved").count, 1);
+  EXPECT_LT(FirstEventFrame(run.events, "question", "result", "yes"), s.frame - 1) << "it ended before the close";
+}
+
 // F7 plays the set's stages one after another in the test play; the last one's clear hands back to the panel.
 TEST(EditorSet, PlaysTheWholeSetInTheTestPlay) {
   const std::string dir = MakeWorkDir();

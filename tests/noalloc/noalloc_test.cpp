@@ -264,7 +264,7 @@ TEST(NoAllocation, StageSetsInBothPrograms) {
 
   std::string e = Frames();
   e += "text \"e1\"\ntext \"ns\"\ntext \"題\"\ntext \"作者\"\ntext \"名前\"\ntext \"sets\"\ntext \"sets\"\n";
-  e += "answer yes\nanswer yes\n";
+  e += "answer yes\n";  // D; the close then asks about the changed set, answered いいえ
   const char* keys[] = {"F6", "A", "A", "T", "W", "R", "E", "I", "F7"};
   int f = 10;
   for (const char* key : keys) {
