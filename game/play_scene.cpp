@@ -39,6 +39,8 @@ void EndClearedStage(play::PlayHost&) {
     ChangeScene(kSceneSelect, SelectMusic::kRestart);
   } else if (scene == kSceneLastStage) {
     ChangeScene(kSceneStaffRoll, SelectMusic::kRestart);
+  } else if (scene == kSceneSetList) {
+    // A set's stage already left by Space in this frame: the player is back on the set list, uncounted.
   } else {
     ChangeScene(kSceneSelect, SelectMusic::kRestart);
   }
@@ -46,7 +48,7 @@ void EndClearedStage(play::PlayHost&) {
 
 // A lost stage takes one unlocked stage away (never the first) and refills the shots.
 void EndLostStage(play::PlayHost&) {
-  if (g_shell.scene == kSceneSetStage) {
+  if (g_shell.scene == kSceneSetStage || g_shell.scene == kSceneSetList) {
     EndLostSetStage();
     return;
   }

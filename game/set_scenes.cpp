@@ -1,5 +1,7 @@
 // The stage sets in the game: the list of the folder's sets, a set played stage after stage, and its roll.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "game/game.h"

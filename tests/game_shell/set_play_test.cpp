@@ -9,6 +9,7 @@
 
 #include "common/stage_set.h"
 #include "game/game.h"
+#include "tests/game_shell/shell_fixture.h"
 #include "tests/support/events.h"
 #include "tests/support/replay_harness.h"
 
@@ -189,6 +190,61 @@ TEST(SetPlay, ListShowsTrustedSetsOnly) {
   EXPECT_EQ(list["set"]["list"][0]["stages"], 3);
   EXPECT_EQ(list["set"]["cursor"], 0) << "Down stops at the last set";
   EXPECT_EQ(ReadJsonFile(dir, "back.json")["scene"], game::kSceneSelect);
+}
+
+// The hooks of a set's stage, called as the play field calls them: a clear goes on or ends in the roll and
+// records progress; Space in the frame of a clear or a game over leaves for the set list with nothing counted
+// and the built-in stages' progress untouched.
+class SetHooksTest : public ShellTest {};
+
+TEST_F(SetHooksTest, ClearSpaceAndGameOverOnASetStage) {
+  struct Case {
+    const char* name;
+    int stage;       // the index being played (of 2)
+    bool space;      // Space in the same frame, first
+    bool clear;      // else a game over
+    std::int32_t scene;
+    std::int32_t cleared;  // in the progress afterwards (-1: no entry)
+  };
+  const Case cases[] = {
+      {"first stage cleared: the next follows", 0, false, true, game::kSceneSetNext, 1},
+      {"last stage cleared: the roll", 1, false, true, game::kSceneSetRoll, 2},
+      {"Space then the clear's end: the set list, uncounted", 0, true, true, game::kSceneSetList, -1},
+      {"game over: the set list", 1, false, false, game::kSceneSetList, -1},
+      {"Space then a game over: the set list", 1, true, false, game::kSceneSetList, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::ResetGameState();
+    game::g_assets = ShellTestAssets();
+    game::g_save = {0, 3, 0, 0};
+    const std::vector<unsigned char> bytes = SetBytes(2);
+    ASSERT_TRUE(DecodeStageSet(bytes.data(), bytes.size(), game::g_sets.set));
+    std::snprintf(game::g_sets.fileName, sizeof game::g_sets.fileName, "two");
+    game::g_sets.stage = c.stage;
+    game::g_shell.scene = game::kSceneSetStage;
+    game::g_play.score = 40;
+    play::PlayHost host = game::MakePlayHost(0, 0, 1);
+    EXPECT_FALSE(host.shotsSpent);
+    EXPECT_EQ(host.stageNumber, c.stage + 1);
+    if (c.space) host.onSpace(host);
+    if (c.clear) {
+      host.onClearEnd(host);
+    } else {
+      host.onGameOver(host);
+    }
+    EXPECT_EQ(game::g_shell.scene, c.scene);
+    EXPECT_EQ(game::g_save.stagesUnlocked, 3);
+    const game::SetProgressEntry* entry = game::FindSetProgress("two", false);
+    if (c.cleared < 0) {
+      EXPECT_EQ(entry, nullptr);
+    } else {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->cleared, c.cleared);
+      EXPECT_EQ(entry->best, 40);
+      EXPECT_EQ(ReadProgressFile(dir_).entries[0].cleared, c.cleared);
+    }
+  }
 }
 
 }  // namespace
