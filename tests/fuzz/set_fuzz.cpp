@@ -20,6 +20,7 @@ namespace {
 
 StageSet g_set;
 std::uint8_t g_again[kSetFileMaxBytes];
+std::vector<std::uint8_t> g_sealed;
 std::uint8_t g_progressAgain[game::kSetProgressMaxBytes];
 
 void CheckProgress(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +28,15 @@ void CheckProgress(const std::uint8_t* data, std::size_t size) {
   if (!game::DecodeSetProgress(data, size, progress)) return;
   if (game::EncodeSetProgress(progress, g_progressAgain, sizeof g_progressAgain) != size) std::abort();
   if (std::memcmp(g_progressAgain, data, size) != 0) std::abort();
+}
+
+// Whether the reader takes the bytes; what it takes must be a set that writes back to the same bytes.
+bool Trusted(const std::uint8_t* data, std::size_t size) {
+  ClearStageSet(g_set);
+  if (!DecodeStageSet(data, size, g_set)) return false;
+  if (g_set.count < 1 || g_set.count > kSetMaxStages) std::abort();
+  if (EncodeStageSet(g_set, g_again, sizeof g_again) != size || std::memcmp(g_again, data, size) != 0) std::abort();
+  return true;
 }
 
 }  // namespace
@@ -41,12 +51,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CheckProgress(data, size);
-  ClearStageSet(g_set);
-  const bool trusted = DecodeStageSet(data, size, g_set);
-  if (trusted) {
-    if (g_set.count < 1 || g_set.count > kSetMaxStages) std::abort();
-    if (EncodeStageSet(g_set, g_again, sizeof g_again) != size || std::memcmp(g_again, data, size) != 0) std::abort();
+  const bool asGiven = Trusted(data, size);
+  // Mutations almost never keep the checksum right: the same bytes with it made right reach the checks behind
+  // it, and those bytes are what the game is given.
+  g_sealed.assign(data, data + size);
+  if (size >= 4) {
+    const std::uint32_t crc = Crc32(g_sealed.data(), size - 4);
+    for (int k = 0; k < 4; ++k) g_sealed[size - 4 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
   }
+  CheckProgress(g_sealed.data(), size);
+  const bool trusted = Trusted(g_sealed.data(), size);
+  if (asGiven && !trusted) std::abort();
+  data = g_sealed.data();
 
   fuzz_scratch::EnterScratchFolder();
   const std::string path = std::string(kStageFolder) + "/f.set";
