@@ -61,7 +61,7 @@ struct SetPlay {
 
 extern SetPlay g_sets;
 
-// Called by the stage select (S, the pad's X): lists the folder's sets and shows them from the next frame.
+// Called by the stage select (S, the pad's RB): lists the folder's sets and shows them from the next frame.
 void OpenSetList();
 // One frame of the set list: Up/Down (the D-pad) choose, Return (A) plays, Space (B) goes back.
 void RunSetListScene();

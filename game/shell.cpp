@@ -64,8 +64,10 @@ constexpr SelectText kSelectTexts[] = {
     {460, 340, "F3でセーブします。"},
     {460, 400, "F1でマウスモード"},
     {460, 420, "F2でキーボードモード"},
-    {50, 290, "ステージセットはＳを押してね！（ステージのまとまりを順に遊べるよ）"},
 };
+
+// The stage sets' key, below the select's own lines, in the background's free stretch under its heading.
+constexpr SelectText kSetsLine = {40, 420, "ステージセットはＳを押してね！"};
 
 // The lines of kSelectTexts that name stage 1 (the next five follow it) and the editor stage.
 constexpr int kFirstStageLine = 2;
@@ -181,6 +183,7 @@ void RunStageSelectScene() {
   StartSelectMusicOnce();
   DrawImage(0, 0, g_assets.selectBackground, 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
+  DrawText(kSetsLine.x, kSetsLine.y, kSetsLine.text, g_assets.red, 0);
   if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
   if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
 
@@ -211,7 +214,7 @@ void RunStageSelectScene() {
   }
   if (Pressed(Key::kG)) StartEditorStage();
   // The sets open last: a stage started by a key in this same frame has already changed the scene.
-  if ((Pressed(Key::kS) || PadPressed(PadButton::kX)) && g_shell.scene == kSceneSelect) OpenSetList();
+  if ((Pressed(Key::kS) || PadPressed(PadButton::kRightShoulder)) && g_shell.scene == kSceneSelect) OpenSetList();
   // The pad starts its stage exactly as the stage's letter would.
   if (padStart && g_shell.selectCursor == kEditorStageNumber) {
     StartEditorStage();

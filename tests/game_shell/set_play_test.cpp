@@ -192,6 +192,24 @@ TEST(SetPlay, ListShowsTrustedSetsOnly) {
   EXPECT_EQ(ReadJsonFile(dir, "back.json")["scene"], game::kSceneSelect);
 }
 
+// The pad alone: RB on the select opens the list, B goes back, A plays the highlighted set.
+TEST(SetPlay, PadOpensLeavesAndStartsTheList) {
+  const std::string dir = MakeWorkDir();
+  WriteBytes(dir + "/エディタデータ/two.set", SetBytes(2));
+  const std::string script = "at 0\npad attach\n" + ScriptPadPress(2, "A") + ScriptPadPress(6, "RIGHTSHOULDER") +
+                             "dump 8 list.json\n" + ScriptPadPress(10, "B") + "dump 12 back.json\n" +
+                             ScriptPadPress(14, "RIGHTSHOULDER") + ScriptPadPress(18, "A") +
+                             "dump 30 play.json\nclose 30\n";
+  const ReplayRun run = RunReplay("game", script, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadJsonFile(dir, "list.json")["scene"], game::kSceneSetList);
+  EXPECT_EQ(ReadJsonFile(dir, "back.json")["scene"], game::kSceneSelect);
+  const nlohmann::json play = ReadJsonFile(dir, "play.json");
+  EXPECT_EQ(play["scene"], game::kSceneSetStage);
+  EXPECT_EQ(play["set"]["file"], "two");
+  EXPECT_EQ(play["set"]["stage"], 0);
+}
+
 // The hooks of a set's stage, called as the play field calls them: a clear goes on or ends in the roll and
 // records progress; Space in the frame of a clear or a game over leaves for the set list with nothing counted
 // and the built-in stages' progress untouched.
