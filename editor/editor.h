@@ -210,7 +210,7 @@ void StartTestPlayOf(const EditorStageFile& record);
 void RunSetPanel();
 // The set differs from what was last exported or imported (an empty set at start).
 bool IsSetDirty();
-// Before quitting (caption "終了"): when the set has changes, asks "ステージセットの変更を書き出しますか？";
+// Before quitting (caption "終了") or importing another set ("読み込み"): when the set has changes, asks "ステージセットの変更を書き出しますか？";
 // true to go on (nothing changed, いいえ, or はい and the set was exported), false to stay.
 bool ConfirmLeavingSet(const char* caption);
 // Called by ResetEditorState: no set, the panel closed.

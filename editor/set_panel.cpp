@@ -222,6 +222,8 @@ InputListEntry g_listEntries[kSetListMaxEntries];
 char g_listDetails[kSetListMaxEntries][3 * kSetTextBytes];
 
 void ImportSet() {
+  // The set in the panel is replaced: changes not exported are asked about first.
+  if (!ConfirmLeavingSet("読み込み")) return;
   ListSetFolder(g_listing);
   for (int i = 0; i < g_listing.count; ++i) {
     const SetListEntry& entry = g_listing.entries[i];

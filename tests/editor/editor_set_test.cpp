@@ -148,6 +148,23 @@ TEST(EditorSet, QuittingWithAnUnexportedSetAsksFirst) {
   EXPECT_LT(FirstEventFrame(run.events, "question", "result", "yes"), s.frame - 1) << "it ended before the close";
 }
 
+// Importing replaces the set in the panel: changes not exported are asked about, and キャンセル keeps them.
+TEST(EditorSet, ImportAsksBeforeReplacingAnUnexportedSet) {
+  const std::string dir = MakeWorkDir();
+  PutStage(dir, "s1", StageWithSpeed(1));
+  PutStage(dir, "s2", StageWithSpeed(2));
+  Script s;
+  s.Key("F6").Key("A").Key("E").Key("A").Key("I").Dump("kept.json").Key("I").Dump("imported.json");
+  s.Line("text \"s1\"").Line("text \"one\"").Line("text \"s2\"").Line("text \"one\"");
+  s.Line("answer cancel").Line("answer no");
+  const ReplayRun run = RunReplay("editor", s.Close(), dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(StageNames(ReadJsonFile(dir, "kept.json")), (std::vector<std::string>{"s1", "s2"}));
+  EXPECT_EQ(StageNames(ReadJsonFile(dir, "imported.json")), (std::vector<std::string>{"s1"}))
+      << "いいえ drops the changes and imports";
+  EXPECT_EQ(CountEvents(run.events, "question", "caption", "読み込み"), 2);
+}
+
 // F7 plays the set's stages one after another in the test play; the last one's clear hands back to the panel.
 TEST(EditorSet, PlaysTheWholeSetInTheTestPlay) {
   const std::string dir = MakeWorkDir();
