@@ -9,7 +9,7 @@
 namespace game {
 
 // ---- Progress: stages cleared and best score per set, kept beside the save file ----------------------
-inline constexpr const char* kSetProgressFileName = "セット記録.pack";
+using ::kSetProgressFileName;
 inline constexpr char kSetProgressMagic[8] = {'N', 'U', 'B', 'E', 'P', 'R', 'O', 'G'};
 inline constexpr std::uint32_t kSetProgressVersion = 1;
 inline constexpr int kSetProgressMax = 64;  // sets remembered; a set played after that many is not recorded
