@@ -18,6 +18,26 @@ void WriteJsonString(std::FILE* out, const char (&text)[N]) {
   if (FormatJsonString(text, json, sizeof json) >= 0) std::fputs(json, out);
 }
 
+// The set being made: whether its panel shows, its texts, the highlighted stage, the stage a whole-set test
+// play is on (-1 none), and its stages by name with their speed and paddle.
+void WriteSetDump(std::FILE* out) {
+  const StageSet& set = g_set.set;
+  std::fprintf(out, ",\"set\":{\"open\":%d,\"title\":", g_set.open ? 1 : 0);
+  WriteJsonString(out, set.title);
+  std::fputs(",\"author\":", out);
+  WriteJsonString(out, set.author);
+  std::fputs(",\"file\":", out);
+  WriteJsonString(out, g_set.fileName);
+  std::fprintf(out, ",\"cursor\":%d,\"playing\":%d,\"stages\":[", g_set.cursor, g_set.playing);
+  for (int i = 0; i < set.count && i < kSetMaxStages; ++i) {
+    std::fputs(i > 0 ? ",{\"name\":" : "{\"name\":", out);
+    WriteJsonString(out, set.stages[i].name);
+    std::fprintf(out, ",\"ballSpeed\":%d,\"paddleIndex\":%d}", set.stages[i].record.ballSpeed,
+                 set.stages[i].record.paddleIndex);
+  }
+  std::fputs("]}", out);
+}
+
 }  // namespace
 
 void WriteEditorDump(std::FILE* out, int frame) {
@@ -49,6 +69,7 @@ void WriteEditorDump(std::FILE* out, int frame) {
   } else {
     std::fputs("null", out);
   }
+  WriteSetDump(out);
   std::fputs("}\n", out);
 }
 

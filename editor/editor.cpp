@@ -216,6 +216,7 @@ constexpr play::HelpLine kHelpLines[] = {
     {"追加　消す", "左クリックで塗るか消すかを切り替えるよ"},
     {"上のボタン", "新規作成・保存・開く・全部消す・テスト（F5）"},
     {"Ctrl+Z　Ctrl+Y", "ひとつ前にもどす・もどしたのをやり直す"},
+    {"F6", "ステージセットを作る・並べかえる・書き出す"},
     {"H　M　－　＝", "このヘルプ・音を消す・音量を下げる・上げる"},
     {"Esc", "エディタを終わるよ（保存していないときは聞くよ）"},
 };
@@ -235,8 +236,10 @@ void DrawTestButton() {
 bool EscapeEndsEditor() {
   const KeyHoldCounters& keys = g_editor.input.keys;
   if (!KeyHeld(keys, Key::kEscape)) return false;
-  if (!IsDirty()) return true;
-  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(ui::Text(kQuitCaption));
+  if (!IsDirty() && !IsSetDirty()) return true;
+  // The stage first, then the set; キャンセル to either keeps the editor open.
+  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(ui::Text(kQuitCaption)) &&
+         ConfirmLeavingSet(ui::Text(kQuitCaption));
 }
 
 }  // namespace
@@ -286,6 +289,7 @@ void ResetEditorState() {
   g_file.pathUsable = false;
   g_file.saved = e.stage;
   g_test = TestPlay{};
+  ResetSetPanel();
   ResetUndoHistory();
 }
 
@@ -318,8 +322,16 @@ bool RunEditorFrame() {
     FlipScreen();
     return true;
   }
+  // F6 shows the set panel in place of the grid, and the grid again; a stroke on the grid ends first.
+  if (!g_test.active && KeyPressed(e.input.keys, Key::kF6)) {
+    CloseCarriedStroke();
+    e.rect.active = false;
+    g_set.open = !g_set.open;
+  }
   if (g_test.active) {
     RunTestPlayFrame();
+  } else if (g_set.open) {
+    RunSetPanel();
   } else {
     DrawImage(0, 0, e.pictures.background, 0);
     BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
@@ -370,8 +382,8 @@ int EditorMain() {
     if (ProcessMessage() != 0) {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
       // asked about.
-      if (!IsDirty() || !KeepWindowOpen()) break;
-      if (ConfirmLeavingChanges(ui::Text(kQuitCaption))) break;
+      if ((!IsDirty() && !IsSetDirty()) || !KeepWindowOpen()) break;
+      if (ConfirmLeavingChanges(ui::Text(kQuitCaption)) && ConfirmLeavingSet(ui::Text(kQuitCaption))) break;
       continue;
     }
     if (!RunEditorFrame()) break;

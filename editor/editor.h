@@ -6,6 +6,7 @@
 
 #include "common/key_counters.h"
 #include "common/stage_file.h"
+#include "common/stage_set.h"
 #include "common/tiles.h"
 #include "game/play/frame_input.h"
 #include "game/play/stand_still.h"
@@ -135,6 +136,7 @@ inline constexpr std::int32_t kTestPlayShots = 10;  // shown by the HUD; never s
 struct TestPlay {
   bool active;
   bool ending;               // Space, F5 or the end of a clear asked for the editor: after this frame
+  bool advancing;            // a set played as a whole: its next stage starts after this frame
   play::PlayField field;     // the copy being played; its paddle keeps its place from one test to the next
   std::int32_t shots;
   std::int32_t fade;
@@ -144,6 +146,16 @@ struct TestPlay {
   std::int32_t lastMouseX;   // the pointer's x a frame before: a moved mouse takes the paddle, else the arrows
 };
 
+// The stage set being made: shown by F6 in place of the grid, exported as one file.
+struct EditorSet {
+  bool open;                     // the set panel is shown (F6)
+  StageSet set;
+  std::int32_t cursor;           // the highlighted stage
+  char fileName[kSetTextBytes];  // the set file last exported or imported, without ".set"; empty before
+  std::int32_t playing;          // index of the set's stage a test play of the whole set is on, -1 none
+};
+
+extern EditorSet g_set;
 extern EditorState g_editor;
 extern EditorFile g_file;
 extern UndoHistory g_history;
@@ -190,6 +202,22 @@ bool ConfirmLeavingChanges(const char* caption);
 // ---- Test play (test_play.cpp) ---------------------------------------------------------------------
 // Called by the toolbar (F5, the test button): from the next frame on, the stage being edited is played.
 void StartTestPlay();
+// The same for any record (the set panel's stages); the record is copied.
+void StartTestPlayOf(const EditorStageFile& record);
+
+// ---- Stage sets (set_panel.cpp) ---------------------------------------------------------------------
+// Called by RunEditorFrame in place of the editing while g_set.open: the set panel's keys and its picture.
+void RunSetPanel();
+// The set differs from what was last exported or imported (an empty set at start).
+bool IsSetDirty();
+// Before quitting (caption "終了") or importing another set ("読み込み"): when the set has changes, asks "ステージセットの変更を書き出しますか？";
+// true to go on (nothing changed, いいえ, or はい and the set was exported), false to stay.
+bool ConfirmLeavingSet(const char* caption);
+// Called by ResetEditorState: no set, the panel closed.
+void ResetSetPanel();
+// Called by the test play when a stage of a set played as a whole is cleared: true when the next stage
+// now plays, false when that was the last one.
+bool PlayNextSetStage();
 // One frame of the test play (RunEditorFrame, while g_test.active): the game's play frame on the copy.
 void RunTestPlayFrame();
 // Back to editing: the editor's drawing state as it was before the test.

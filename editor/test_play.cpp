@@ -14,6 +14,15 @@ namespace {
 // Space, the end of a clear's fall and a game over all hand the window back to the editor after the frame.
 void EndAfterThisFrame(play::PlayHost&) { g_test.ending = true; }
 
+// A set played as a whole goes on to its next stage after the frame; its last stage ends the test.
+void EndClearedStage(play::PlayHost&) {
+  if (g_set.playing >= 0) {
+    g_test.advancing = true;
+  } else {
+    g_test.ending = true;
+  }
+}
+
 play::PlayHost MakeTestHost() {
   TestPlay& t = g_test;
   const EditorState& e = g_editor;
@@ -36,17 +45,19 @@ play::PlayHost MakeTestHost() {
   host.assets.clearSound = e.sounds.clear;
   host.assets.blue = e.blue;
   host.onSpace = EndAfterThisFrame;
-  host.onClearEnd = EndAfterThisFrame;
+  host.onClearEnd = EndClearedStage;
   host.onGameOver = EndAfterThisFrame;
   return host;
 }
 
 }  // namespace
 
-void StartTestPlay() {
+void StartTestPlay() { StartTestPlayOf(g_editor.stage); }
+
+void StartTestPlayOf(const EditorStageFile& record) {
   TestPlay& t = g_test;
   play::PlayField& field = t.field;
-  CopyStageFileToGrid(g_editor.stage, field.grid);
+  CopyStageFileToGrid(record, field.grid);
   play::ResetBallPool(field);
   field.score = 0;
   field.clearCount = 0;
@@ -54,8 +65,9 @@ void StartTestPlay() {
   field.spawnerCount = 0;
   // A grid with nothing to break shows the whole clear, as a stage just cleared would.
   field.lastBreakMs = GetTickMs();
-  t.paddleIndex = g_editor.stage.paddleIndex;
-  t.ballSpeed = g_editor.stage.ballSpeed;
+  t.paddleIndex = record.paddleIndex;
+  t.ballSpeed = record.ballSpeed;
+  t.advancing = false;
   t.shots = kTestPlayShots;
   t.fade = 0;
   t.lastMouseX = g_editor.input.mouseX;
@@ -76,10 +88,12 @@ void RunTestPlayFrame() {
   play::PlayHost host = MakeTestHost();
   play::RunPlayFrame(t.field, host, input);
   t.lastMouseX = input.mouseX;
+  if (t.advancing && !t.ending && !PlayNextSetStage()) t.ending = true;
   if (t.ending) EndTestPlay();
 }
 
 void EndTestPlay() {
+  g_set.playing = -1;
   g_test.active = false;
   g_test.ending = false;
   SetDrawBrightness(255, 255, 255);

@@ -1,11 +1,40 @@
 // The game's replay dump: its program-wide state after a frame as one JSON object, one key a line.
 #include <cstdio>
 
+#include "common/json_text.h"
 #include "game/game.h"
 #include "game/play/play_dump.h"
 
 namespace game {
 namespace {
+
+void WriteJsonString(std::FILE* out, const char* text) {
+  char json[JsonStringSize(kSetTextBytes)];
+  if (FormatJsonString(text, json, sizeof json) < 0) json[0] = '\0';
+  std::fputs(json, out);
+}
+
+// The sets: the one played (its file name, stage index and count, this run's score), the list's rows with
+// their progress, and whether the progress file is locked.
+void WriteSetDump(std::FILE* out) {
+  std::fprintf(out, ",\n\"set\":{\"file\":");
+  WriteJsonString(out, g_sets.fileName);
+  std::fprintf(out, ",\"stage\":%d,\"stages\":%d,\"runScore\":%d,\"cursor\":%d,\"progressLocked\":%d,\"list\":[",
+               g_sets.stage, g_sets.set.count, g_sets.runScore, g_sets.cursor, g_sets.progress.locked);
+  for (int i = 0; i < g_sets.listing.count; ++i) {
+    const SetListEntry& entry = g_sets.listing.entries[i];
+    const SetProgressEntry* progress = FindSetProgress(entry.fileName, false);
+    std::fprintf(out, "%s{\"file\":", i > 0 ? "," : "");
+    WriteJsonString(out, entry.fileName);
+    std::fprintf(out, ",\"title\":");
+    WriteJsonString(out, entry.title);
+    std::fprintf(out, ",\"author\":");
+    WriteJsonString(out, entry.author);
+    std::fprintf(out, ",\"stages\":%d,\"cleared\":%d,\"best\":%d}", entry.count,
+                 progress != nullptr ? progress->cleared : 0, progress != nullptr ? progress->best : 0);
+  }
+  std::fprintf(out, "]}");
+}
 
 void WriteMotion(std::FILE* out, const BouncingPicture& p) {
   std::fprintf(out, "{\"x\":%d,\"y\":%d,\"h\":%d,\"v\":%d}", p.x, p.y, p.h, p.v);
@@ -53,8 +82,10 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "],\n\"selectCursor\":%d", g_shell.selectCursor);
   std::fprintf(out, ",\n\"rollY\":[");
   for (int i = 0; i < kRollLines; ++i) std::fprintf(out, "%s%d", i > 0 ? "," : "", g_shell.rollY[i]);
-  std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}}\n", g_shell.stageFile.ballSpeed,
+  std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}", g_shell.stageFile.ballSpeed,
                g_shell.stageFile.paddleIndex);
+  WriteSetDump(out);
+  std::fprintf(out, "}\n");
 }
 
 }  // namespace game

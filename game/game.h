@@ -12,18 +12,24 @@
 #include "game/maps/stage_maps.h"
 #include "game/play/play.h"
 #include "game/play/stand_still.h"
+#include "game/sets.h"
 #include "platform/platform.h"
 
 namespace game {
 
 // ---- Scenes -----------------------------------------------------------------------------------------
-// SceneId: 0 title, 2 stage select, -1..-6 built-in stages 1..6, -7 staff roll, -8 name entry, -9 editor stage.
+// SceneId: 0 title, 2 stage select, -1..-6 built-in stages 1..6, -7 staff roll, -8 name entry, -9 editor stage;
+// the stage sets' scenes -10 set list, -11 a set's stage, -12 the set's roll, -13 the step to a set's next stage.
 inline constexpr std::int32_t kSceneTitle = 0;
 inline constexpr std::int32_t kSceneSelect = 2;
 inline constexpr std::int32_t kSceneLastStage = -6;
 inline constexpr std::int32_t kSceneStaffRoll = -7;
 inline constexpr std::int32_t kSceneNameEntry = -8;
 inline constexpr std::int32_t kSceneEditorStage = -9;
+inline constexpr std::int32_t kSceneSetList = -10;
+inline constexpr std::int32_t kSceneSetStage = -11;
+inline constexpr std::int32_t kSceneSetRoll = -12;
+inline constexpr std::int32_t kSceneSetNext = -13;
 
 // A play scene is its stage number negated; the HUD shows the number, so the editor stage reads as 9.
 constexpr std::int32_t SceneOfStage(int stage) { return -stage; }
@@ -155,6 +161,15 @@ void StartEditorStage();
 void LoadEditorStage();
 void RunStaffRoll();
 void FillStaffRoll();
+// Score, clear count and clear sound of a stage about to start (every stage start).
+void ResetStageCounters();
+// The select music from its beginning when the music flag is clear (the stage select and the set list).
+void StartSelectMusicOnce();
+// One frame of a roll (the staff roll, a set's roll): the first line rises a pixel, each next one follows
+// once the one before reaches followY; lines are drawn white. True when line `lastLine` has left the screen.
+bool AdvanceRoll(char (*text)[kRollLineBytes], std::int32_t* y, int lines, int lastLine, std::int32_t followY);
+// Where a roll's lines wait before they rise.
+inline constexpr std::int32_t kRollStartY = kScreenHeight;
 void ReadSaveFile();
 void InitSaveFile();
 void WriteSaveFile();

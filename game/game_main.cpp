@@ -69,8 +69,19 @@ void RunScene() {
     case kSceneNameEntry:
       LoadEditorStage();
       break;
+    case kSceneSetList:
+      RunSetListScene();
+      break;
+    case kSceneSetNext:
+      RunSetNextScene();
+      break;
+    case kSceneSetRoll:
+      RunSetRoll();
+      break;
     default:
-      if (IsBuiltInStageScene(g_shell.scene) || g_shell.scene == kSceneEditorStage) RunCurrentPlayScene();
+      if (IsBuiltInStageScene(g_shell.scene) || g_shell.scene == kSceneEditorStage ||
+          g_shell.scene == kSceneSetStage)
+        RunCurrentPlayScene();
       break;
   }
 }
@@ -94,6 +105,7 @@ int GameMain() {
   g_assets.blue = MakeColor(0, 0, 255);
 
   ReadSaveFile();
+  ReadSetProgress();
   FillStaffRoll();
   LoadAssets();
   PrepareStageListing();  // the name entry lists the stage folder inside the loop

@@ -13,6 +13,8 @@ void ResetGameState() {
   g_play = PlayField{};
   g_shell = Shell{};
   g_save = SaveData{};
+  g_sets = SetPlay{};
+  g_sets.stage = -1;
 }
 
 }  // namespace game

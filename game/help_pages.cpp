@@ -17,11 +17,21 @@ constexpr play::HelpLine kTitleLines[] = {
 constexpr play::HelpLine kSelectLines[] = {
     {"Ａ～Ｆ", "ステージ１～ラストで遊ぶよ"},
     {"Ｇ", "エディタで作ったステージで遊ぶよ"},
+    {"Ｓ", "ステージセット（ステージのまとまり）を選んで遊ぶよ"},
     {"F1　F2", "マウスモード・キーボードモードにするよ"},
     {"F3", "ここまでの記録をセーブするよ"},
     {"H", "このヘルプを開くよ"},
     {"M　－　＝", "音を消す・音量を下げる・上げる"},
     {"F11", "全画面表示を切り替えるよ"},
+    {"Esc", "ゲームを終わるよ"},
+};
+
+constexpr play::HelpLine kSetListLines[] = {
+    {"↑　↓", "ステージセットを選ぶよ"},
+    {"Return", "選んだセットを最初のステージから遊ぶよ"},
+    {"Space", "ステージ選択画面にもどるよ"},
+    {"H", "このヘルプを開くよ"},
+    {"M　－　＝", "音を消す・音量を下げる・上げる"},
     {"Esc", "ゲームを終わるよ"},
 };
 
@@ -44,21 +54,25 @@ constexpr play::HelpPage Page(const char* scene, const play::HelpLine (&lines)[N
 
 constexpr play::HelpPage kTitlePage = Page("タイトル画面", kTitleLines);
 constexpr play::HelpPage kSelectPage = Page("ステージ選択画面", kSelectLines);
+constexpr play::HelpPage kSetListPage = Page("ステージセット", kSetListLines);
 constexpr play::HelpPage kPlayPage = Page("プレイ中", kPlayLines);
 
-bool IsPlayScene(std::int32_t scene) { return IsBuiltInStageScene(scene) || scene == kSceneEditorStage; }
+bool IsPlayScene(std::int32_t scene) {
+  return IsBuiltInStageScene(scene) || scene == kSceneEditorStage || scene == kSceneSetStage;
+}
 
 }  // namespace
 
 play::PauseScope PauseScopeOf(std::int32_t scene) {
   if (IsPlayScene(scene)) return play::PauseScope::kPlay;
-  if (scene == kSceneTitle || scene == kSceneSelect) return play::PauseScope::kHelp;
+  if (scene == kSceneTitle || scene == kSceneSelect || scene == kSceneSetList) return play::PauseScope::kHelp;
   return play::PauseScope::kNone;
 }
 
 const play::HelpPage& HelpPageOf(std::int32_t scene) {
   if (IsPlayScene(scene)) return kPlayPage;
   if (scene == kSceneSelect) return kSelectPage;
+  if (scene == kSceneSetList) return kSetListPage;
   return kTitlePage;
 }
 

@@ -17,12 +17,13 @@ constexpr StageParams kBuiltInStageParams[kBuiltInStages] = {
 
 constexpr std::int32_t kShotsAfterGameOver = 10;
 
-// The editor stage costs no shots; the rest of a frame in which Space left it runs as the select's,
-// where the fall of a clear gives shots back.
-bool ShotsSpentIn(std::int32_t scene) { return scene != kSceneEditorStage; }
+// The editor stage and a set's stages cost no shots; the rest of a frame in which Space left one runs as
+// the select's, where the fall of a clear gives shots back.
+bool ShotsSpentIn(std::int32_t scene) { return scene != kSceneEditorStage && scene != kSceneSetStage; }
 
+// Space leaves a set's stage for the set list, every other stage for the select.
 void LeaveBySpace(play::PlayHost& host) {
-  ChangeScene(kSceneSelect, SelectMusic::kRestart);
+  ChangeScene(g_shell.scene == kSceneSetStage ? kSceneSetList : kSceneSelect, SelectMusic::kRestart);
   host.shotsSpent = ShotsSpentIn(g_shell.scene);
 }
 
@@ -30,12 +31,16 @@ void LeaveBySpace(play::PlayHost& host) {
 // staff roll; the editor stage (or a stage already left by Space in this frame) just goes back.
 void EndClearedStage(play::PlayHost&) {
   const std::int32_t scene = g_shell.scene;
-  if (IsBuiltInStageScene(scene) && scene != kSceneLastStage) {
+  if (scene == kSceneSetStage) {
+    EndClearedSetStage();
+  } else if (IsBuiltInStageScene(scene) && scene != kSceneLastStage) {
     const int stage = StageOfScene(scene);
     if (g_save.stagesUnlocked == stage) g_save.stagesUnlocked = stage + 1;
     ChangeScene(kSceneSelect, SelectMusic::kRestart);
   } else if (scene == kSceneLastStage) {
     ChangeScene(kSceneStaffRoll, SelectMusic::kRestart);
+  } else if (scene == kSceneSetList) {
+    // A set's stage already left by Space in this frame: the player is back on the set list, uncounted.
   } else {
     ChangeScene(kSceneSelect, SelectMusic::kRestart);
   }
@@ -43,6 +48,10 @@ void EndClearedStage(play::PlayHost&) {
 
 // A lost stage takes one unlocked stage away (never the first) and refills the shots.
 void EndLostStage(play::PlayHost&) {
+  if (g_shell.scene == kSceneSetStage || g_shell.scene == kSceneSetList) {
+    EndLostSetStage();
+    return;
+  }
   g_save.stagesUnlocked = g_save.stagesUnlocked > 1 ? g_save.stagesUnlocked - 1 : 1;
   g_save.shotsLeft = kShotsAfterGameOver;
   ChangeScene(kSceneSelect, SelectMusic::kRestart);
@@ -58,6 +67,8 @@ play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32
   host.ballSpeed = speed;
   host.controlMode = g_save.controlMode;
   host.stageNumber = scene < 0 && scene >= kSceneEditorStage ? StageOfScene(scene) : scene;
+  // A set's stages are numbered within the set, from 1.
+  if (scene == kSceneSetStage) host.stageNumber = g_sets.stage + 1;
   host.shotsLeft = &g_save.shotsLeft;
   host.shotsSpent = ShotsSpentIn(scene);
   host.highScore = g_save.highScore;
@@ -91,6 +102,10 @@ void RunCurrentPlayScene() {
   } else if (scene == kSceneEditorStage) {
     RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], g_shell.stageFile.paddleIndex,
                  g_shell.stageFile.ballSpeed);
+  } else if (scene == kSceneSetStage && g_sets.stage >= 0 && g_sets.stage < g_sets.set.count) {
+    // The set reader took only speeds and paddles the play field has.
+    const EditorStageFile& record = g_sets.set.stages[g_sets.stage].record;
+    RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], record.paddleIndex, record.ballSpeed);
   }
 }
 

@@ -67,6 +67,9 @@ constexpr SelectText kSelectTexts[] = {
     {460, 420, "F2でキーボードモード"},
 };
 
+// The stage sets' key, below the select's own lines, in the background's free stretch under its heading.
+constexpr SelectText kSetsLine = {40, 420, "ステージセットはＳを押してね！"};
+
 // The lines of kSelectTexts that name stage 1 (the next five follow it) and the editor stage.
 constexpr int kFirstStageLine = 2;
 constexpr int kEditorStageLine = 8;
@@ -136,12 +139,6 @@ void DrawCursorLine() {
   DrawText(line.x, line.y, line.text, g_assets.blue, g_assets.white);
 }
 
-void ResetStageCounters() {
-  g_play.score = 0;
-  g_play.clearCount = 0;
-  g_play.clearSoundPlayed = 0;
-}
-
 void FailEditorStageLoad() {
   ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kStageOpenFailed),
                  MessageIcon::kError);
@@ -149,6 +146,19 @@ void FailEditorStageLoad() {
 }
 
 }  // namespace
+
+void ResetStageCounters() {
+  g_play.score = 0;
+  g_play.clearCount = 0;
+  g_play.clearSoundPlayed = 0;
+}
+
+void StartSelectMusicOnce() {
+  if (g_shell.musicFlag == 0) {
+    PlayMusic(g_assets.selectMusic, kPlayLoop);
+    g_shell.musicFlag = 1;
+  }
+}
 
 void ChangeScene(std::int32_t scene, SelectMusic music) {
   g_shell.scene = scene;
@@ -170,12 +180,10 @@ void RunTitleScene() {
 
 void RunStageSelectScene() {
   play::FadeInStep(g_shell.fade);
-  if (g_shell.musicFlag == 0) {
-    PlayMusic(g_assets.selectMusic, kPlayLoop);
-    g_shell.musicFlag = 1;
-  }
+  StartSelectMusicOnce();
   DrawImage(0, 0, g_assets.selectBackground, 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
+  DrawText(kSetsLine.x, kSetsLine.y, kSetsLine.text, g_assets.red, 0);
   if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, ui::Text(ui::TextId::kMouseModeNow), g_assets.red, 0);
   if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, ui::Text(ui::TextId::kKeyboardModeNow), g_assets.red, 0);
 
@@ -205,6 +213,8 @@ void RunStageSelectScene() {
     if (Pressed(kStageKeys[n - 1]) && unlocked >= n) StartStage(n);
   }
   if (Pressed(Key::kG)) StartEditorStage();
+  // The sets open last: a stage started by a key in this same frame has already changed the scene.
+  if ((Pressed(Key::kS) || PadPressed(PadButton::kRightShoulder)) && g_shell.scene == kSceneSelect) OpenSetList();
   // The pad starts its stage exactly as the stage's letter would.
   if (padStart && g_shell.selectCursor == kEditorStageNumber) {
     StartEditorStage();

@@ -7,7 +7,6 @@ namespace game {
 
 namespace {
 
-inline constexpr std::int32_t kRollStartY = kScreenHeight;  // a line waits just below the window
 inline constexpr std::int32_t kRollFollowY = 350;           // the next line starts once this one is here
 inline constexpr std::int32_t kRollEndY = -20;              // the roll ends when the last line is here
 inline constexpr int kRollLastLine = 29;
@@ -67,12 +66,17 @@ void RunStaffRoll() {
   // entry (the last stage cleared again): it plays again from the bottom instead of ending at once.
   if (g_shell.rollY[kRollLastLine] <= kRollEndY) PlaceRollAtBottom();
 
-  g_shell.rollY[0] -= 1;
-  for (int i = 0; i < kRollLines; ++i) {
-    DrawText(kRollTextX, g_shell.rollY[i], g_shell.rollText[i], g_assets.white, 0);
-    if (g_shell.rollY[i] <= kRollFollowY && i < kRollLines - 1) g_shell.rollY[i + 1] -= 1;
+  if (AdvanceRoll(g_shell.rollText, g_shell.rollY, kRollLines, kRollLastLine, kRollFollowY))
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
+}
+
+bool AdvanceRoll(char (*text)[kRollLineBytes], std::int32_t* y, int lines, int lastLine, std::int32_t followY) {
+  y[0] -= 1;
+  for (int i = 0; i < lines; ++i) {
+    DrawText(kRollTextX, y[i], text[i], g_assets.white, 0);
+    if (y[i] <= followY && i < lines - 1) y[i + 1] -= 1;
   }
-  if (g_shell.rollY[kRollLastLine] <= kRollEndY) ChangeScene(kSceneSelect, SelectMusic::kRestart);
+  return y[lastLine] <= kRollEndY;
 }
 
 }  // namespace game

@@ -20,6 +20,8 @@ constexpr int kLeft = 40;
 constexpr int kTitleY = 14;
 constexpr int kKeysY = 40;
 constexpr int kKeyLineHeight = 20;
+constexpr int kKeyLinesRoomy = 8;        // up to this many lines keep kKeyLineHeight
+constexpr int kKeyLineHeightTight = 18;  // more lines come this close, so the legend stays above the close line
 constexpr int kWhatX = 200;
 constexpr int kLegendGap = 10;
 constexpr int kLegendTitleHeight = 22;
@@ -51,12 +53,13 @@ void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
   std::snprintf(title, sizeof title, ui::Text(ui::TextId::kHelpTitle), page.scene != nullptr ? page.scene : "");
   DrawText(kLeft, kTitleY, title, kTitleColor, kEdgeColor);
   const int lines = page.lineCount < kHelpLinesMax ? page.lineCount : kHelpLinesMax;
+  const int lineHeight = lines > kKeyLinesRoomy ? kKeyLineHeightTight : kKeyLineHeight;
   for (int i = 0; i < lines && page.lines != nullptr; ++i) {
-    const int y = kKeysY + kKeyLineHeight * i;
+    const int y = kKeysY + lineHeight * i;
     DrawText(kLeft, y, page.lines[i].keys, kKeyColor, kEdgeColor);
     DrawText(kWhatX, y, page.lines[i].what, kTextColor, kEdgeColor);
   }
-  const int legendTitleY = kKeysY + kKeyLineHeight * lines + kLegendGap;
+  const int legendTitleY = kKeysY + lineHeight * lines + kLegendGap;
   DrawText(kLeft, legendTitleY, ui::Text(ui::TextId::kHelpTiles), kTitleColor, kEdgeColor);
   for (int i = 0; i < static_cast<int>(sizeof kLegend / sizeof kLegend[0]); ++i) {
     const int y = legendTitleY + kLegendTitleHeight + kLegendLineHeight * i;

@@ -10,7 +10,7 @@ struct HelpLine {
   const char* what;
 };
 
-inline constexpr int kHelpLinesMax = 8;
+inline constexpr int kHelpLinesMax = 9;  // a ninth line draws the lines closer, so the legend still fits
 
 // A scene's help: its name and up to kHelpLinesMax lines of keys.
 struct HelpPage {

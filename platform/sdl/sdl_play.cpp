@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "common/stage_file.h"
+#include "common/stage_set.h"
 #include "common/working_folder.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
@@ -36,8 +37,12 @@ namespace {
 // Only read by a replay, so linked rather than copied.
 constexpr const char* kLinkedNames[] = {"イメージパック", "イメージパック.pack", "zettai.mid"};
 constexpr const char* kScratchPrefix = "nubera-play-";
-// A replay reads the save file's first 16 bytes and a stage file's first 1452: more is never copied.
+// A replay reads the save file's first 16 bytes, a stage file's first 1452, a set file and the sets' progress
+// file whole up to their largest size: more is never copied (one byte more of a set, so a longer one is still
+// refused as too long).
 constexpr std::size_t kSaveBytesCopied = 4096;
+constexpr std::size_t kSetBytesCopied = kSetFileMaxBytes + 1;
+constexpr std::size_t kSetProgressBytesCopied = 65536;
 constexpr int kMostStageFilesCopied = 4096;
 // How long a frame of the window waits for the rest of the picture being handed over.
 constexpr std::int64_t kPictureWaitNs = 12000000;
@@ -90,8 +95,8 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to, std::size_t most)
   return ok;
 }
 
-// The scratch copy: the save file and the stage folder's stage files (their leading bytes, which is all a
-// replay reads), the assets linked. Nothing else is looked at, so a FIFO, a socket, a huge or sparse file or a
+// The scratch copy: the save file, the sets' progress and the stage folder's stage and set files (their leading
+// bytes, which is all a replay reads), the assets linked. Nothing else is looked at, so a FIFO, a socket, a huge or sparse file or a
 // link leading out of the working folder is never opened. False with the reason in `problem`.
 bool MakeScratchCopy(const fs::path& scratch, std::string& problem) {
   std::error_code ec;
@@ -109,6 +114,11 @@ bool MakeScratchCopy(const fs::path& scratch, std::string& problem) {
       !CopyRegularFile(save, scratch / kSaveFileName, kSaveBytesCopied)) {
     return problem = save.string() + " not copied: " + std::strerror(errno), false;
   }
+  const fs::path progress = InsideWorkingFolder(work, kSetProgressFileName);
+  if (!progress.empty() && fs::is_regular_file(progress, ec) &&
+      !CopyRegularFile(progress, scratch / kSetProgressFileName, kSetProgressBytesCopied)) {
+    return problem = progress.string() + " not copied: " + std::strerror(errno), false;
+  }
   const fs::path stages = InsideWorkingFolder(work, kStageFolder);
   if (stages.empty() || !fs::is_directory(stages, ec)) return true;
   if (mkdir((scratch / kStageFolder).c_str(), 0700) != 0) {
@@ -123,7 +133,10 @@ bool MakeScratchCopy(const fs::path& scratch, std::string& problem) {
     if (name == "." || name == ".." || name.find('/') != std::string::npos) continue;
     if (copied == kMostStageFilesCopied) break;
     // Not a regular file (checked on the open descriptor): left out.
-    if (CopyRegularFile(stages / name, scratch / kStageFolder / name, kStageFileBytes)) ++copied;
+    const bool isSet = name.size() > std::strlen(kSetExtension) && name.ends_with(kSetExtension);
+    if (CopyRegularFile(stages / name, scratch / kStageFolder / name, isSet ? kSetBytesCopied : kStageFileBytes)) {
+      ++copied;
+    }
   }
   closedir(dir);
   return true;

@@ -54,7 +54,10 @@ else
     grep -q " $name\$" "$work/list.txt" || fail "$name is missing from the archive"
   done
 fi
-# Nothing of the build's working folder but the archive: no loose asset folder, no save file, no stages.
+# The shipped stage set, as the repository holds it, for the launchers to copy.
+shipped="$prefix/share/nubera-shooter/エディタデータ/はじめてのセット.set"
+cmp -s "$shipped" "$here/../../assets/sets/はじめてのセット.set" || fail "$shipped is missing or differs from assets/sets/"
+# Nothing of the build's working folder but the archive and the set: no loose asset folder, no save file, no stages.
 [ -e "$prefix/share/nubera-shooter/イメージパック" ] && fail "the loose asset folder was installed"
 [ -n "$(find "$prefix" -name 'セーブデータ.pack')" ] && fail "a save file was installed"
 

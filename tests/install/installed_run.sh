@@ -28,6 +28,8 @@ prefix="$work/prefix"
 check_game_title "$prefix/bin/nubera-shooter" "$pack_tool" "$prefix/share/nubera-shooter/イメージパック.pack" "$dir" \
   "$shots/installed-title.png"
 [ -d "$dir/エディタデータ" ] || fail "the launcher made no エディタデータ folder in $dir"
+cmp -s "$dir/エディタデータ/はじめてのセット.set" "$prefix/share/nubera-shooter/エディタデータ/はじめてのセット.set" ||
+  fail "the launcher did not put the shipped stage set into $dir/エディタデータ"
 if [ -L "$dir/イメージパック.pack" ]; then
   [ "$(readlink -f "$dir/イメージパック.pack")" = "$(readlink -f "$prefix/share/nubera-shooter/イメージパック.pack")" ] ||
     fail "イメージパック.pack links to $(readlink "$dir/イメージパック.pack"), not to the installed archive"

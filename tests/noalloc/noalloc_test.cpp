@@ -247,6 +247,59 @@ TEST(NoAllocation, EditorTestPlaySaveAsQuestionsPickAndRectangles) {
   EXPECT_GE(CountEvents(events, "sound", "name", "koukaonn01.wav"), 9) << "the test plays fired and caught balls";
 }
 
+// Stage sets: the game's list, a set's stages with the progress file written, its roll; the editor's set panel
+// with its prompts, question, export, import and whole-set test play.
+TEST(NoAllocation, StageSetsInBothPrograms) {
+  const std::string folder = MakeWorkDir();
+  WriteBytes(folder + "/" + game::kSaveFileName, {10, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  // Empty stages: each clears at once, so the set runs through to its roll.
+  EditorStageFile empty;
+  SetAllCellsEmpty(empty);
+  empty.ballSpeed = 1;
+  empty.paddleIndex = 0;
+  std::uint8_t bytes[kStageFileBytes];
+  EncodeStageFile(empty, bytes);
+  WriteBytes(folder + "/エディタデータ/e1.dat", std::vector<unsigned char>(bytes, bytes + kStageFileBytes));
+  WriteStage(folder + "/エディタデータ/ns.dat");
+
+  std::string e = Frames();
+  e += "text \"e1\"\ntext \"ns\"\ntext \"題\"\ntext \"作者\"\ntext \"名前\"\ntext \"sets\"\ntext \"sets\"\n";
+  e += "answer yes\n";  // D; the close then asks about the changed set, answered いいえ
+  const char* keys[] = {"F6", "A", "A", "T", "W", "R", "E", "I", "F7"};
+  int f = 10;
+  for (const char* key : keys) {
+    e += ScriptKeyPress(f, key);
+    f += 20;
+  }
+  e += "at " + std::to_string(f + 800) + "\nkey LSHIFT down\nkey UP down\nat " + std::to_string(f + 801) +
+       "\nkey UP up\nkey LSHIFT up\n";
+  e += ScriptKeyPress(f + 820, "RETURN");
+  e += ScriptKeyPress(f + 900, "SPACE");
+  e += ScriptKeyPress(f + 950, "D");
+  e += ScriptKeyPress(f + 970, "F6");
+  ASSERT_LT(f + 1000, kLastCountedFrame);
+  EXPECT_EQ(RunInFolder(folder, e, false), 0);
+  ExpectCountedLoop();
+  EXPECT_EQ(CountEvents(HeadlessEvents(), "messagebox", "text",
+                        "ステージセットが、エディタデータフォルダ内に正常に書き出されました。"),
+            1);
+  ASSERT_TRUE(std::filesystem::exists(folder + "/エディタデータ/sets.set"));
+
+  std::string g = Frames();
+  g += ScriptKeyPress(30, "RETURN");
+  for (int round = 0; round < 3; ++round) {
+    const int at = 100 + 3000 * round;
+    g += ScriptKeyPress(at, "S");
+    g += ScriptKeyPress(at + 20, "DOWN");
+    g += ScriptKeyPress(at + 40, "RETURN");
+    for (int k = 0; k < 10; ++k) g += ScriptKeyPress(at + 80 + 60 * k, k % 2 == 0 ? "Z" : "X");
+    g += ScriptKeyPress(at + 2900, "SPACE");
+  }
+  EXPECT_EQ(RunInFolder(folder, g, true), 0);
+  ExpectCountedLoop();
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + game::kSetProgressFileName)) << "a stage of the set was cleared";
+}
+
 // The hook must see what it is meant to count, or the zeros above would prove nothing.
 TEST(NoAllocation, HookCountsAnAllocation) {
   StartCountingAllocations();

@@ -78,9 +78,15 @@ case $case_name in
       python3 -c "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" "$s"
     done
     truncate -s 10G "$dir/エディタデータ/huge.dat"
+    # What a replay does read is copied whole: a stage set and the sets' progress.
+    cp "$here/../../assets/sets/はじめてのセット.set" "$dir/エディタデータ/"
+    head -c 500 /dev/urandom >"$dir/セット記録.pack"
     start=$(now_ms)
     start_play "$recordings/editor_session/editor.rec" || exit 1
     ((($(now_ms) - start) < 15000)) || fail "the window took $(($(now_ms) - start)) ms to appear"
+    for f in エディタデータ/はじめてのセット.set セット記録.pack; do
+      cmp -s "$dir/$f" "$TMPDIR"/nubera-play-*/"$f" || fail "$f is not in the scratch copy as it is in the folder"
+    done
     used=$(du -sk "$TMPDIR" | cut -f1)
     ((used < 10240)) || fail "the scratch copy takes $used KB"
     end_with_escape "--play beside a FIFO, a socket and a sparse file" "$play_pid" "$work/play.err"

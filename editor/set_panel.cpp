@@ -1,0 +1,323 @@
+// The set panel (F6): stages from the stage folder gathered into a set, ordered, renamed, removed, titled,
+// test-played one by one or as a whole, and exported as one file (or a set file imported to go on with).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "common/stage_folder.h"
+#include "common/stage_set.h"
+#include "editor/editor.h"
+#include "game/play/stage_prompt.h"
+
+namespace editor {
+
+EditorSet g_set;
+
+namespace {
+
+constexpr Color kPanelColor = 0x101830;
+constexpr Color kFrameColor = 0xFFE060;
+constexpr Color kHighlightColor = 0x2850A0;
+constexpr Color kHeadColor = 0xFFE060;
+constexpr Color kTextColor = 0xFFFFFF;
+constexpr Color kKeyColor = 0x90D8FF;
+constexpr Color kEdgeColor = 0x080808;  // not 0: 0 draws no edge
+
+constexpr int kPanelLeft = 10, kPanelTop = 30, kPanelRight = 629, kPanelBottom = 449;
+constexpr int kRowsTop = 116;
+constexpr int kRowHeight = 22;
+constexpr int kVisibleRows = 12;
+constexpr int kPromptY = 396;
+// The stage list of the add prompt, over the panel's rows.
+constexpr play::StagePromptPanel kAddList = {35, 110, 560, 270};
+
+constexpr const char* kExportedText = "ステージセットが、エディタデータフォルダ内に正常に書き出されました。";
+constexpr const char* kExportErrorText =
+    "ステージセットが書き込めません。ファイル名と、エディタデータフォルダに書き込めるかを確かめてください。";
+
+bool Pressed(int key) { return KeyPressed(g_editor.input.keys, key); }
+bool ShiftHeld() {
+  return KeyHeld(g_editor.input.keys, Key::kLeftShift) || KeyHeld(g_editor.input.keys, Key::kRightShift);
+}
+
+void DrawRow(int index, int y) {
+  const StageSetEntry& entry = g_set.set.stages[index];
+  if (index == g_set.cursor) {
+    DrawBox(kPanelLeft + 12, y - 2, kPanelRight - 12, y + kRowHeight - 4, kHighlightColor, 1);
+  }
+  char line[kSetTextBytes + 16];
+  std::snprintf(line, sizeof line, "%2d．%s", index + 1, entry.name);
+  DrawText(kPanelLeft + 20, y, line, kTextColor, kEdgeColor);
+  const EditorStageFile& r = entry.record;
+  const bool known = r.ballSpeed >= kStageSpeedMin && r.ballSpeed <= kStageSpeedMax;
+  DrawTextFormat(400, y, kTextColor, "速さ：%s　パドル：%d", known ? kSpeedLabels[r.ballSpeed - kStageSpeedMin] : "？",
+                 static_cast<int>(r.paddleIndex));
+}
+
+// The panel as it stands; the lines of keys only while no prompt is over them.
+void DrawSetPanel(bool withKeys) {
+  DrawImage(0, 0, g_editor.pictures.background, 0);
+  DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, kFrameColor, 1);
+  DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, kPanelColor, 1);
+  const StageSet& set = g_set.set;
+  DrawText(kPanelLeft + 16, kPanelTop + 8, "ステージセット（F6でエディタにもどる）", kHeadColor, kEdgeColor);
+  char line[3 * kSetTextBytes];
+  std::snprintf(line, sizeof line, "題名：%s", set.title);
+  DrawText(kPanelLeft + 16, kPanelTop + 32, line, kTextColor, kEdgeColor);
+  std::snprintf(line, sizeof line, "作者：%s", set.author);
+  DrawText(kPanelLeft + 16, kPanelTop + 52, line, kTextColor, kEdgeColor);
+  std::snprintf(line, sizeof line, "ファイル：%s%s", g_set.fileName, g_set.fileName[0] != '\0' ? ".set" : "");
+  DrawText(330, kPanelTop + 52, line, kTextColor, kEdgeColor);
+  DrawTextFormat(330, kPanelTop + 32, kTextColor, "ステージ数：%d／%d", static_cast<int>(set.count), kSetMaxStages);
+  if (set.count == 0) {
+    DrawText(kPanelLeft + 20, kRowsTop, "まだステージがありません。Ａでステージを追加してね！", kTextColor, kEdgeColor);
+  }
+  const int first = std::max(0, static_cast<int>(g_set.cursor) - (kVisibleRows - 1));
+  for (int row = 0; row < kVisibleRows && first + row < set.count; ++row) DrawRow(first + row, kRowsTop + kRowHeight * row);
+  if (!withKeys) return;
+  DrawText(kPanelLeft + 16, 388, "Ａ：追加　Ｄ：外す　Ｒ：名前を変える　↑↓：選ぶ　Shift＋↑↓：並べかえ", kKeyColor,
+           kEdgeColor);
+  DrawText(kPanelLeft + 16, 408, "Ｔ：題名　Ｗ：作者　Return・F5：テスト　F7：最初から通して遊ぶ", kKeyColor,
+           kEdgeColor);
+  DrawText(kPanelLeft + 16, 428, "Ｅ：セットを書き出す　Ｉ：セットを読み込む", kKeyColor, kEdgeColor);
+}
+
+// The panel, a line saying what is asked, and the line input; with a stage list for `stages`. False when
+// Escape cancelled.
+bool AskLine(const char* what, bool stages, char (&typed)[kInputTextBufferSize], const InputList* list = nullptr) {
+  DrawSetPanel(false);
+  DrawText(kPanelLeft + 16, kPromptY, what, kHeadColor, kEdgeColor);
+  DrawText(kPanelLeft + 16, kPromptY + 22, "ESCでキャンセル可能です。", kTextColor, kEdgeColor);
+  FlipScreen();
+  typed[0] = '\0';
+  const int confirmed =
+      stages ? play::AskStageName(kNameInputX, kNameInputY, kNameMaxBytes, typed, kInputTextBufferSize, 1,
+                                  g_editor.pictures.tiles, kAddList)
+             : InputText(kNameInputX, kNameInputY, kSetTextMaxSjisBytes, typed, kInputTextBufferSize, 1, list);
+  typed[kInputTextBufferSize - 1] = '\0';
+  return confirmed == 1;
+}
+
+// A stage file of the folder, by the name the prompt gave, after the highlighted stage.
+void AddStage() {
+  if (g_set.set.count >= kSetMaxStages) {
+    ShowMessageBox("エラー", "ステージセットにはこれ以上ステージを入れられません。", MessageIcon::kError);
+    return;
+  }
+  char typed[kInputTextBufferSize];
+  if (!AskLine("セットに入れるステージのファイル名を入力してください！", true, typed)) return;
+  char path[kFilePathSize];
+  EditorStageFile record;
+  SetAllCellsEmpty(record);
+  record.ballSpeed = kStageSpeedMin;
+  record.paddleIndex = kStagePaddleMin;
+  if (!IsSetStageName(typed) || !MakeStagePath(typed, path, sizeof path) || !ReadStageFile(path, record)) {
+    ShowMessageBox("エラー", "データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。",
+                   MessageIcon::kError);
+    return;
+  }
+  // Only what the editor itself paints goes into a set, so that every player's reader takes it.
+  StageSet probe;
+  ClearStageSet(probe);
+  probe.count = 1;
+  std::memcpy(probe.stages[0].name, typed, std::strlen(typed));
+  probe.stages[0].record = record;
+  std::uint8_t scratch[kSetHeaderBytes + kSetEntryBytes + 4];
+  if (EncodeStageSet(probe, scratch, sizeof scratch) == 0) {
+    ShowMessageBox("エラー", "このステージには、エディタで塗れないタイルや速さ・パドルがあるので、セットに入れられません。",
+                   MessageIcon::kError);
+    return;
+  }
+  StageSet& set = g_set.set;
+  const int at = set.count == 0 ? 0 : g_set.cursor + 1;
+  std::memmove(set.stages + at + 1, set.stages + at, sizeof(StageSetEntry) * static_cast<std::size_t>(set.count - at));
+  set.stages[at] = probe.stages[0];
+  ++set.count;
+  g_set.cursor = at;
+}
+
+void RemoveStage() {
+  StageSet& set = g_set.set;
+  if (set.count == 0) return;
+  char question[kSetTextBytes + 128];
+  std::snprintf(question, sizeof question, "「%s」をステージセットから外しますか？（ステージのファイルは消えません）",
+                set.stages[g_set.cursor].name);
+  if (AskQuestion("外す", question) != QuestionAnswer::kYes) return;
+  const int at = g_set.cursor;
+  std::memmove(set.stages + at, set.stages + at + 1, sizeof(StageSetEntry) * static_cast<std::size_t>(set.count - at - 1));
+  --set.count;
+  std::memset(&set.stages[set.count], 0, sizeof(StageSetEntry));
+  g_set.cursor = std::clamp<std::int32_t>(g_set.cursor, 0, std::max(0, set.count - 1));
+}
+
+void RenameStage() {
+  if (g_set.set.count == 0) return;
+  char typed[kInputTextBufferSize];
+  if (!AskLine("ステージの新しい名前を入力してください！", false, typed)) return;
+  if (!IsSetStageName(typed)) {
+    ShowMessageBox("エラー", "その名前は使えません（/ と \\ は使えません）。", MessageIcon::kError);
+    return;
+  }
+  char(&name)[kSetTextBytes] = g_set.set.stages[g_set.cursor].name;
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, typed, std::strlen(typed));
+}
+
+void SetText(const char* what, char (&field)[kSetTextBytes]) {
+  char typed[kInputTextBufferSize];
+  if (!AskLine(what, false, typed)) return;
+  // The line input keeps to 40 Shift-JIS bytes and drops control characters, so what it gives fits.
+  if (!IsSetText(typed)) return;
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, typed, std::strlen(typed));
+}
+
+void MoveStage(int step) {
+  StageSet& set = g_set.set;
+  const int from = g_set.cursor;
+  const int to = from + step;
+  if (to < 0 || to >= set.count) return;
+  std::swap(set.stages[from], set.stages[to]);
+  g_set.cursor = to;
+}
+
+// The set as last exported or imported (empty at start): what the question before quitting compares with.
+StageSet g_setKept;
+StageSet g_existing;
+
+void MarkSetKept() { g_setKept = g_set.set; }
+
+// True when the set was written.
+bool ExportSet() {
+  if (g_set.set.count == 0) {
+    ShowMessageBox("エラー", "ステージが１つもないので、書き出せません。", MessageIcon::kError);
+    return false;
+  }
+  char typed[kInputTextBufferSize];
+  if (!AskLine("書き出すステージセットのファイル名を入力してください！", false, typed)) return false;
+  char path[kFilePathSize];
+  if (!MakeSetPath(typed, path, sizeof path)) {
+    ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
+    return false;
+  }
+  // Another set of that name is replaced only when the designer says so.
+  if (ReadStageSetFile(path, g_existing) != SetReadResult::kMissing &&
+      AskQuestion("書き出し", "同じ名前のファイルがあります。上書きしますか？") != QuestionAnswer::kYes) {
+    return false;
+  }
+  if (!WriteStageSetFile(path, g_set.set)) {
+    ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
+    return false;
+  }
+  std::memset(g_set.fileName, 0, sizeof g_set.fileName);
+  std::memcpy(g_set.fileName, typed, std::strlen(typed));
+  MarkSetKept();
+  ShowMessageBox("書き出し", kExportedText, MessageIcon::kInformation);
+  return true;
+}
+
+// The folder's sets beside the prompt: their file names, titles and counts.
+SetListing g_listing;
+InputListEntry g_listEntries[kSetListMaxEntries];
+char g_listDetails[kSetListMaxEntries][3 * kSetTextBytes];
+
+void ImportSet() {
+  // The set in the panel is replaced: changes not exported are asked about first.
+  if (!ConfirmLeavingSet("読み込み")) return;
+  ListSetFolder(g_listing);
+  for (int i = 0; i < g_listing.count; ++i) {
+    const SetListEntry& entry = g_listing.entries[i];
+    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], "%s／%s　全%d", entry.title, entry.author,
+                  static_cast<int>(entry.count));
+    g_listEntries[i] = InputListEntry{entry.fileName, g_listDetails[i], nullptr};
+  }
+  const InputList list = {g_listEntries, g_listing.count, kAddList.x, kAddList.y, kAddList.width, kAddList.height,
+                          "ステージセット", "ステージセットがありません"};
+  char typed[kInputTextBufferSize];
+  if (!AskLine("読み込むステージセットのファイル名を入力してください！", false, typed, &list)) return;
+  char path[kFilePathSize];
+  if (!MakeSetPath(typed, path, sizeof path) || ReadStageSetFile(path, g_set.set) != SetReadResult::kRead) {
+    ShowMessageBox("エラー", "ステージセットが開けません。ファイル名の入力を誤ったか、ファイルがこわれています。",
+                   MessageIcon::kError);
+    return;
+  }
+  std::memset(g_set.fileName, 0, sizeof g_set.fileName);
+  std::memcpy(g_set.fileName, typed, std::strlen(typed));
+  g_set.cursor = 0;
+  MarkSetKept();
+  ShowMessageBox("読み込み", "ステージセットが正常に読み込まれました。", MessageIcon::kInformation);
+}
+
+}  // namespace
+
+void RunSetPanel() {
+  StageSet& set = g_set.set;
+  if (Pressed(Key::kUp)) {
+    if (ShiftHeld()) {
+      MoveStage(-1);
+    } else if (g_set.cursor > 0) {
+      --g_set.cursor;
+    }
+  }
+  if (Pressed(Key::kDown)) {
+    if (ShiftHeld()) {
+      MoveStage(1);
+    } else if (g_set.cursor < set.count - 1) {
+      ++g_set.cursor;
+    }
+  }
+  DrawSetPanel(true);
+  if (Pressed(Key::kA)) {
+    AddStage();
+  } else if (Pressed(Key::kD)) {
+    RemoveStage();
+  } else if (Pressed(Key::kR)) {
+    RenameStage();
+  } else if (Pressed(Key::kT)) {
+    SetText("ステージセットの題名を入力してください！", set.title);
+  } else if (Pressed(Key::kW)) {
+    SetText("作者の名前を入力してください！", set.author);
+  } else if (Pressed(Key::kE)) {
+    ExportSet();
+  } else if (Pressed(Key::kI)) {
+    ImportSet();
+  } else if ((Pressed(Key::kReturn) || Pressed(Key::kF5)) && set.count > 0) {
+    g_set.playing = -1;
+    StartTestPlayOf(set.stages[g_set.cursor].record);
+  } else if (Pressed(Key::kF7) && set.count > 0) {
+    StartTestPlayOf(set.stages[0].record);
+    g_set.playing = 0;
+  }
+}
+
+bool IsSetDirty() { return std::memcmp(&g_set.set, &g_setKept, sizeof(StageSet)) != 0; }
+
+bool ConfirmLeavingSet(const char* caption) {
+  if (!IsSetDirty()) return true;
+  switch (AskQuestion(caption, "ステージセットの変更を書き出しますか？")) {
+    case QuestionAnswer::kYes:
+      return ExportSet();
+    case QuestionAnswer::kNo:
+      return true;
+    case QuestionAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+void ResetSetPanel() {
+  g_set = EditorSet{};
+  g_set.playing = -1;
+  MarkSetKept();
+}
+
+bool PlayNextSetStage() {
+  const int next = g_set.playing + 1;
+  if (g_set.playing < 0 || next >= g_set.set.count) return false;
+  // The high score of the run's tests carries on over the set.
+  StartTestPlayOf(g_set.set.stages[next].record);
+  g_set.playing = next;
+  return true;
+}
+
+}  // namespace editor
