@@ -155,7 +155,12 @@ int ModalClockMs() { return static_cast<int>(static_cast<std::int64_t>(g_run.fra
 void PresentModal(int, int) {}
 
 void EndModal(bool keepPicture) {
-  if (!keepPicture) std::memcpy(CanvasPixels(), g_canvasBackup, sizeof g_canvasBackup);
+  if (!keepPicture) {
+    std::memcpy(CanvasPixels(), g_canvasBackup, sizeof g_canvasBackup);
+  } else if (Live()) {
+    // Outside `dialogs live` the picture stays as it always was: the answer drawn on the canvas alone.
+    KeepShownPicture(CanvasPixels());
+  }
 }
 
 bool ScriptedMessageBox() { return !Live(); }

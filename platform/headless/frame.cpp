@@ -145,6 +145,8 @@ void UpdateStandingStill() {
   g_run.timeHeld = hold;
 }
 
+void KeepShownPicture(const std::uint32_t* pixels) { std::memcpy(g_shown, pixels, sizeof g_shown); }
+
 void AddWaitMs(std::int64_t add) {
   // Bounded far below overflow: one wait is at most a day, and a run cannot make 2^40 of them.
   if (add < 0) return;

@@ -156,6 +156,9 @@ void ReleaseSounds();
 using ::MidiLengthMs;
 using ::WavLengthMs;
 
+// A live dialog's last picture becomes the shown one, as the window shows it: a box opening next is drawn over it.
+void KeepShownPicture(const std::uint32_t* pixels);
+
 // Appends `add` milliseconds of waiting to the clock.
 void AddWaitMs(std::int64_t add);
 
