@@ -5,5 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh play
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBERA_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
+. packaging/first_save.sh
+make_first_save build/run
 cd build/run
 exec ../bin/nubera-shooter
