@@ -925,6 +925,41 @@ case "$case_name" in
     stop_program editor
     ;;
 
+  game_question)
+    # The real game with progress not saved (F2 on the select): the window manager's close asks "セーブしますか？",
+    # キャンセル keeps the game; an end signal ends it at once, asking nothing and writing nothing.
+    start_wm || exit 1
+    start_program game "$game" --scale 1 || exit 1
+    next_scene "" || fail "the title never held still"
+    xdotool key Return
+    next_scene "$scene" || fail "Return did not lead to the stage select"
+    absolute_geometry
+    # The mode line at picture (460, 460) says the control mode.
+    mode_text() { convert "$1" -crop "180x16+$((win_x + 460))+$((win_y + 460))" +repage "$2"; }
+    mode_changed() {
+      screenshot "$work/poll.png"
+      mode_text "$work/poll.png" "$work/mode_now.png"
+      pictures_differ "$work/mode_before.png" "$work/mode_now.png"
+    }
+    mode_text "$work/scene.png" "$work/mode_before.png"
+    xdotool key F2
+    wait_until 5 mode_changed || fail "F2 did not change the mode line"
+    xdotool key alt+F4
+    question="$shot_dir/game_close_question.png"
+    shoot_until 5 "$question" shows_colour "$question" 3fa46a || fail "the close showed no question"
+    kill -0 "$program_pid" 2>/dev/null || fail "the game ended at the close without asking"
+    xdotool key Escape # キャンセル
+    shoot_until 5 "$work/after.png" lacks_colour "$work/after.png" 3fa46a || fail "the question stayed after キャンセル"
+    kill -0 "$program_pid" 2>/dev/null || fail "キャンセル did not keep the game open"
+    kill -TERM "$program_pid"
+    wait_for_exit "$program_pid" 1.5 || fail "still running 1.5 s after SIGTERM: a question held it"
+    wait "$program_pid"
+    code=$?
+    [ "$code" -eq 0 ] || fail "the game ended with $code after SIGTERM (want 0)"
+    [ "$(od -An -tx1 "$work/folder/セーブデータ.pack" | tr -d ' \n')" = 0a000000010000000000000000000000 ] ||
+      fail "the save file changed: $(od -An -tx1 "$work/folder/セーブデータ.pack")"
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
