@@ -316,9 +316,28 @@ inline std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
   return rb | g;
 }
 
+// Two whole rows mixed with one weight, byte by byte (alpha too, which both rows share): plain 16-bit
+// arithmetic that the compiler turns into vector instructions.
+void MixRows(std::uint32_t* out, const std::uint32_t* upper, const std::uint32_t* lower, int count,
+             std::uint32_t weight) {
+  auto* o = reinterpret_cast<std::uint8_t*>(out);
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  const std::uint16_t w = static_cast<std::uint16_t>(weight);
+  const std::uint16_t keep = static_cast<std::uint16_t>(256 - weight);
+  const int bytes = count * 4;
+  for (int i = 0; i < bytes; ++i) {
+    o[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * w + 128) >> 8);
+  }
+}
+
 struct SmoothTables {
   std::uint16_t columnSource[kMaxSmoothWidth];
   std::uint8_t columnNext[kMaxSmoothWidth];
+  // The same by picture column: how many window pixels show it alone, then the weight of the next one in the
+  // window pixel after them (0: none, the next column starts on a pixel of its own).
+  std::uint16_t run[kScreenWidth];
+  std::uint8_t edge[kScreenWidth];
   std::uint16_t rowSource[kMaxSmoothWidth];
   std::uint8_t rowNext[kMaxSmoothWidth];
   int width = 0;   // the sizes the tables were made for
@@ -330,6 +349,17 @@ struct SmoothTables {
 };
 SmoothTables g_smooth;
 
+// One picture row enlarged to the view's width.
+void EnlargeRow(const std::uint32_t* src, std::uint32_t* out, std::uint32_t alpha) {
+  const SmoothTables& t = g_smooth;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const std::uint32_t p = src[x] | alpha;
+    for (int n = t.run[x]; n > 0; --n) *out++ = p;
+    if (t.edge[x] != 0) *out++ = Mix(src[x], src[x + 1], t.edge[x]) | alpha;
+  }
+}
+
+// Picture row `row` enlarged, made once however many window rows show it.
 const std::uint32_t* EnlargedRow(const std::uint32_t* pixels, int row, std::uint32_t alpha) {
   SmoothTables& t = g_smooth;
   for (int k = 0; k < 2; ++k) {
@@ -338,14 +368,8 @@ const std::uint32_t* EnlargedRow(const std::uint32_t* pixels, int row, std::uint
   const int k = t.older;
   t.older = 1 - k;
   t.rowOf[k] = row;
-  const std::uint32_t* src = pixels + static_cast<std::ptrdiff_t>(row) * kScreenWidth;
-  std::uint32_t* out = t.rows[k];
-  for (int x = 0; x < t.width; ++x) {
-    const std::uint32_t next = t.columnNext[x];
-    const int at = t.columnSource[x];
-    out[x] = (next == 0 ? src[at] : Mix(src[at], src[at + 1], next)) | alpha;
-  }
-  return out;
+  EnlargeRow(pixels + static_cast<std::ptrdiff_t>(row) * kScreenWidth, t.rows[k], alpha);
+  return t.rows[k];
 }
 
 // ScalePicture for a view between whole scales; the view lies inside the buffer.
@@ -355,6 +379,17 @@ void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, co
   if (t.width != v.width || t.height != v.height) {
     MakeCoverage(kScreenWidth, v.width, t.columnSource, t.columnNext);
     MakeCoverage(kScreenHeight, v.height, t.rowSource, t.rowNext);
+    for (int x = 0; x < kScreenWidth; ++x) {
+      t.run[x] = 0;
+      t.edge[x] = 0;
+    }
+    for (int x = 0; x < v.width; ++x) {
+      if (t.columnNext[x] == 0) {
+        ++t.run[t.columnSource[x]];
+      } else {
+        t.edge[t.columnSource[x]] = t.columnNext[x];
+      }
+    }
     t.width = v.width;
     t.height = v.height;
   }
@@ -379,7 +414,7 @@ void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, co
     }
     const std::uint32_t* upper = EnlargedRow(pixels, at, alpha);
     const std::uint32_t* lower = EnlargedRow(pixels, at + 1, alpha);
-    for (int x = 0; x < v.width; ++x) out[x] = Mix(upper[x], lower[x], next) | alpha;
+    MixRows(out, upper, lower, v.width, next);
   }
 }
 
