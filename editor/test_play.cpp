@@ -32,6 +32,7 @@ play::PlayHost MakeTestHost() {
   host.controlMode = e.input.mouseX != t.lastMouseX ? play::kControlMouse : play::kControlKeyboard;
   host.stageNumber = -kTestPlayScene;
   host.stageLabel = "テストプレイ";
+  host.spaceLabel = "エディタに戻る";
   host.shotsLeft = &t.shots;
   host.shotsSpent = false;
   host.highScore = t.highScore;

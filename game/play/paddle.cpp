@@ -139,7 +139,7 @@ void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNum
   DrawText(kHudX, 300, "Xで右弾発射", blue, 0);
   DrawText(kHudX, 340, "方向キーで移動", blue, 0);
   DrawText(kHudX, 380, "スペースキーで", blue, 0);
-  DrawText(kHudX, 400, "選択画面に戻る", blue, 0);
+  DrawText(kHudX, 400, host.spaceLabel != nullptr ? host.spaceLabel : "選択画面に戻る", blue, 0);
 }
 
 }  // namespace

@@ -302,8 +302,8 @@ void DrawLineInput(int x, int y, int fieldWidth, bool caretOn) {
   const int caretX = DrawInputField(x, y, fieldWidth, g_typed, g_composing, g_composingCursor, caretOn);
   // The input method's candidate window opens just under the caret.
   const View& v = s.view;
-  SDL_Rect rect{v.offsetX + caretX * v.scale, v.offsetY + y * v.scale, 2 * v.scale,
-                (kCanvasTextHeight + 2) * v.scale};
+  SDL_Rect rect{0, 0, 2 * v.scale, (kCanvasTextHeight + 2) * v.scale};
+  PictureToWindow(v, caretX, y, &rect.x, &rect.y);
   SDL_SetTextInputRect(&rect);
 }
 
