@@ -121,11 +121,13 @@ Canvas MakeEditorBackground() {
   c.FrameRect(523, 243, 29, 29, kTeal[3]);
 
   // The choices reach over the grid's right border columns: one panel holds them all, from there to the
-  // window's edge, so no edge of it runs between their buttons.
-  c.FillRect(424, 284, kW - 424, 148, kNight[3]);
-  c.HLine(424, kW - 1, 284, kNight[4]);
-  c.HLine(424, kW - 1, 431, kInk);
-  c.VLine(424, 284, 431, kInk);
+  // window's edge, so no edge of it runs between their buttons. Its left edge lies on the bright line that ends
+  // the paintable area (x = 425, where the grid's right wall begins), not a pixel into the last column.
+  constexpr int kPanelLeft = 425;
+  c.FillRect(kPanelLeft, 284, kW - kPanelLeft, 148, kNight[3]);
+  c.HLine(kPanelLeft, kW - 1, 284, kNight[4]);
+  c.HLine(kPanelLeft, kW - 1, 431, kInk);
+  c.VLine(kPanelLeft, 284, 431, kInk);
 
   // Speed: caption, four buttons, and a well for the label drawn at (545, 315).
   Caption(c, 430, 292, "速さ");

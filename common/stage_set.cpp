@@ -165,6 +165,7 @@ bool MakeSetPath(const char* name, char* out, std::size_t outSize) {
 void ListSetFolder(SetListing& listing) {
   listing.count = 0;
   listing.leftOut = 0;
+  listing.pastLimit = 0;
   const int folder = open(kStageFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   SetListEntry candidate;
@@ -191,7 +192,7 @@ void ListSetFolder(SetListing& listing) {
       if (listing.count == kSetListMaxEntries) {
         slot = static_cast<int>(std::max_element(listing.entries, listing.entries + listing.count, Before) -
                                 listing.entries);
-        ++listing.leftOut;
+        ++listing.pastLimit;
         if (!Before(candidate, listing.entries[slot])) continue;
       } else {
         ++listing.count;

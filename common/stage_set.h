@@ -68,7 +68,8 @@ struct SetListEntry {
 };
 struct SetListing {
   int count;
-  int leftOut;  // ".set" files past the limit, or that could not be read or trusted
+  int leftOut;    // ".set" files that could not be read or trusted
+  int pastLimit;  // readable sets not listed: past the first kSetListMaxEntries
   SetListEntry entries[kSetListMaxEntries];  // by file name
 };
 

@@ -29,6 +29,10 @@ constexpr Color kTestButtonInk = 0x0E0C1C;
 constexpr Color kRectPaintColor = 0xFFE060;
 constexpr Color kRectEraseColor = 0xFF5050;
 
+// The ring around the chosen speed and paddle buttons, two pixels wide just outside the button.
+constexpr Color kChosenRingColor = 0xFFFFFF;
+constexpr Color kChosenRingShade = 0x0E0C1C;
+
 // Draws a code's picture; codes without a sheet cell (read from a file) draw nothing.
 void DrawCode(int x, int y, TileCode code) {
   const int cell = EditorSheetCell(code);
@@ -66,6 +70,22 @@ void DrawSpeedLabel() {
   const std::int32_t speed = g_editor.stage.ballSpeed;
   if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) {
     DrawText(545, 315, kSpeedLabels[speed - kStageSpeedMin], g_editor.white, 0);
+  }
+}
+
+void DrawChosenRing(const Rect& r) {
+  DrawBox(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, kChosenRingColor, 0);
+  DrawBox(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2, kChosenRingColor, 0);
+  DrawBox(r.left - 3, r.top - 3, r.right + 3, r.bottom + 3, kChosenRingShade, 0);
+}
+
+// The speed and paddle buttons say which one the stage has: a file may hold others, which ring none.
+void DrawChosenButtons() {
+  const std::int32_t speed = g_editor.stage.ballSpeed;
+  if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) DrawChosenRing(kSpeedChoiceRects[speed - kStageSpeedMin]);
+  const std::int32_t paddle = g_editor.stage.paddleIndex;
+  if (paddle >= kStagePaddleMin && paddle <= kStagePaddleMax) {
+    DrawChosenRing(kPaddleChoiceRects[paddle - kStagePaddleMin]);
   }
 }
 
@@ -257,6 +277,7 @@ void DrawEditorScreen() {
   DrawPalette();
   DrawPaddlePicture();
   DrawSpeedLabel();
+  DrawChosenButtons();
   DrawGridCells();
   DrawSelection();
   DrawModeText();
@@ -339,6 +360,7 @@ bool RunEditorFrame() {
     DrawPaddlePicture();
     RunPaddleChoices();
     RunSpeedChoices();
+    DrawChosenButtons();
     RunPaletteChoices();
     RunPick();
     RunGridPass();

@@ -132,15 +132,16 @@ void RunOpen() {
   ShowMessageBox("開く", ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
 }
 
-// Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As, F5 starts the test play; each on
-// the press of its letter.
+// Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As (Ctrl+S too before the stage has
+// a name), F5 starts the test play; each on the press of its letter.
 Command ShortcutCommand() {
   const KeyHoldCounters& keys = g_editor.input.keys;
   if (KeyPressed(keys, Key::kF5)) return Command::kTest;
   const bool ctrl = KeyHeld(keys, Key::kLeftCtrl) || KeyHeld(keys, Key::kRightCtrl);
   if (!ctrl) return Command::kNone;
   const bool shift = KeyHeld(keys, Key::kLeftShift) || KeyHeld(keys, Key::kRightShift);
-  if (KeyPressed(keys, Key::kS)) return shift ? Command::kSaveAs : Command::kSave;
+  // A stage never named has no file to save to: Ctrl+S asks the name, as Save As does.
+  if (KeyPressed(keys, Key::kS)) return shift || !g_file.hasPath ? Command::kSaveAs : Command::kSave;
   if (shift) return Command::kNone;
   if (KeyPressed(keys, Key::kN)) return Command::kNew;
   if (KeyPressed(keys, Key::kO)) return Command::kOpen;

@@ -33,6 +33,7 @@ play::PlayHost MakeTestHost() {
   host.controlMode = e.input.mouseX != t.lastMouseX ? play::kControlMouse : play::kControlKeyboard;
   host.stageNumber = -kTestPlayScene;
   host.stageLabel = ui::Text(ui::TextId::kTestPlayLabel);
+  host.spaceLabel = ui::Text(ui::TextId::kHudBackToEditor);
   host.shotsLeft = &t.shots;
   host.shotsSpent = false;
   host.highScore = t.highScore;

@@ -58,6 +58,7 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "\"lastBreak\":%d,\n", g_play.lastBreakMs);
   std::fprintf(out, "\"musicFlag\":%d,\n", g_shell.musicFlag);
   std::fprintf(out, "\"saveRequest\":%d,\n", g_shell.saveRequest);
+  std::fprintf(out, "\"unsaved\":%d,\n", HasUnsavedProgress() ? 1 : 0);
   int volume = 0;
   int muted = 0;
   GetSoundLevel(&volume, &muted);

@@ -115,6 +115,7 @@ struct Shell {
   std::int32_t fade;           // fade-in brightness
   std::int32_t musicFlag;      // 0: the stage select starts its music
   std::int32_t saveRequest;
+  SaveData stored;             // the save record as last read from or written to the file
   play::FrameInput input;      // read once at the start of each frame
   play::StandStill still;      // the pause, the help screen and the sound indicator
   BouncingPicture title;
@@ -173,6 +174,13 @@ inline constexpr std::int32_t kRollStartY = kScreenHeight;
 void ReadSaveFile();
 void InitSaveFile();
 void WriteSaveFile();
+// Called by the frame loop and the dump: the record in memory differs from the one last read or written, so
+// ending now would lose progress.
+bool HasUnsavedProgress();
+// Called by the frame loop before it ends with unsaved progress: asks whether to save first. はい saves as F3
+// does (its message, or exit code 1 when the file cannot be written), いいえ saves nothing; both return true
+// (end). キャンセル returns false: the game goes on. Without unsaved progress it asks nothing and returns true.
+bool ConfirmQuit();
 
 // ---- Standing still (help_pages.cpp) -----------------------------------------------------------------
 // What P and H do in a scene: play scenes pause, the title and the stage select show help, others neither.

@@ -55,6 +55,16 @@ void PlaceSelectBalls() {
   }
 }
 
+// Escape (or the pad's BACK and START together) ends the game whenever it is down, also when still held as a
+// dialog closes, as long as no progress would be lost; with unsaved progress each press asks first, and a key
+// still held after キャンセル asks nothing more.
+bool QuitKeysEndGame() {
+  const play::FrameInput& in = g_shell.input;
+  if (!KeyHeld(in.keys, Key::kEscape) && !play::PadQuitHeld(in)) return false;
+  if (!HasUnsavedProgress()) return true;
+  return (KeyPressed(in.keys, Key::kEscape) || play::PadQuitPressed(in)) && ConfirmQuit();
+}
+
 void RunScene() {
   switch (g_shell.scene) {
     case kSceneTitle:
@@ -114,12 +124,17 @@ int GameMain() {
   PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);
   PlaceSelectBalls();
 
-  while (ProcessMessage() == 0) {
+  for (;;) {
+    if (ProcessMessage() != 0) {
+      // A closed window is asked about like Escape, and キャンセル keeps the game open; an end signal is not
+      // asked about.
+      if (!HasUnsavedProgress() || !KeepWindowOpen()) break;
+      if (ConfirmQuit()) break;
+      continue;
+    }
     if (ClearScreen() != 0) break;
     play::ReadFrameInput(g_shell.input);
-    // Escape (or the pad's BACK and START together) ends the game whenever it is down, also when still held
-    // as a dialog closes.
-    if (KeyHeld(g_shell.input.keys, Key::kEscape) || play::PadQuitHeld(g_shell.input)) break;
+    if (QuitKeysEndGame()) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));

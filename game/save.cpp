@@ -1,4 +1,5 @@
-// The 16-byte progress record: read once at start-up, written on the player's F3.
+// The 16-byte progress record: read once at start-up, written on the player's F3 or when the player ending the
+// game asks for it.
 #include <cstdint>
 #include <cstring>
 
@@ -58,6 +59,8 @@ void ReadSaveFile() {
       // progress, so it is left alone; the game plays from the starting values and F3 writes as asked.
       SetStartingValues(g_save);
     }
+    // Until something is played there is nothing worth asking about at the end.
+    g_shell.stored = g_save;
     return;
   }
   // A short file fills only the leading bytes; the rest of the record keeps what it held (0 at start-up).
@@ -66,6 +69,7 @@ void ReadSaveFile() {
   std::memcpy(image, bytes, static_cast<std::size_t>(got));
   DecodeSave(image, g_save);
   KeepSaveInBounds(g_save);
+  g_shell.stored = g_save;
 }
 
 void InitSaveFile() {
@@ -74,6 +78,7 @@ void InitSaveFile() {
   EncodeSave(g_save, bytes);
   // When the file cannot be made the game runs on with the record in memory; F3 will report it.
   WriteBinaryFileAtomic(kSaveFileName, bytes, sizeof bytes);
+  g_shell.stored = g_save;
 }
 
 void WriteSaveFile() {
@@ -81,8 +86,30 @@ void WriteSaveFile() {
   EncodeSave(g_save, bytes);
   // The old file stays whole when the new one cannot be written; the player learns of it by the exit code.
   if (!WriteBinaryFileAtomic(kSaveFileName, bytes, sizeof bytes)) ExitProgram(1);
+  g_shell.stored = g_save;
   ShowMessageBox(ui::Text(ui::TextId::kCaptionSave), ui::Text(ui::TextId::kSaved), MessageIcon::kInformation);
   g_shell.saveRequest = 0;
+}
+
+bool HasUnsavedProgress() {
+  const SaveData& a = g_save;
+  const SaveData& b = g_shell.stored;
+  return a.shotsLeft != b.shotsLeft || a.stagesUnlocked != b.stagesUnlocked || a.highScore != b.highScore ||
+         a.controlMode != b.controlMode;
+}
+
+bool ConfirmQuit() {
+  if (!HasUnsavedProgress()) return true;
+  switch (AskQuestion("終了", "セーブしますか？")) {
+    case QuestionAnswer::kYes:
+      WriteSaveFile();
+      return true;
+    case QuestionAnswer::kNo:
+      return true;
+    case QuestionAnswer::kCancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace game

@@ -66,6 +66,9 @@ void DrawSetList() {
   for (int row = 0; row < kSetListVisible && first + row < listing.count; ++row) {
     DrawSetRow(listing.entries[first + row], kRowsTop + kRowHeight * row, first + row == g_sets.cursor);
   }
+  if (listing.pastLimit > 0) {
+    DrawTextFormat(kRowTextX, kPanelBottom - 66, kTextColor, "（ほかに%d個のセットがあります）", listing.pastLimit);
+  }
   if (listing.leftOut > 0) {
     DrawTextFormat(kRowTextX, kPanelBottom - 46, kTextColor, "（読めないセットが%d個あります）", listing.leftOut);
   }

@@ -22,10 +22,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_xvfb: a private X server on a free display, so its own cost can be read by its pid ($xvfb_pid); the
-# programs started afterwards use it, with dummy sound and the scratch folder as their lock folder.
+# start_xvfb [WxH]: a private X server (1280x1024 unless given) on a free display, so its own cost can be read by
+# its pid ($xvfb_pid); the programs started afterwards use it, with dummy sound and the scratch folder as their
+# lock folder.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(cat "$work/display")"

@@ -12,7 +12,7 @@ packages=(
   timgm6mb-soundfont
 )
 if [ "${1:-play}" = test ]; then
-  packages+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev xvfb xauth x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xdotool openbox imagemagick groff-base man-db)
+  packages+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev xvfb xauth x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xdotool wmctrl openbox imagemagick groff-base man-db)
 fi
 
 missing=()

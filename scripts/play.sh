@@ -14,6 +14,8 @@ else
     >/dev/null
 fi
 cmake --build build -j"$(nproc)" ${NUBERA_BUILD_TARGET:+--target "$NUBERA_BUILD_TARGET"}
+. packaging/first_save.sh
+make_first_save build/run
 cd build/run
 if [ "${NUBERA_SETUP_ONLY:-}" = 1 ]; then
   exec ../bin/nubera-shooter --version

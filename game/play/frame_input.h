@@ -56,6 +56,10 @@ inline bool PadHeld(const FrameInput& input, int button) {
 inline bool PadQuitHeld(const FrameInput& input) {
   return PadHeld(input, PadButton::kBack) && PadHeld(input, PadButton::kStart);
 }
+// The pair became held in this frame: one of the two went down while the other was held.
+inline bool PadQuitPressed(const FrameInput& input) {
+  return PadQuitHeld(input) && (PadPressed(input, PadButton::kBack) || PadPressed(input, PadButton::kStart));
+}
 
 // In play, the pause's key went down in this frame: P, or the pad's START. The game's pause asks this
 // rather than the P key alone, so the pad pauses wherever P does.

@@ -140,7 +140,7 @@ void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNum
   DrawText(kHudX, 300, ui::Text(ui::TextId::kHudFireRight), blue, 0);
   DrawText(kHudX, 340, ui::Text(ui::TextId::kHudMove), blue, 0);
   DrawText(kHudX, 380, ui::Text(ui::TextId::kHudBack1), blue, 0);
-  DrawText(kHudX, 400, ui::Text(ui::TextId::kHudBack2), blue, 0);
+  DrawText(kHudX, 400, host.spaceLabel != nullptr ? host.spaceLabel : ui::Text(ui::TextId::kHudBack2), blue, 0);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ struct PlayHost {
   std::int32_t controlMode = kControlMouse;
   std::int32_t stageNumber = 0;      // the HUD's stage line, "ステージ　%d"
   const char* stageLabel = nullptr;  // when set, the HUD's stage line shows this text instead
+  const char* spaceLabel = nullptr;  // when set, what Space goes back to, under "スペースキーで" (the game's
+                                     // "選択画面に戻る" otherwise)
   std::int32_t* shotsLeft = nullptr; // the host's count (required): a shot is needed to fire, none left
                                      // with no ball in play loses the stage
   bool shotsSpent = true;            // firing takes a shot and the clear's fall gives one back

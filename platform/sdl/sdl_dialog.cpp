@@ -121,8 +121,8 @@ void PresentModal(int caretX, int caretY) {
   if (caretX >= 0 && caretY >= 0) {
     // The input method's candidate window opens just under the caret.
     const View& v = s.view;
-    SDL_Rect rect{v.offsetX + caretX * v.scale, v.offsetY + caretY * v.scale, 2 * v.scale,
-                  (kCanvasTextHeight + 2) * v.scale};
+    SDL_Rect rect{0, 0, 2 * v.scale, (kCanvasTextHeight + 2) * v.scale};
+    PictureToWindow(v, caretX, caretY, &rect.x, &rect.y);
     SDL_SetTextInputRect(&rect);
   }
   Present(CanvasPixels());

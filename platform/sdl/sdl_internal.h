@@ -19,21 +19,43 @@ namespace sdl_detail {
 // The platform's key number (PC set-1 scan code; extended keys 0x80 | code) of an SDL scan code; 0: none.
 int PlatformKeyOf(int sdlScancode);
 
-// Where the 640 x 480 picture sits in a window of the given size: whole-number scale, centred.
+// How the picture fills the window (settings.ini's `scaling`): as large as fits with its 4:3 shape, enlarged
+// sharply between whole scales, or only at the largest whole-number scale.
+inline constexpr int kScalingFit = 0;
+inline constexpr int kScalingWhole = 1;
+
+// Where the 640 x 480 picture sits in a window of the given size: centred, `scale` times or, when width and
+// height are set, at exactly that size (window pixels).
 struct View {
-  int scale;
+  int scale;       // the whole part of the enlargement, at least 1
   int offsetX;
   int offsetY;
+  int width = 0;   // 0: kScreenWidth * scale
+  int height = 0;  // 0: kScreenHeight * scale
 };
+int ViewWidth(const View& view);
+int ViewHeight(const View& view);
+// The largest whole-number scale, centred.
 View FitView(int windowWidth, int windowHeight);
+// The view a window of this size shows with this scaling: kScalingWhole is FitView; kScalingFit the largest
+// 4:3 size that fits (FitView for a window smaller than the picture, or when that size is a whole scale).
+View PlaceView(int windowWidth, int windowHeight, int scaling);
 // Largest whole-number scale, at most maxScale, at which the picture fits in w x h (at least 1).
 int LargestScaleFitting(int w, int h, int maxScale);
-// A window position (pixels) back to picture pixels; outside the picture gives values outside 0..639 / 0..479.
+// A window position (pixels) back to picture pixels: the picture pixel under the window pixel's centre;
+// outside the picture gives values outside 0..639 / 0..479.
 void WindowToPicture(const View& view, int wx, int wy, int* px, int* py);
+// The first window pixel (from the top left) whose centre lies in this picture pixel.
+void PictureToWindow(const View& view, int px, int py, int* wx, int* wy);
+// The window rows that show picture rows firstRow..endRow-1 (with the smoothed rows at their edges).
+void PictureRowsInWindow(const View& view, int firstRow, int endRow, int* windowTop, int* windowBottom);
 
 // Draws the picture into the window rows windowTop..windowBottom-1 of a 32-bit window buffer (pitch in
-// pixels) at the view's scale and place, black around it and clipped to the buffer; `alpha` is ORed into
-// every pixel. Rows outside the band are left alone.
+// pixels) at the view's size and place, black around it and clipped to the buffer; `alpha` is ORed into
+// every pixel. Rows outside the band are left alone. A view between whole scales is drawn as the picture
+// enlarged by the whole factor and then to its size: each window pixel is the mean of the picture pixels it
+// covers, so only the pixels on an edge between two picture pixels are mixed. Allocates nothing.
+inline constexpr int kMaxSmoothWidth = 16384;  // wider views are drawn at their whole scale
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
                   const View& view, int windowTop, int windowBottom);
 
@@ -53,6 +75,7 @@ struct Settings {
   int muted = 0;            // 0 or 1
   int fullscreen = 0;       // 0 or 1
   int scale = 0;            // 1..kMaxWindowScale, 0: none remembered
+  int scaling = kScalingFit;  // "fit" or "whole" in the file
 };
 // Reads the text of a settings file: "key=value" lines, blank lines, "#" or ";" comments and "[section]"
 // headers; keys it does not know are passed over (a later version's). False, with the 1-based line number
@@ -74,6 +97,14 @@ struct WindowFrame {
   int top, left, bottom, right;
 };
 int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame);
+// The first window's size in pixels: a scale asked for or remembered as ChooseWindowScale takes it; else, with
+// kScalingFit, the largest 4:3 size (at most kMaxWindowScale times, at least 1x) whose window and frame fit the
+// usable desktop, and with kScalingWhole the largest whole scale.
+struct WindowSize {
+  int w, h;
+};
+WindowSize ChooseWindowSize(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame,
+                            int scaling);
 
 // ---- Backend state -----------------------------------------------------------------------------------------
 
@@ -148,6 +179,7 @@ struct SdlState {
   int volume = kVolumeMax;
   int muted = 0;
   int windowScale = 1;           // the windowed scale now, remembered when the player changes it
+  int scaling = kScalingFit;     // how the picture fills the window, from the settings
   char settingsDir[1024] = {};
   char settingsPath[1100] = {};
 

@@ -95,16 +95,81 @@ int LargestScaleFitting(int w, int h, int maxScale) {
   return scale;
 }
 
-int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame) {
-  if (asked >= 1 && asked <= kMaxWindowScale) return asked;
-  // Frames wider than the desktop count as none: the window then at least gets scale 1.
+namespace {
+
+// The usable desktop less the window's frame; a frame wider than the desktop counts as none.
+void RoomForWindow(int usableW, int usableH, const WindowFrame& frame, int* w, int* h) {
   const int frameW = frame.left + frame.right;
   const int frameH = frame.top + frame.bottom;
-  const int w = frameW >= 0 && frameW < usableW ? usableW - frameW : usableW;
-  const int h = frameH >= 0 && frameH < usableH ? usableH - frameH : usableH;
+  *w = frameW >= 0 && frameW < usableW ? usableW - frameW : usableW;
+  *h = frameH >= 0 && frameH < usableH ? usableH - frameH : usableH;
+}
+
+// The largest w x h of the picture's 4:3 shape within a window of this size, rounded to whole pixels: one
+// side is the window's own, so a maximised or full-screen window is filled edge to edge along it.
+void LargestFourByThree(int windowW, int windowH, int* w, int* h) {
+  if (static_cast<long long>(windowW) * 3 >= static_cast<long long>(windowH) * 4) {
+    *h = windowH;
+    *w = static_cast<int>((static_cast<long long>(windowH) * 4 + 1) / 3);
+    if (*w > windowW) *w = windowW;
+  } else {
+    *w = windowW;
+    *h = static_cast<int>((static_cast<long long>(windowW) * 3 + 2) / 4);
+    if (*h > windowH) *h = windowH;
+  }
+}
+
+}  // namespace
+
+int ChooseWindowScale(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame) {
+  if (asked >= 1 && asked <= kMaxWindowScale) return asked;
+  int w = 0;
+  int h = 0;
+  RoomForWindow(usableW, usableH, frame, &w, &h);
   const int largest = LargestScaleFitting(w, h, kMaxWindowScale);
   if (remembered >= 1 && remembered <= largest) return remembered;
   return largest;
+}
+
+WindowSize ChooseWindowSize(int asked, int remembered, int usableW, int usableH, const WindowFrame& frame,
+                            int scaling) {
+  const int scale = ChooseWindowScale(asked, remembered, usableW, usableH, frame);
+  const WindowSize whole{kScreenWidth * scale, kScreenHeight * scale};
+  const bool chosen = (asked >= 1 && asked <= kMaxWindowScale) || (remembered >= 1 && remembered == scale);
+  if (scaling == kScalingWhole || chosen) return whole;
+  int w = 0;
+  int h = 0;
+  RoomForWindow(usableW, usableH, frame, &w, &h);
+  WindowSize size{0, 0};
+  LargestFourByThree(w, h, &size.w, &size.h);
+  if (size.w < kScreenWidth || size.h < kScreenHeight) return whole;  // never below 1x
+  if (size.w > kScreenWidth * kMaxWindowScale || size.h > kScreenHeight * kMaxWindowScale) {
+    return WindowSize{kScreenWidth * kMaxWindowScale, kScreenHeight * kMaxWindowScale};
+  }
+  return size;
+}
+
+int ViewWidth(const View& view) { return view.width > 0 ? view.width : kScreenWidth * (view.scale < 1 ? 1 : view.scale); }
+int ViewHeight(const View& view) {
+  return view.height > 0 ? view.height : kScreenHeight * (view.scale < 1 ? 1 : view.scale);
+}
+
+View PlaceView(int windowWidth, int windowHeight, int scaling) {
+  if (scaling == kScalingWhole || windowWidth < kScreenWidth || windowHeight < kScreenHeight) {
+    return FitView(windowWidth, windowHeight);
+  }
+  int w = 0;
+  int h = 0;
+  LargestFourByThree(windowWidth, windowHeight, &w, &h);
+  const View whole = FitView(windowWidth, windowHeight);
+  if (w > kMaxSmoothWidth || (w == kScreenWidth * whole.scale && h == kScreenHeight * whole.scale)) return whole;
+  View v;
+  v.scale = whole.scale;
+  v.width = w;
+  v.height = h;
+  v.offsetX = (windowWidth - w) / 2;
+  v.offsetY = (windowHeight - h) / 2;
+  return v;
 }
 
 View FitView(int windowWidth, int windowHeight) {
@@ -116,20 +181,191 @@ View FitView(int windowWidth, int windowHeight) {
   return v;
 }
 
-void WindowToPicture(const View& view, int wx, int wy, int* px, int* py) {
-  const int scale = view.scale < 1 ? 1 : view.scale;
-  const auto floorDiv = [](long long a, long long b) {
-    long long q = a / b;
-    if ((a % b != 0) && (a < 0)) --q;
-    return q;
-  };
-  *px = static_cast<int>(floorDiv(static_cast<long long>(wx) - view.offsetX, scale));
-  *py = static_cast<int>(floorDiv(static_cast<long long>(wy) - view.offsetY, scale));
+namespace {
+
+long long FloorDiv(long long a, long long b) {
+  long long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
 }
+
+// The picture pixel under the centre of window pixel w along one axis (size window pixels show count).
+int PictureAt(int w, int offset, int size, int count) {
+  return static_cast<int>(FloorDiv((2 * (static_cast<long long>(w) - offset) + 1) * count, 2LL * size));
+}
+
+// The first window pixel whose centre lies in picture pixel p.
+int WindowAt(int p, int offset, int size, int count) {
+  return offset + static_cast<int>(-FloorDiv(-(2LL * p * size - count), 2LL * count));
+}
+
+}  // namespace
+
+void WindowToPicture(const View& view, int wx, int wy, int* px, int* py) {
+  *px = PictureAt(wx, view.offsetX, ViewWidth(view), kScreenWidth);
+  *py = PictureAt(wy, view.offsetY, ViewHeight(view), kScreenHeight);
+}
+
+void PictureToWindow(const View& view, int px, int py, int* wx, int* wy) {
+  *wx = WindowAt(px, view.offsetX, ViewWidth(view), kScreenWidth);
+  *wy = WindowAt(py, view.offsetY, ViewHeight(view), kScreenHeight);
+}
+
+void PictureRowsInWindow(const View& view, int firstRow, int endRow, int* windowTop, int* windowBottom) {
+  const long long h = ViewHeight(view);
+  *windowTop = view.offsetY + static_cast<int>(FloorDiv(firstRow * h, kScreenHeight));
+  *windowBottom = view.offsetY + static_cast<int>(FloorDiv(endRow * h + kScreenHeight - 1, kScreenHeight));
+}
+
+namespace {
+
+// For each pixel of a line of `size` window pixels showing `count` picture pixels (size >= count): the
+// picture pixel it starts in, and how much of it (0..255 of 256) the next picture pixel covers.
+void MakeCoverage(int count, int size, std::uint16_t* source, std::uint8_t* next) {
+  for (int x = 0; x < size; ++x) {
+    const long long first = static_cast<long long>(x) * count / size;
+    // The part of window pixel x past the end of picture pixel `first`, in 1/count of a window pixel.
+    const long long over = static_cast<long long>(x + 1) * count - (first + 1) * size;
+    int weight = over > 0 ? static_cast<int>((over * 256 + count / 2) / count) : 0;
+    int at = static_cast<int>(first);
+    if (weight >= 256) {
+      at += 1;
+      weight = 0;
+    }
+    source[x] = static_cast<std::uint16_t>(at);
+    next[x] = static_cast<std::uint8_t>(weight);
+  }
+}
+
+inline std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+  const std::uint32_t keep = 256 - w;
+  // Red and blue side by side in one word, green in another, each rounded to the nearest.
+  const std::uint32_t rb = (((p & 0xFF00FFu) * keep + (q & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((p & 0x00FF00u) * keep + (q & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
+  return rb | g;
+}
+
+// Two whole rows mixed with one weight, byte by byte (alpha too, which both rows share): plain 16-bit
+// arithmetic that the compiler turns into vector instructions.
+void MixRows(std::uint32_t* out, const std::uint32_t* upper, const std::uint32_t* lower, int count,
+             std::uint32_t weight) {
+  auto* o = reinterpret_cast<std::uint8_t*>(out);
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  const std::uint16_t w = static_cast<std::uint16_t>(weight);
+  const std::uint16_t keep = static_cast<std::uint16_t>(256 - weight);
+  const int bytes = count * 4;
+  for (int i = 0; i < bytes; ++i) {
+    o[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * w + 128) >> 8);
+  }
+}
+
+struct SmoothTables {
+  std::uint16_t columnSource[kMaxSmoothWidth];
+  std::uint8_t columnNext[kMaxSmoothWidth];
+  // The same by picture column: how many window pixels show it alone, then the weight of the next one in the
+  // window pixel after them (0: none, the next column starts on a pixel of its own).
+  std::uint16_t run[kScreenWidth];
+  std::uint8_t edge[kScreenWidth];
+  std::uint16_t rowSource[kMaxSmoothWidth];
+  std::uint8_t rowNext[kMaxSmoothWidth];
+  int width = 0;   // the sizes the tables were made for
+  int height = 0;
+  // Two picture rows enlarged to the view's width, and which rows they are (-1: none yet).
+  std::uint32_t rows[2][kMaxSmoothWidth];
+  int rowOf[2] = {-1, -1};
+  int older = 0;
+};
+SmoothTables g_smooth;
+
+// One picture row enlarged to the view's width.
+void EnlargeRow(const std::uint32_t* src, std::uint32_t* out, std::uint32_t alpha) {
+  const SmoothTables& t = g_smooth;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const std::uint32_t p = src[x] | alpha;
+    for (int n = t.run[x]; n > 0; --n) *out++ = p;
+    if (t.edge[x] != 0) *out++ = Mix(src[x], src[x + 1], t.edge[x]) | alpha;
+  }
+}
+
+// Picture row `row` enlarged, made once however many window rows show it.
+const std::uint32_t* EnlargedRow(const std::uint32_t* pixels, int row, std::uint32_t alpha) {
+  SmoothTables& t = g_smooth;
+  for (int k = 0; k < 2; ++k) {
+    if (t.rowOf[k] == row) return t.rows[k];
+  }
+  const int k = t.older;
+  t.older = 1 - k;
+  t.rowOf[k] = row;
+  EnlargeRow(pixels + static_cast<std::ptrdiff_t>(row) * kScreenWidth, t.rows[k], alpha);
+  return t.rows[k];
+}
+
+// ScalePicture for a view between whole scales; the view lies inside the buffer.
+void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
+                   const View& v, int windowTop, int windowBottom) {
+  SmoothTables& t = g_smooth;
+  if (t.width != v.width || t.height != v.height) {
+    MakeCoverage(kScreenWidth, v.width, t.columnSource, t.columnNext);
+    MakeCoverage(kScreenHeight, v.height, t.rowSource, t.rowNext);
+    for (int x = 0; x < kScreenWidth; ++x) {
+      t.run[x] = 0;
+      t.edge[x] = 0;
+    }
+    for (int x = 0; x < v.width; ++x) {
+      if (t.columnNext[x] == 0) {
+        ++t.run[t.columnSource[x]];
+      } else {
+        t.edge[t.columnSource[x]] = t.columnNext[x];
+      }
+    }
+    t.width = v.width;
+    t.height = v.height;
+  }
+  // The picture may have changed since the last call.
+  t.rowOf[0] = t.rowOf[1] = -1;
+  const int right = v.offsetX + v.width;
+  for (int y = windowTop; y < windowBottom; ++y) {
+    std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    const int oy = y - v.offsetY;
+    if (oy < 0 || oy >= v.height) {
+      std::memset(row, 0, static_cast<std::size_t>(w) * 4);
+      continue;
+    }
+    if (v.offsetX > 0) std::memset(row, 0, static_cast<std::size_t>(v.offsetX) * 4);
+    if (right < w) std::memset(row + right, 0, static_cast<std::size_t>(w - right) * 4);
+    std::uint32_t* out = row + v.offsetX;
+    const int at = t.rowSource[oy];
+    const std::uint32_t next = t.rowNext[oy];
+    if (next == 0) {
+      std::memcpy(out, EnlargedRow(pixels, at, alpha), static_cast<std::size_t>(v.width) * 4);
+      continue;
+    }
+    const std::uint32_t* upper = EnlargedRow(pixels, at, alpha);
+    const std::uint32_t* lower = EnlargedRow(pixels, at + 1, alpha);
+    MixRows(out, upper, lower, v.width, next);
+  }
+}
+
+}  // namespace
 
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
                   const View& v, int windowTop, int windowBottom) {
   const int s = v.scale < 1 ? 1 : v.scale;
+  if (windowTop < 0) windowTop = 0;
+  if (windowBottom > h) windowBottom = h;
+  const int vw = ViewWidth(v);
+  const int vh = ViewHeight(v);
+  if (vw != kScreenWidth * s || vh != kScreenHeight * s) {
+    if (vw >= kScreenWidth && vh >= kScreenHeight && vw <= kMaxSmoothWidth && vh <= kMaxSmoothWidth &&
+        v.offsetX >= 0 && v.offsetY >= 0 && v.offsetX + vw <= w && v.offsetY + vh <= h) {
+      SmoothPicture(dst, w, pitch, alpha, pixels, v, windowTop, windowBottom);
+      return;
+    }
+    // A view that does not fit the buffer: the whole scale that does.
+    ScalePicture(dst, w, h, pitch, alpha, pixels, FitView(w, h), windowTop, windowBottom);
+    return;
+  }
   // Visible part of the picture, in picture pixels, so a window smaller than the picture clips cleanly.
   const int x0 = v.offsetX < 0 ? (-v.offsetX + s - 1) / s : 0;
   const int y0 = v.offsetY < 0 ? (-v.offsetY + s - 1) / s : 0;
@@ -142,8 +378,6 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
   const int top = v.offsetY + y0 * s;
   const int bottom = v.offsetY + y1 * s;
   const std::uint32_t* previousSource = nullptr;
-  if (windowTop < 0) windowTop = 0;
-  if (windowBottom > h) windowBottom = h;
   for (int y = windowTop; y < windowBottom; ++y) {
     std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
     if (y < top || y >= bottom || right <= left) {

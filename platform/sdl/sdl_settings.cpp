@@ -1,4 +1,4 @@
-// The SDL backend's remembered settings: volume, mute, full screen and the window's scale in
+// The SDL backend's remembered settings: volume, mute, full screen, the window's scale and scaling in
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini, read at start and written whenever the player changes one.
 // Written with plain system calls and fixed buffers: a change comes from the frame loop, which allocates nothing.
 #include <fcntl.h>
@@ -55,6 +55,16 @@ bool ParseLine(const char* p, const char* end, Settings& s) {
   if (KeyIs(p, keyEnd, "muted")) return ParseNumber(value, end, 0, 1, s.muted);
   if (KeyIs(p, keyEnd, "fullscreen")) return ParseNumber(value, end, 0, 1, s.fullscreen);
   if (KeyIs(p, keyEnd, "scale")) return ParseNumber(value, end, 0, kMaxWindowScale, s.scale);
+  if (KeyIs(p, keyEnd, "scaling")) {
+    if (KeyIs(value, end, "fit")) {
+      s.scaling = kScalingFit;
+    } else if (KeyIs(value, end, "whole")) {
+      s.scaling = kScalingWhole;
+    } else {
+      return false;
+    }
+    return true;
+  }
   return true;  // a key of a later version
 }
 
@@ -116,8 +126,9 @@ bool ParseSettings(const char* text, int size, Settings& out, int* badLine) {
 int FormatSettings(const Settings& s, char* out, int size) {
   const int n = std::snprintf(out, static_cast<std::size_t>(size),
                               "# ヌベラシューター: the player's settings, written by the game and its editor.\n"
-                              "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\n",
-                              s.volume, s.muted, s.fullscreen, s.scale);
+                              "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\nscaling=%s\n",
+                              s.volume, s.muted, s.fullscreen, s.scale,
+                              s.scaling == kScalingWhole ? "whole" : "fit");
   return n >= 0 && n < size ? n : -1;
 }
 

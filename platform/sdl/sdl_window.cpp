@@ -1,5 +1,5 @@
 // The SDL backend's window: start-up and end, title and icon, full screen, and showing a picture in it at
-// the current scale.
+// the current view.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -123,6 +123,8 @@ void NoteWindowSize() {
   int h = 0;
   SDL_GetWindowSize(s.window, &w, &h);
   const int scale = FitView(w, h).scale;
+  // Where the picture fills any size, only a window the player made exactly a whole scale names one.
+  if (s.scaling == kScalingFit && (w != kScreenWidth * scale || h != kScreenHeight * scale)) return;
   if (scale == s.windowScale || scale > kMaxWindowScale) return;
   s.windowScale = scale;
   if (s.stored.scale != scale) {
@@ -168,23 +170,25 @@ WindowFrame ReadWindowFrame() {
   return WindowFrame{0, 0, 0, 0};
 }
 
-// Places the window of this scale so that it and its frame lie inside the usable desktop, centred.
-void PlaceWindow(int scale, const SDL_Rect& usable, const WindowFrame& frame) {
+// Places the window of this size so that it and its frame lie inside the usable desktop, centred.
+void PlaceWindow(const WindowSize& size, const SDL_Rect& usable, const WindowFrame& frame) {
   SdlState& s = g_state;
-  const int outerW = kScreenWidth * scale + frame.left + frame.right;
-  const int outerH = kScreenHeight * scale + frame.top + frame.bottom;
+  const int outerW = size.w + frame.left + frame.right;
+  const int outerH = size.h + frame.top + frame.bottom;
   const int x = usable.x + frame.left + (outerW < usable.w ? (usable.w - outerW) / 2 : 0);
   const int y = usable.y + frame.top + (outerH < usable.h ? (usable.h - outerH) / 2 : 0);
-  SDL_SetWindowSize(s.window, kScreenWidth * scale, kScreenHeight * scale);
+  SDL_SetWindowSize(s.window, size.w, size.h);
   SDL_SetWindowPosition(s.window, x, y);
-  s.windowScale = scale;
+  const int scale = FitView(size.w, size.h).scale;
+  // A size between whole scales is no scale the player chose.
+  s.windowScale = size.w == kScreenWidth * scale && size.h == kScreenHeight * scale ? scale : 0;
 }
 
 void Present(const std::uint32_t* pixels) {
   SdlState& s = g_state;
   SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
-  s.view = FitView(surface->w, surface->h);
+  s.view = PlaceView(surface->w, surface->h, s.scaling);
   s.displayed = pixels;
   if (ScalesDirectly(surface)) {
     ScaleIntoWindow(surface, pixels, s.view, 0, surface->h);
@@ -192,7 +196,7 @@ void Present(const std::uint32_t* pixels) {
     // Unusual window formats (16-bit desktops): let SDL convert.
     if (pixels != s.shown) std::memcpy(s.shown, pixels, sizeof s.shown);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Rect dst{s.view.offsetX, s.view.offsetY, kScreenWidth * s.view.scale, kScreenHeight * s.view.scale};
+    SDL_Rect dst{s.view.offsetX, s.view.offsetY, ViewWidth(s.view), ViewHeight(s.view)};
     SDL_BlitScaled(s.shownSurface, nullptr, surface, &dst);
   }
   SDL_UpdateWindowSurface(s.window);
@@ -203,14 +207,15 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
   SdlState& s = g_state;
   SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
-  const View v = FitView(surface->w, surface->h);
+  const View v = PlaceView(surface->w, surface->h, s.scaling);
   if (!ScalesDirectly(surface) || s.displayed != pixels || v.scale != s.view.scale || v.offsetX != s.view.offsetX ||
-      v.offsetY != s.view.offsetY) {
+      v.offsetY != s.view.offsetY || v.width != s.view.width || v.height != s.view.height) {
     Present(pixels);
     return;
   }
-  int top = v.offsetY + firstRow * v.scale;
-  int bottom = v.offsetY + endRow * v.scale;
+  int top = 0;
+  int bottom = 0;
+  PictureRowsInWindow(v, firstRow, endRow, &top, &bottom);
   if (top < 0) top = 0;
   if (bottom > surface->h) bottom = surface->h;
   if (top >= bottom) return;
@@ -272,6 +277,7 @@ int PlatformInit() {
     return -1;
   }
   ReadSettings();
+  s.scaling = s.stored.scaling;
   s.volume = s.stored.volume;
   s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;
   if (s.options.recordPath != nullptr) {
@@ -283,7 +289,7 @@ int PlatformInit() {
   if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
   if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
   // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
-  // can the largest scale whose window and frame fit the desktop be chosen. Full screen comes after, so the
+  // can the largest size whose window and frame fit the desktop be chosen. Full screen comes after, so the
   // window has that size when the player leaves full screen.
   s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                               SDL_WINDOW_RESIZABLE);
@@ -301,7 +307,8 @@ int PlatformInit() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const WindowFrame frame = ReadWindowFrame();
-    PlaceWindow(ChooseWindowScale(s.options.scale, s.stored.scale, usable.w, usable.h, frame), usable, frame);
+    PlaceWindow(ChooseWindowSize(s.options.scale, s.stored.scale, usable.w, usable.h, frame, s.scaling), usable,
+                frame);
   }
   // Full screen from the start goes the same way as the shortcut, window manager or not.
   if (fullscreen) ApplyFullscreen(true);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -171,14 +172,64 @@ int PartsKept(const Scratch& plain, const std::uint8_t* plainLabel, int plainPar
   return kept;
 }
 
+// The bold glyph with the gaps between the normal glyph's parts opened again: every inked pixel of `bold`
+// belongs to the part whose ink lies nearest, and a pixel that the growth added next to another part's
+// pixel is cleared. The strokes keep the bold weight; only where two parts met is ink taken away.
+void ReopenGaps(const Scratch& plain, const std::uint8_t* plainLabel, Scratch& bold) {
+  constexpr int kReach = 3;  // the growth is a pixel or two: the owner's ink lies this near
+  static std::uint8_t owner[kScratchSide * kScratchSide];
+  static std::uint8_t cleared[kScratchSide * kScratchSide];
+  const int dx = bold.left - plain.left;
+  const int dy = bold.top - plain.top;
+  const auto plainAt = [&](int x, int y) { return y * plain.w + x; };
+  for (int by = 0; by < bold.h; ++by) {
+    for (int bx = 0; bx < bold.w; ++bx) {
+      std::uint8_t best = 0;
+      int bestDistance = kReach + 1;
+      for (int y = by + dy - kReach; y <= by + dy + kReach; ++y) {
+        for (int x = bx + dx - kReach; x <= bx + dx + kReach; ++x) {
+          if (x < 0 || y < 0 || x >= plain.w || y >= plain.h || plainLabel[plainAt(x, y)] == 0) continue;
+          const int distance = std::max(std::abs(x - bx - dx), std::abs(y - by - dy));
+          if (distance < bestDistance) {
+            bestDistance = distance;
+            best = plainLabel[plainAt(x, y)];
+          }
+        }
+      }
+      owner[by * bold.w + bx] = bold.cov[by * bold.w + bx] != 0 ? best : 0;
+    }
+  }
+  for (int by = 0; by < bold.h; ++by) {
+    for (int bx = 0; bx < bold.w; ++bx) {
+      const int i = by * bold.w + bx;
+      cleared[i] = 0;
+      const int px = bx + dx;
+      const int py = by + dy;
+      const bool plainInk = px >= 0 && py >= 0 && px < plain.w && py < plain.h && plain.cov[plainAt(px, py)] >= kInk;
+      if (owner[i] == 0 || plainInk) continue;
+      for (int ny = by - 1; ny <= by + 1; ++ny) {
+        for (int nx = bx - 1; nx <= bx + 1; ++nx) {
+          if (nx < 0 || ny < 0 || nx >= bold.w || ny >= bold.h) continue;
+          const std::uint8_t other = owner[ny * bold.w + nx];
+          if (other != 0 && other != owner[i]) cleared[i] = 1;
+        }
+      }
+    }
+  }
+  for (int i = 0; i < bold.w * bold.h; ++i) {
+    if (cleared[i] != 0) bold.cov[i] = 0;
+  }
+}
+
 bool IsKanji(std::uint32_t cp) { return (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF); }
 
 // Rasterizes cp in `weight` into its set; the glyph index, or -1 (no room, no font).
 //
 // The bold weight grows every outline by a pixel both ways. In a mark that has separate parts (the dot of
-// "！" and "？", a colon, voiced marks) that can close the one-pixel gap between them; there the glyph is
-// grown sideways only, when that keeps more of its parts apart. Kanji keep the full growth: their strokes
-// are meant to crowd.
+// "！" and "？", a colon, voiced marks) that can close the one-pixel gap between them; there the gaps are
+// opened again, so the glyph keeps the weight of its neighbours in a word; only when that cannot keep its
+// parts apart is it grown sideways only, when that keeps more of them apart. Kanji keep the full growth:
+// their strokes are meant to crowd.
 int Rasterize(int weight, std::uint32_t cp) {
   GlyphSet& set = g_sets[weight];
   if (g_face == nullptr || set.glyphs.size() >= 0xFFFE) return -1;
@@ -195,10 +246,16 @@ int Rasterize(int weight, std::uint32_t cp) {
       int unused = 0;
       if (RenderGlyph(cp, 0, 0, plain, unused) && plain.w > 0) {
         const int parts = LabelParts(plain, plainLabel);
-        if (parts > 1 && PartsKept(plain, plainLabel, parts, chosen) < parts &&
-            RenderGlyph(cp, grow, 0, sideways, unused) &&
-            PartsKept(plain, plainLabel, parts, sideways) > PartsKept(plain, plainLabel, parts, chosen)) {
-          chosen = sideways;
+        if (parts > 1 && PartsKept(plain, plainLabel, parts, chosen) < parts) {
+          static Scratch reopened;
+          reopened = chosen;
+          ReopenGaps(plain, plainLabel, reopened);
+          if (PartsKept(plain, plainLabel, parts, reopened) == parts) {
+            chosen = reopened;
+          } else if (RenderGlyph(cp, grow, 0, sideways, unused) &&
+                     PartsKept(plain, plainLabel, parts, sideways) > PartsKept(plain, plainLabel, parts, chosen)) {
+            chosen = sideways;
+          }
         }
       }
     }

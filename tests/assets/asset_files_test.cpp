@@ -377,6 +377,21 @@ TEST(Pictures, EditorChoicesSitOnOnePanel) {
   }
 }
 
+// That panel's left edge lies on the line where the grid's right wall begins (x = 425): the last paintable
+// column (400..424) keeps its own colour to its last pixel along the panel, as it does above and below it.
+TEST(Pictures, EditorChoicesPanelLinesUpWithTheGridsRightWall) {
+  const Picture p = Load("edhaikei01.png");
+  ASSERT_EQ(p.w, 640);
+  for (int y : {300, 350, 400}) {
+    SCOPED_TRACE(y);
+    const std::uint8_t* inside = p.At(423, y);
+    const std::uint8_t* last = p.At(424, y);
+    EXPECT_TRUE(inside[0] == last[0] && inside[1] == last[1] && inside[2] == last[2]) << "x 424 is not the grid's";
+    const std::uint8_t* wall = p.At(425, y);
+    EXPECT_FALSE(wall[0] == last[0] && wall[1] == last[1] && wall[2] == last[2]) << "nothing marks x 425";
+  }
+}
+
 // Mean colour of one 25-pixel grid cell of the editor background.
 std::array<double, 3> CellMean(const Picture& p, int col, int row) {
   std::array<double, 3> m{0, 0, 0};

@@ -189,3 +189,23 @@ TEST_F(StageSetFolderTest, ListingShowsReadableSetsByNameAndCountsTheRest) {
 }
 
 }  // namespace
+
+TEST_F(StageSetFolderTest, SetsPastTheListsLimitAreCountedApartFromUnreadableOnes) {
+  const std::vector<std::uint8_t> bytes = Encode(MakeSet(1));
+  // Written in reverse name order, so the listing must give way to names that sort earlier.
+  for (int i = kSetListMaxEntries + 2; i >= 0; --i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s%02d.set", i);
+    Put(name, bytes);
+  }
+  std::vector<std::uint8_t> broken = bytes;
+  broken[40] ^= 0x10;
+  Put("broken.set", broken);
+  SetListing listing;
+  ListSetFolder(listing);
+  ASSERT_EQ(listing.count, kSetListMaxEntries);
+  EXPECT_EQ(listing.pastLimit, 3);
+  EXPECT_EQ(listing.leftOut, 1);
+  EXPECT_STREQ(listing.entries[0].fileName, "s00");
+  EXPECT_STREQ(listing.entries[kSetListMaxEntries - 1].fileName, "s31");
+}

@@ -290,6 +290,35 @@ TEST_F(EditorFrameTest, ChoicesOverTheGridChangeOnlyTheChoice) {
   }
 }
 
+// The chosen speed and paddle buttons wear a white ring just outside them; the others none.
+TEST_F(EditorFrameTest, TheChosenSpeedAndPaddleButtonsAreRinged) {
+  const auto ringed = [](const editor::Rect& r) {
+    const std::uint32_t* picture = HeadlessShownPicture();
+    const auto white = [&](int x, int y) { return (picture[y * kScreenWidth + x] & 0xFFFFFF) == 0xFFFFFF; };
+    return white(r.left - 1, r.top - 1) && white(r.right + 2, r.bottom + 2) && white(r.left - 2, (r.top + r.bottom) / 2);
+  };
+  const auto ringsOf = [&](const editor::Rect* rects, int count) {
+    std::string rings;
+    for (int i = 0; i < count; ++i) rings += ringed(rects[i]) ? '#' : '.';
+    return rings;
+  };
+  Frame(kIdleX, kIdleY, false);
+  EXPECT_EQ(ringsOf(editor::kSpeedChoiceRects, editor::kSpeedChoices), "#...");
+  EXPECT_EQ(ringsOf(editor::kPaddleChoiceRects, editor::kPaddleChoices), "#......");
+  const editor::Rect& speed3 = editor::kSpeedChoiceRects[2];
+  const editor::Rect& paddle5 = editor::kPaddleChoiceRects[5];
+  Click((speed3.left + speed3.right) / 2, (speed3.top + speed3.bottom) / 2);
+  Click((paddle5.left + paddle5.right) / 2, (paddle5.top + paddle5.bottom) / 2);
+  EXPECT_EQ(ringsOf(editor::kSpeedChoiceRects, editor::kSpeedChoices), "..#.");
+  EXPECT_EQ(ringsOf(editor::kPaddleChoiceRects, editor::kPaddleChoices), ".....#.");
+  // Values only a file can hold ring no button.
+  g_editor.stage.ballSpeed = 9;
+  g_editor.stage.paddleIndex = -1;
+  Frame(kIdleX, kIdleY, false);
+  EXPECT_EQ(ringsOf(editor::kSpeedChoiceRects, editor::kSpeedChoices), "....");
+  EXPECT_EQ(ringsOf(editor::kPaddleChoiceRects, editor::kPaddleChoices), ".......");
+}
+
 TEST_F(EditorFrameTest, SpeedAndPaddleFollowTheCellsInTheFile) {
   NewStage("params");
   Click(520, 320);  // speed 4
@@ -940,8 +969,10 @@ TEST_F(EditorFrameTest, SaveAsWritesTheGridUnderANewNameAndKeepsIt) {
 
 // Ctrl+S, Ctrl+N and Ctrl+O act as 保存, 新規 and 開く; without Ctrl the letters do nothing.
 TEST_F(EditorFrameTest, CtrlKeysActAsTheToolbar) {
+  // Nothing named yet: Ctrl+S asks a name as Save As does (none queued: cancelled, nothing said).
   PressKeys({Key::kLeftCtrl, Key::kS});
-  ExpectLastBox("エラー", kSaveErrorText, "error");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(InputsLogged(), 1);
   HeadlessQueueText("keys");
   PressKeys({Key::kLeftCtrl, Key::kN});
   EXPECT_STREQ(g_file.fileName, "keys.dat");
@@ -960,7 +991,7 @@ TEST_F(EditorFrameTest, CtrlKeysActAsTheToolbar) {
   PressKeys({Key::kN});
   PressKeys({Key::kLeftCtrl, Key::kLeftShift, Key::kN});
   EXPECT_EQ(Boxes().size(), boxes);
-  EXPECT_EQ(InputsLogged(), 2);
+  EXPECT_EQ(InputsLogged(), 3);
 }
 
 // ---- Right-click pick and Shift rectangles ---------------------------------------------------------

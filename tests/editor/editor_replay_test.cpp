@@ -373,6 +373,34 @@ TEST(EditorReplayTest, SaveAsKeepsTheGridAndCtrlSSavesToTheFile) {
   for (const nlohmann::json& box : boxes) EXPECT_EQ(box.at("caption"), "保存");
 }
 
+// Before the stage has a name, Ctrl+S asks one as Save As does, and later saves there; the 保存 button still
+// says that there is no file to save to.
+TEST(EditorReplayTest, CtrlSOnAStageNeverNamedAsksTheName) {
+  const std::string dir = MakeWorkDir();
+  Script s;
+  s.Cell(4, 4).Click(100, 10).After("dump", "button.json");
+  s.Line("text \"named\"").Press({"LCTRL", "S"}).After("dump", "named.json");
+  s.Cell(7, 7).Press({"LCTRL", "S"}).After("dump", "saved.json");
+  s.Line("close " + std::to_string(s.frame));
+  const ReplayRun run = RunReplay("editor", s.text, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadJsonFile(dir, "button.json").at("dirty"), 1);
+  const nlohmann::json named = ReadJsonFile(dir, "named.json");
+  EXPECT_EQ(named.at("fileName"), "named.dat");
+  EXPECT_EQ(named.at("dirty"), 0);
+  EXPECT_EQ(ReadJsonFile(dir, "saved.json").at("dirty"), 0);
+  EXPECT_EQ(EventsOfType(run, "input").size(), 1u) << "the second Ctrl+S saves without asking";
+  const std::vector<unsigned char> bytes = ReadBytes(dir + "/" + kStageDir + "/named.dat");
+  ASSERT_EQ(bytes.size(), 1452u);
+  EXPECT_EQ(bytes.at(4 * (19 * 7 + 7)), 0) << "the second Ctrl+S wrote the file the first one named";
+  const std::vector<nlohmann::json> boxes = EventsOfType(run, "messagebox");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].at("caption"), "エラー");
+  EXPECT_EQ(boxes[0].at("text"), "データのファイル名が見つからないため、データが書き込めません。一度新規作成をしてください。");
+  EXPECT_EQ(boxes[1].at("caption"), "保存");
+  EXPECT_EQ(boxes[2].at("caption"), "保存");
+}
+
 TEST(EditorReplayTest, ARightClickPicksAndAShiftRectangleIsUndoneInOneStep) {
   const std::string dir = MakeWorkDir(false, true);
   Script s;

@@ -149,4 +149,30 @@ TEST_F(PlayFieldHooks, TheStageLineIsTheHostsLabel) {
   EXPECT_NE(label, number);
 }
 
+// The line under "スペースキーで" says where Space goes: the host's text (the editor's test play), else the
+// stage select.
+TEST_F(PlayFieldHooks, TheSpaceLineIsTheHostsLabel) {
+  host_.assets.blue = MakeColor(0, 0, 255);
+  SetDrawBrightness(255, 255, 255);
+  auto spaceLine = [this](const char* drawnAlone) {
+    ClearScreen();
+    if (drawnAlone != nullptr) {
+      DrawText(460, 400, drawnAlone, host_.assets.blue, 0);
+    } else {
+      play::UpdatePaddleAndBalls(field_, host_, input_);
+    }
+    std::string line;
+    const std::uint32_t* picture = HeadlessDrawingPicture();
+    for (int y = 400; y < 418; ++y) {
+      for (int x = 460; x < kScreenWidth; ++x) line += (picture[y * kScreenWidth + x] & 0xFFFFFFu) != 0 ? '#' : '.';
+    }
+    return line;
+  };
+  host_.spaceLabel = "エディタに戻る";
+  EXPECT_EQ(spaceLine(nullptr), spaceLine("エディタに戻る"));
+  host_.spaceLabel = nullptr;
+  EXPECT_EQ(spaceLine(nullptr), spaceLine("選択画面に戻る"));
+  EXPECT_NE(spaceLine("選択画面に戻る"), spaceLine("エディタに戻る"));
+}
+
 }  // namespace

@@ -64,6 +64,16 @@ for value in unset relative; do
   [ -d "$work/home/.local/share/nubera-shooter/エディタデータ" ] || fail "XDG_DATA_HOME $value: no エディタデータ folder"
 done
 [ -e "$work/elsewhere/relative" ] && fail "the launcher used the relative XDG_DATA_HOME"
+# A save file already there is the player's: the launcher never replaces it, nor a link standing in its place.
+fake_dir="$work/home/.local/share/nubera-shooter"
+printf 'progress' >"$fake_dir/セーブデータ.pack"
+(cd "$work/elsewhere" && HOME="$work/home" "$work/fake/bin/nubera-shooter" >/dev/null)
+[ "$(cat "$fake_dir/セーブデータ.pack")" = progress ] || fail "the launcher replaced an existing save file"
+rm "$fake_dir/セーブデータ.pack"
+ln -s "$work/elsewhere/target" "$fake_dir/セーブデータ.pack"
+(cd "$work/elsewhere" && HOME="$work/home" "$work/fake/bin/nubera-shooter" >/dev/null)
+[ -e "$work/elsewhere/target" ] && fail "the launcher wrote through a link standing as the save file"
+ls -a "$fake_dir" | grep -q '\.tmp' && fail "the launcher left a temporary file: $(ls -a "$fake_dir")"
 # --record and --play files are named from where the launcher was started; other arguments pass unchanged.
 printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done\n' >"$work/fake/libexec/nubera-shooter/nubera-shooter"
 got=$(cd "$work/elsewhere" && HOME="$work/home" "$work/fake/bin/nubera-shooter" --record "a b.rec" --scale 2 \

@@ -79,19 +79,20 @@ check_not_blank() {
 }
 
 # check_game_title LAUNCHER PACK_TOOL ARCHIVE DIR SHOT: the installed game started by LAUNCHER in a fresh
-# per-user folder DIR closes the first-start message box, shows the title drawn from ARCHIVE and quits on Escape.
+# per-user folder DIR opens on the title drawn from ARCHIVE, with no message box first (the launcher made the
+# save file the game's first run would), and quits on Escape.
 check_game_title() {
   local launcher=$1 pack_tool=$2 archive=$3 dir=$4 shot=$5
   start_installed game "$launcher" "$pack_tool" "$archive" haikei01.png "$dir" || return
-  # No save file yet: the game says so in a message box first (its OK button #3d64be). Space closes it and means
-  # nothing on the title (Return would also leave the title at once).
-  shoot_until 10 "$shot" shows_colour "$shot" 3d64be || fail "the game showed no first-start message box"
-  xdotool key space
   if ! wait_for_picture "$work/haikei01.png" "$shot" 0.3 15; then
     fail "the title never appeared: $shown_share of the window differs from the archive's title picture"
   fi
+  # A message box's OK button (#3d64be) would show over the title.
+  shows_colour "$shot" 3d64be && fail "the first start showed a message box"
   check_not_blank game
-  [ -f "$dir/セーブデータ.pack" ] || fail "the game wrote no save file into the per-user folder"
+  [ "$(od -An -tx1 "$dir/セーブデータ.pack" 2>/dev/null | tr -d ' \n')" = 0a000000010000000000000000000000 ] ||
+    fail "the per-user save file is not the first run's (10, 1, 0, 0): $(od -An -tx1 "$dir/セーブデータ.pack" 2>&1)"
+  ls -a "$dir" | grep -q '\.tmp' && fail "a temporary file was left in $dir: $(ls -a "$dir")"
   [ -e "$dir/イメージパック" ] && fail "an イメージパック folder exists in $dir: the pictures may not come from the archive"
   end_with_escape game "$prog_pid" "$work/game.err"
 }

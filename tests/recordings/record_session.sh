@@ -97,6 +97,13 @@ shows() {
 }
 # The window manager's close: SIGTERM counts the same (the window closed); the program ends itself.
 close_window() { kill -TERM "$prog_pid"; }
+# quit_unsaved: Escape with progress not saved: the game asks first, and いいえ ends it without saving.
+quit_unsaved() {
+  press Escape
+  sleep 1
+  press Right
+  press Return
+}
 
 sleep 1.5
 case "$session" in
@@ -175,7 +182,7 @@ case "$session" in
     sleep 2
     press space
     sleep 1
-    press Escape
+    quit_unsaved
     ;;
   game_over)
     press Return
@@ -188,7 +195,7 @@ case "$session" in
     sleep 25
     xdotool keyup Right
     sleep 1.5
-    press Escape
+    quit_unsaved
     ;;
   game_over_closed)
     need import convert

@@ -532,6 +532,32 @@ TEST_F(Render, ExclamationAndQuestionMarksKeepTheirDotInBothWeights) {
   }
 }
 
+// One weight per text: a kana whose parts the bold growth would run together (the dots of ホ, voiced and
+// semi-voiced marks) keeps them apart without looking thinner than its neighbours in a word: it grows from its
+// normal weight nearly as much as kana of one stroke group do (grown sideways only, it grew a fifth less).
+TEST_F(Render, KanaWithSeparateMarksAreAsBoldAsTheirNeighbours) {
+  const auto growth = [](const char* text) {
+    long sum[2] = {0, 0};
+    for (int weight = 0; weight < 2; ++weight) {
+      SetFontThickness(weight == 0 ? 6 : 9);
+      ClearScreen();
+      DrawText(0, 0, text, MakeColor(255, 255, 255), 0);
+      for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) sum[weight] += Channel(At(x, y), 0);
+      }
+    }
+    return static_cast<double>(sum[1]) / static_cast<double>(sum[0]);
+  };
+  double typical = 0;
+  const char* const plain[] = {"ト", "ス", "タ", "フ"};
+  for (const char* kana : plain) typical += growth(kana) / 4;
+  for (const char* kana : {"ホ", "ボ", "ポ", "ぼ"}) {
+    const double grown = growth(kana);
+    EXPECT_GT(grown, 0.86 * typical) << kana << " grows by " << grown << ", one-group kana by " << typical;
+  }
+  SetFontThickness(6);
+}
+
 TEST_F(Render, EdgeColourSurroundsTheText) {
   DrawText(50, 50, "I", MakeColor(255, 0, 0), MakeColor(0, 0, 255));
   bool red = false, blue = false;

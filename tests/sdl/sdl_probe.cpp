@@ -37,6 +37,8 @@ void DrawTestPicture(int frame, bool animate, int mouseX, int mouseY) {
   static const std::uint32_t kBars[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x808080};
   for (int i = 0; i < 8; ++i) FillCanvasRect(i * 80, 0, 80, 120, kBars[i]);
   FillCanvasRect(0, 120, kScreenWidth, 360, 0x203040);
+  // One-pixel white stripes on every even column of rows 420..439: how evenly a scaled window spreads columns.
+  for (int x = 0; x < kScreenWidth; x += 2) FillCanvasRect(x, 420, 1, 20, 0xFFFFFF);
   DrawText(40, 160, "ヌベラシューター バックエンド試験", MakeColor(255, 255, 255), 0);
   // A still probe shows the same picture every frame: the idle benchmark's still case.
   if (animate) DrawTextFormat(40, 190, MakeColor(255, 255, 0), "フレーム %d", frame);

@@ -254,6 +254,83 @@ check_picture() {
   done < <(picture_problems "$shot")
 }
 
+# absolute_geometry: win_x, win_y, win_w, win_h of $window from xwininfo (under a window manager xdotool reports
+# the position a frame off).
+absolute_geometry() {
+  local info
+  info=$(xwininfo -id "$window")
+  win_x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  win_y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  win_w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  win_h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+absolute_size_is() {
+  absolute_geometry
+  [ "$win_w" -eq "$1" ] && [ "$win_h" -eq "$2" ]
+}
+wider_than() {
+  absolute_geometry
+  [ "$win_w" -gt "$1" ]
+}
+
+# fit_view: where the picture lies in the window ($win_*) when it fills it: the largest 4:3 size, one side the
+# window's own, centred. Sets view_x, view_y (screen pixels), view_w, view_h.
+fit_view() {
+  if [ $((win_w * 3)) -ge $((win_h * 4)) ]; then
+    view_h=$win_h
+    view_w=$(((win_h * 4 + 1) / 3))
+    [ "$view_w" -gt "$win_w" ] && view_w=$win_w
+  else
+    view_w=$win_w
+    view_h=$(((win_w * 3 + 2) / 4))
+    [ "$view_h" -gt "$win_h" ] && view_h=$win_h
+  fi
+  view_x=$((win_x + (win_w - view_w) / 2))
+  view_y=$((win_y + (win_h - view_h) / 2))
+}
+# at_picture PX PY: the screen pixel at the centre of picture pixel (PX, PY) of the view; sets sx, sy.
+at_picture() {
+  sx=$((view_x + ((2 * $1 + 1) * view_w) / 1280))
+  sy=$((view_y + ((2 * $2 + 1) * view_h) / 960))
+}
+
+# fill_problems SHOT: a line for every way the screenshot fails to show the probe's picture filling the window:
+# its corners and edges the picture's, what lies beside it black, and its one-pixel stripes (rows 420..439, even
+# columns white on the background #203040, grey 45: light from 150, halfway) as 640 runs of window columns, each
+# as wide as the others within one pixel.
+fill_problems() {
+  local shot=$1 got mid runs
+  got=$(pixel "$shot" "$view_x" "$view_y")
+  [ "$got" = "$red_bar" ] || echo "the picture's top-left corner shows #$got, want #$red_bar"
+  got=$(pixel "$shot" $((view_x + view_w - 1)) $((view_y + view_h - 1)))
+  [ "$got" = 203040 ] || echo "the picture's bottom-right corner shows #$got, want #203040"
+  mid=$((view_y + view_h / 2))
+  if [ "$view_x" -gt "$win_x" ]; then
+    got=$(pixel "$shot" $((view_x - 1)) "$mid")
+    [ "$got" = 000000 ] || echo "left of the picture shows #$got, want black"
+    got=$(pixel "$shot" $((view_x + view_w)) "$mid")
+    [ "$got" = 000000 ] || echo "right of the picture shows #$got, want black"
+  fi
+  at_picture 0 430
+  runs=$(convert "$shot" -crop "${view_w}x1+${view_x}+${sy}" +repage -colorspace gray -depth 8 txt:- |
+    awk -F'[()]' 'NR > 1 { light = ($2 + 0 >= 150); if (NR == 2 || light != last) { if (NR > 2) print n; n = 0 }
+                           n++; last = light } END { print n }' |
+    sort -n | awk 'NR == 1 { lo = $1 } { hi = $1; count++ } END { print count, lo, hi }')
+  read -r count lo hi <<<"$runs"
+  [ "$count" -eq 640 ] || echo "the stripes came out as $count runs of columns, want 640"
+  [ $((hi - lo)) -le 1 ] || echo "stripe columns $lo to $hi window pixels wide: not even within one pixel"
+}
+# check_fill SHOT WHAT: the window must come to show the probe's picture filling it (within 5 s).
+check_fill() {
+  local shot=$1 what=$2 line
+  fit_view
+  shoot_until 5 "$shot" fills "$shot" && return 0
+  while IFS= read -r line; do
+    fail "$what: $line"
+  done < <(fill_problems "$shot")
+}
+fills() { [ -z "$(fill_problems "$1")" ]; }
+
 case "$case_name" in
   opens_and_draws)
     start_probe probe || exit 1
@@ -551,11 +628,19 @@ case "$case_name" in
       start_program "$name" "$program" || exit 1
       read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
       read_geometry
+      # Under a window manager xdotool reports the position a frame off; xwininfo's absolute one is the window's.
+      win_x=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left X: *//p')
+      win_y=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left Y: *//p')
       [ "${top:-0}" -gt 0 ] || fail "$name has no frame to measure: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
       [ $((win_x - left)) -ge 0 ] && [ $((win_y - top)) -ge 0 ] && [ $((win_x + win_w + right)) -le 1280 ] &&
         [ $((win_y + win_h + bottom)) -le 960 ] ||
         fail "$name: window ${win_w}x${win_h} at $win_x,$win_y, frame $left $right $top $bottom, leaves the 1280x960 desktop"
-      [ "$win_w" -eq 640 ] || fail "$name: ${win_w}x${win_h}, want 1x, the largest that fits with its frame"
+      # The largest 4:3 window that fits with its frame: the frame's height less than the desktop's, the width
+      # four thirds of that.
+      want_h=$((960 - top - bottom))
+      want_w=$(((want_h * 4 + 1) / 3))
+      [ "$win_w" -eq "$want_w" ] && [ "$win_h" -eq "$want_h" ] ||
+        fail "$name: ${win_w}x${win_h}, want ${want_w}x${want_h}, the largest that fits with its frame"
       screenshot "$shot_dir/window_fit_$name.png"
       stop_program "$name"
     done
@@ -565,7 +650,8 @@ case "$case_name" in
     # The game with another window in front: it shows its picture dimmed with the band, and stands still at
     # next to no processor time; back in front it goes on.
     start_wm || exit 1
-    start_program game "$game" || exit 1
+    # At 1x the picture's pixels are the window's, where the samples below are taken.
+    start_program game "$game" --scale 1 || exit 1
     next_scene "" || fail "the title never held still"
     xdotool key Return # to the stage select
     next_scene "$scene" || fail "Return did not lead to the stage select"
@@ -760,6 +846,118 @@ case "$case_name" in
     wait_until 5 geometry_is "$before" || fail "back from full screen at $win_x $win_y $win_w $win_h, want $before"
     check_picture "$shot_dir/fullscreen_${screen_w}_back.png" "back in a window"
     finish_probe probe
+    ;;
+
+  fill_maximised)
+    # Under openbox on a 1280x960 desktop: maximised, the window's picture fills its height, enlarged evenly, and
+    # a click anywhere reads as the picture pixel under it.
+    start_wm || exit 1
+    start_probe probe || exit 1
+    wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+    wait_until 5 wider_than 1270 || fail "the maximised window is ${win_w}x${win_h}"
+    check_fill "$shot_dir/fill_maximised_1280x960.png" "maximised ${win_w}x${win_h}"
+    [ "$view_h" -eq "$win_h" ] || fail "the picture is $view_h rows high in a window of $win_h"
+    for point in "0 0" "639 479" "320 240" "101 51" "638 1"; do
+      read -r px py <<<"$point"
+      at_picture "$px" "$py"
+      xdotool mousemove "$sx" "$sy" click 1
+      wait_for_line "$work/probe.out" "^click $px $py\$" 3 || fail "a click at screen ($sx, $sy) did not read as ($px, $py)"
+      wait_for_line "$work/probe.out" "^release $px $py\$" 3 || fail "the release at ($sx, $sy) was not seen"
+    done
+    finish_probe probe
+    ;;
+
+  fill_fullscreen)
+    # Full screen on 1920x1080 under openbox: the picture 1440x1080 in the middle, black bars beside it.
+    start_wm || exit 1
+    start_probe probe || exit 1
+    xdotool key F11
+    wait_until 5 absolute_size_is 1920 1080 || fail "full screen is ${win_w}x${win_h}, want 1920x1080"
+    check_fill "$shot_dir/fill_fullscreen_1920x1080.png" "full screen"
+    [ "$view_w $view_h $view_x" = "1440 1080 240" ] || fail "the picture is ${view_w}x${view_h} at $view_x"
+    finish_probe probe
+    ;;
+
+  fill_laptop)
+    # A 1366x768 desktop under openbox: the first window is the largest 4:3 one that fits with its frame, the
+    # picture filling it; the game's own first window is the same size.
+    start_wm || exit 1
+    start_probe probe || exit 1
+    absolute_geometry
+    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    want_h=$((768 - top - bottom))
+    [ "$win_h" -eq "$want_h" ] && [ "$win_w" -eq $(((want_h * 4 + 1) / 3)) ] ||
+      fail "the first window is ${win_w}x${win_h}, want $(((want_h * 4 + 1) / 3))x$want_h"
+    check_fill "$shot_dir/fill_probe_1366x768.png" "first window ${win_w}x${win_h}"
+    finish_probe probe
+    start_program game "$game" || exit 1
+    absolute_geometry
+    [ "$win_h" -eq "$want_h" ] || fail "the game's first window is ${win_w}x${win_h}"
+    shoot_until 5 "$shot_dir/fill_game_1366x768.png" window_drawn "$shot_dir/fill_game_1366x768.png"
+    stop_program game
+    ;;
+
+  fill_editor)
+    # The editor's first window on a 1280x960 desktop under openbox is enlarged between whole scales: a click at
+    # the centre of grid cell (5, 5) paints that cell and no other (Ctrl+S then names and writes the stage).
+    start_wm || exit 1
+    start_program editor "$editor" || exit 1
+    absolute_geometry
+    fit_view
+    [ "$win_w" -gt 640 ] && [ $((win_w % 640)) -ne 0 ] || fail "the editor's window is ${win_w}x${win_h}: not between whole scales"
+    at_picture $((5 * 25 + 12)) $((5 * 25 + 12))
+    xdotool mousemove "$sx" "$sy" click 1
+    xdotool mousemove $((view_x + view_w - 5)) $((view_y + view_h - 5))
+    xdotool key ctrl+s
+    sleep 0.5 # the prompt takes the typing once it is open; its panel is drawn over the grid
+    xdotool type hit
+    xdotool key Return
+    wait_until 5 test -s "$work/folder/エディタデータ/hit.dat" || fail "Ctrl+S wrote no hit.dat"
+    xdotool key Return # closes the saved message
+    screenshot "$shot_dir/fill_editor_1280x960.png"
+    words=$(od -An -v -t d4 -w4 "$work/folder/エディタデータ/hit.dat" 2>/dev/null | tr -d ' ')
+    # Column-major words: cell (column, row) is word 19 * column + row.
+    for cell in "5 5 0" "4 5 -1" "6 5 -1" "5 4 -1" "5 6 -1"; do
+      read -r column row want <<<"$cell"
+      got=$(sed -n "$((19 * column + row + 1))p" <<<"$words")
+      [ "$got" = "$want" ] || fail "cell ($column, $row) holds ${got:-nothing}, want $want"
+    done
+    stop_program editor
+    ;;
+
+  game_question)
+    # The real game with progress not saved (F2 on the select): the window manager's close asks "セーブしますか？",
+    # キャンセル keeps the game; an end signal ends it at once, asking nothing and writing nothing.
+    start_wm || exit 1
+    start_program game "$game" --scale 1 || exit 1
+    next_scene "" || fail "the title never held still"
+    xdotool key Return
+    next_scene "$scene" || fail "Return did not lead to the stage select"
+    absolute_geometry
+    # The mode line at picture (460, 460) says the control mode.
+    mode_text() { convert "$1" -crop "180x16+$((win_x + 460))+$((win_y + 460))" +repage "$2"; }
+    mode_changed() {
+      screenshot "$work/poll.png"
+      mode_text "$work/poll.png" "$work/mode_now.png"
+      pictures_differ "$work/mode_before.png" "$work/mode_now.png"
+    }
+    mode_text "$work/scene.png" "$work/mode_before.png"
+    xdotool key F2
+    wait_until 5 mode_changed || fail "F2 did not change the mode line"
+    xdotool key alt+F4
+    question="$shot_dir/game_close_question.png"
+    shoot_until 5 "$question" shows_colour "$question" 3fa46a || fail "the close showed no question"
+    kill -0 "$program_pid" 2>/dev/null || fail "the game ended at the close without asking"
+    xdotool key Escape # キャンセル
+    shoot_until 5 "$work/after.png" lacks_colour "$work/after.png" 3fa46a || fail "the question stayed after キャンセル"
+    kill -0 "$program_pid" 2>/dev/null || fail "キャンセル did not keep the game open"
+    kill -TERM "$program_pid"
+    wait_for_exit "$program_pid" 1.5 || fail "still running 1.5 s after SIGTERM: a question held it"
+    wait "$program_pid"
+    code=$?
+    [ "$code" -eq 0 ] || fail "the game ended with $code after SIGTERM (want 0)"
+    [ "$(od -An -tx1 "$work/folder/セーブデータ.pack" | tr -d ' \n')" = 0a000000010000000000000000000000 ] ||
+      fail "the save file changed: $(od -An -tx1 "$work/folder/セーブデータ.pack")"
     ;;
 
   *)
