@@ -13,7 +13,6 @@ void ClearKeyboard() {
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
   std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
   std::memset(s.sdlHeldLastFrame, 0, sizeof s.sdlHeldLastFrame);
-  std::memset(s.sdlReleased, 0, sizeof s.sdlReleased);
   std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
   s.mouseDown = false;
   s.mousePressed = false;
@@ -78,7 +77,7 @@ void HandleEvent(const SDL_Event& e) {
         SetFullscreen(!s.fullscreen);
         break;
       }
-      if (s.sdlHeldLastFrame[sc] != 0 && s.sdlReleased[sc] != 0) s.sdlPressDeferred[sc] = 1;
+      if (s.sdlHeldLastFrame[sc] != 0) s.sdlPressDeferred[sc] = 1;
       s.sdlDown[sc] = 1;
       s.sdlPressed[sc] = 1;
       break;
@@ -87,7 +86,6 @@ void HandleEvent(const SDL_Event& e) {
       const int sc = e.key.keysym.scancode;
       if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
       s.sdlDown[sc] = 0;
-      s.sdlReleased[sc] = 1;
       s.sdlSwallowed[sc] = 0;
       break;
     }
@@ -161,7 +159,6 @@ void ForgetPresses() {
     // A deferred press is the news of the frame that starts now.
     s.sdlPressed[sc] = s.sdlPressDeferred[sc];
   }
-  std::memset(s.sdlReleased, 0, sizeof s.sdlReleased);
   std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
   std::memset(s.padPressed, 0, sizeof s.padPressed);
   s.mousePressed = false;

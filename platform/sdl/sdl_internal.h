@@ -159,10 +159,10 @@ struct SdlState {
   std::uint8_t sdlDown[SDL_NUM_SCANCODES] = {};
   std::uint8_t sdlPressed[SDL_NUM_SCANCODES] = {};
   std::uint8_t sdlSwallowed[SDL_NUM_SCANCODES] = {};
-  // A key the last frame saw held that goes up and down again before the next boundary: that frame sees it
-  // released and the press waits for the frame after, so the second press is not read as the first one held on.
+  // A key the last frame saw held that goes down anew (so it went up in between, perhaps in a tap that frame
+  // read) before the next boundary: that frame sees it released and the press waits for the frame after, so a
+  // second press is not read as the first one held on.
   std::uint8_t sdlHeldLastFrame[SDL_NUM_SCANCODES] = {};
-  std::uint8_t sdlReleased[SDL_NUM_SCANCODES] = {};  // went up since the last frame boundary
   std::uint8_t sdlPressDeferred[SDL_NUM_SCANCODES] = {};
   int mouseX = 0;  // window pixels
   int mouseY = 0;

@@ -255,6 +255,19 @@ TEST_F(SdlWindow, AKeyTappedAgainBetweenTwoFramesReadsAsASecondPress) {
   EXPECT_TRUE(KeyRead(Key::kZ)) << "the second press was lost";
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kZ));
+  // Two taps in the pumps of two frames in a row (a quick key tool, a slow machine): the second is a press too.
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  ProcessMessage();
+  ASSERT_TRUE(KeyRead(Key::kZ));
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ)) << "the first tap did not end";
+  ProcessMessage();
+  EXPECT_TRUE(KeyRead(Key::kZ)) << "the second tap was lost";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ));
 }
 
 TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
