@@ -13,6 +13,8 @@ void ClearKeyboard() {
   std::memset(s.sdlDown, 0, sizeof s.sdlDown);
   std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
   std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
+  std::memset(s.sdlHeldLastFrame, 0, sizeof s.sdlHeldLastFrame);
+  std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
   s.mouseDown = false;
   s.mousePressed = false;
   s.rightDown = false;
@@ -76,6 +78,7 @@ void HandleEvent(const SDL_Event& e) {
         SetFullscreen(!s.fullscreen);
         break;
       }
+      if (s.sdlHeldLastFrame[sc] != 0) s.sdlPressDeferred[sc] = 1;
       s.sdlDown[sc] = 1;
       s.sdlPressed[sc] = 1;
       break;
@@ -152,7 +155,12 @@ bool WaitEvent(SDL_Event* event, int timeoutMs) {
 
 void ForgetPresses() {
   SdlState& s = State();
-  std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    s.sdlHeldLastFrame[sc] = (s.sdlDown[sc] | s.sdlPressed[sc]) != 0 && s.sdlPressDeferred[sc] == 0;
+    // A deferred press is the news of the frame that starts now.
+    s.sdlPressed[sc] = s.sdlPressDeferred[sc];
+  }
+  std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
   std::memset(s.padPressed, 0, sizeof s.padPressed);
   s.mousePressed = false;
   s.rightPressed = false;
@@ -170,7 +178,7 @@ void ReadLiveInput(recording::InputState& in) {
   const SdlState& s = State();
   std::memset(in.keys, 0, sizeof in.keys);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0) continue;
+    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0 || s.sdlPressDeferred[sc] != 0) continue;
     const int key = PlatformKeyOf(sc);
     if (key != 0) in.keys[key] = 1;
   }

@@ -148,6 +148,11 @@ struct SdlState {
   std::uint8_t sdlDown[SDL_NUM_SCANCODES] = {};
   std::uint8_t sdlPressed[SDL_NUM_SCANCODES] = {};
   std::uint8_t sdlSwallowed[SDL_NUM_SCANCODES] = {};
+  // A key the last frame saw held that goes down anew (so it went up in between, perhaps in a tap that frame
+  // read) before the next boundary: that frame sees it released and the press waits for the frame after, so a
+  // second press is not read as the first one held on.
+  std::uint8_t sdlHeldLastFrame[SDL_NUM_SCANCODES] = {};
+  std::uint8_t sdlPressDeferred[SDL_NUM_SCANCODES] = {};
   int mouseX = 0;  // window pixels
   int mouseY = 0;
   bool mouseDown = false;

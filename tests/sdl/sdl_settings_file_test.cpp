@@ -47,7 +47,7 @@ TEST(SettingsFile, AChangeKeepsEveryLineItDoesNotOwn) {
   const std::string merged = Merged(old, s);
   EXPECT_EQ(merged,
             "; kept by hand\r\n[settings]\r\nvolume=90\r\nfuture=abc\n\n[other]\nname=x # not ours\nscale=0\n"
-            "muted=1\nfullscreen=0\n");
+            "muted=1\nfullscreen=0\nscaling=fit\n");
   Settings back;
   ASSERT_TRUE(ParseSettings(merged.data(), static_cast<int>(merged.size()), back, nullptr)) << merged;
   EXPECT_EQ(back.volume, 90);
@@ -88,11 +88,11 @@ class SettingsOnDisk : public testing::Test {
 };
 
 TEST_F(SettingsOnDisk, AReadFileKeepsItsUnknownLines) {
-  WriteText(path_, "# mine\n[settings]\nvolume=30\nscaling=smooth\n");
+  WriteText(path_, "# mine\n[settings]\nvolume=30\nfuture=smooth\n");
   ReadAndChange();
-  EXPECT_EQ(ReadAll(path_), "# mine\n[settings]\nvolume=20\nscaling=smooth\nmuted=0\nfullscreen=0\nscale=0\n");
+  EXPECT_EQ(ReadAll(path_), "# mine\n[settings]\nvolume=20\nfuture=smooth\nmuted=0\nfullscreen=0\nscale=0\nscaling=fit\n");
   ReadAndChange();  // the next run merges into what the last one wrote
-  EXPECT_EQ(ReadAll(path_), "# mine\n[settings]\nvolume=10\nscaling=smooth\nmuted=0\nfullscreen=0\nscale=0\n");
+  EXPECT_EQ(ReadAll(path_), "# mine\n[settings]\nvolume=10\nfuture=smooth\nmuted=0\nfullscreen=0\nscale=0\nscaling=fit\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "nubera-shooter"), fs::directory_iterator()), 1)
       << "a temporary file was left beside settings.ini";
 }
@@ -148,11 +148,11 @@ TEST_F(SettingsOnDisk, NothingPlantedIsFollowedOrWaitedOn) {
   WriteText(path_, "volume=30\n");
   ReadAndChange();
   EXPECT_EQ(ReadAll(victim), "the player's own\n");
-  EXPECT_EQ(ReadAll(path_), "volume=20\nmuted=0\nfullscreen=0\nscale=0\n");
+  EXPECT_EQ(ReadAll(path_), "volume=20\nmuted=0\nfullscreen=0\nscale=0\nscaling=fit\n");
   fs::remove(path_ + ".new");
   ASSERT_EQ(mkfifo((path_ + ".new").c_str(), 0600), 0);
   ReadAndChange();
-  EXPECT_EQ(ReadAll(path_), "volume=10\nmuted=0\nfullscreen=0\nscale=0\n");
+  EXPECT_EQ(ReadAll(path_), "volume=10\nmuted=0\nfullscreen=0\nscale=0\nscaling=fit\n");
 }
 
 }  // namespace

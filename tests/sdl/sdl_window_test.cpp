@@ -240,6 +240,36 @@ TEST_F(SdlWindow, ATapBetweenTwoFramesReadsAsDownForOneFrame) {
   EXPECT_FALSE(KeyRead(Key::kX));
 }
 
+TEST_F(SdlWindow, AKeyTappedAgainBetweenTwoFramesReadsAsASecondPress) {
+  PushKey(SDL_SCANCODE_Z, true);
+  ProcessMessage();
+  ASSERT_TRUE(KeyRead(Key::kZ));
+  // Up and down again (a slow frame, a quick second tap) before the next boundary: released for a frame, then
+  // pressed anew, as two taps must count twice.
+  PushKey(SDL_SCANCODE_Z, false);
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ)) << "the first press did not end";
+  ProcessMessage();
+  EXPECT_TRUE(KeyRead(Key::kZ)) << "the second press was lost";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ));
+  // Two taps in the pumps of two frames in a row (a quick key tool, a slow machine): the second is a press too.
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  ProcessMessage();
+  ASSERT_TRUE(KeyRead(Key::kZ));
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ)) << "the first tap did not end";
+  ProcessMessage();
+  EXPECT_TRUE(KeyRead(Key::kZ)) << "the second tap was lost";
+  ProcessMessage();
+  EXPECT_FALSE(KeyRead(Key::kZ));
+}
+
 TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
   // Full screen as the backend made it: SDL's own, or the window moved over the screen when no window
   // manager runs (as under a bare Xvfb).
