@@ -100,7 +100,7 @@ bool HasUnsavedProgress() {
 
 bool ConfirmQuit() {
   if (!HasUnsavedProgress()) return true;
-  switch (AskQuestion("終了", "セーブしますか？")) {
+  switch (AskQuestion(ui::Text(ui::TextId::kCaptionQuit), ui::Text(ui::TextId::kSaveQuestion))) {
     case QuestionAnswer::kYes:
       WriteSaveFile();
       return true;
