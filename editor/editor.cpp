@@ -6,6 +6,7 @@
 
 #include "common/binary_file.h"
 #include "common/stage_folder.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
@@ -17,7 +18,7 @@ TestPlay g_test;
 namespace {
 
 constexpr int kSoundBuffers = 3;  // as the game loads them
-constexpr const char* kQuitCaption = "終了";
+constexpr ui::TextId kQuitCaption = ui::TextId::kCaptionQuit;
 
 // The test button, in the toolbar's own look: a raised face lit from the top left, dark lettering.
 constexpr Color kTestButtonFace = 0x48AE4C;
@@ -214,12 +215,12 @@ void RunGridPass() {
 }
 
 void DrawSelection() {
-  DrawText(455, 250, "選択中：", g_editor.white, 0);
+  DrawText(455, 250, ui::Text(ui::TextId::kSelectedLabel), g_editor.white, 0);
   DrawCode(525, 245, g_editor.selectedCode);
 }
 
 void DrawModeText() {
-  const char* text = g_editor.mode == EditMode::kAdd ? "現在のモード：追加" : "現在のモード：消す";
+  const char* text = g_editor.mode == EditMode::kAdd ? ui::Text(ui::TextId::kModeAdd) : ui::Text(ui::TextId::kModeErase);
   DrawText(455, 45, text, g_editor.white, 0);
 }
 
@@ -247,7 +248,7 @@ void DrawTestButton() {
   DrawBox(r.left, r.top, r.right, r.bottom, kTestButtonShade, 1);
   DrawBox(r.left, r.top, r.right - 1, r.bottom - 1, kTestButtonLight, 1);
   DrawBox(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kTestButtonFace, 1);
-  DrawText(r.left + 11, r.top + 3, "テスト", kTestButtonInk, 0);
+  DrawText(r.left + 11, r.top + 3, ui::Text(ui::TextId::kTestButton), kTestButtonInk, 0);
 }
 
 // Escape ends the editor whenever it is down, as long as nothing is unsaved; with unsaved changes each
@@ -257,7 +258,8 @@ bool EscapeEndsEditor() {
   if (!KeyHeld(keys, Key::kEscape)) return false;
   if (!IsDirty() && !IsSetDirty()) return true;
   // The stage first, then the set; キャンセル to either keeps the editor open.
-  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(kQuitCaption) && ConfirmLeavingSet(kQuitCaption);
+  return KeyPressed(keys, Key::kEscape) && ConfirmLeavingChanges(ui::Text(kQuitCaption)) &&
+         ConfirmLeavingSet(ui::Text(kQuitCaption));
 }
 
 }  // namespace
@@ -382,7 +384,7 @@ int EditorMain() {
   if (PlatformInit() != 0) return -1;
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
-  SetWindowTitle("ヌベラシューターエディタ");
+  SetWindowTitle(ui::Text(ui::TextId::kEditorTitle));
   SetWindowIcon(101);
   // The test play's HUD is drawn in the game's weight: its glyphs are made now, with the editor's own.
   SetFontThickness(kGameFontThickness);
@@ -403,7 +405,7 @@ int EditorMain() {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not
       // asked about.
       if ((!IsDirty() && !IsSetDirty()) || !KeepWindowOpen()) break;
-      if (ConfirmLeavingChanges(kQuitCaption) && ConfirmLeavingSet(kQuitCaption)) break;
+      if (ConfirmLeavingChanges(ui::Text(kQuitCaption)) && ConfirmLeavingSet(ui::Text(kQuitCaption))) break;
       continue;
     }
     if (!RunEditorFrame()) break;

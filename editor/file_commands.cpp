@@ -5,19 +5,17 @@
 
 #include "editor/editor.h"
 #include "game/play/stage_prompt.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
 namespace {
 
-constexpr const char* kOpenErrorText =
-    "データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。";
-constexpr const char* kSaveErrorText =
-    "データのファイル名が見つからないため、データが書き込めません。一度新規作成をしてください。";
-constexpr const char* kSaveAsErrorText =
-    "データが書き込めません。ファイル名と、エディタデータフォルダに書き込めるかを確かめてください。";
-constexpr const char* kSavedText = "データが、エディタデータフォルダ内に正常に保存されました。";
-constexpr const char* kUnsavedQuestion = "変更を保存しますか？";
+constexpr ui::TextId kOpenErrorText = ui::TextId::kEditorOpenFailed;
+constexpr ui::TextId kSaveErrorText = ui::TextId::kEditorNoFileName;
+constexpr ui::TextId kSaveAsErrorText = ui::TextId::kEditorSaveAsFailed;
+constexpr ui::TextId kSavedText = ui::TextId::kEditorSaved;
+constexpr ui::TextId kUnsavedQuestion = ui::TextId::kUnsavedQuestion;
 
 enum class Command { kNone, kNew, kSave, kOpen, kSaveAs, kTest };
 
@@ -44,7 +42,7 @@ bool AskForName(const char* firstLine, const char* inputLabel, char (&typed)[kIn
   // A question or another prompt may have come first in this frame: the prompt shows over the editor alone.
   DrawEditorScreen();
   DrawPromptLine(50, 280, firstLine);
-  DrawPromptLine(50, 300, "ESCでキャンセル可能です。");
+  DrawPromptLine(50, 300, ui::Text(ui::TextId::kPromptCancelHint));
   DrawText(455, 456, inputLabel, g_editor.white, 0);
   FlipScreen();
   typed[0] = '\0';
@@ -71,13 +69,13 @@ void TakeFileName(const char* typed) {
 
 void MarkStageSaved() { g_file.saved = g_editor.stage; }
 
-void ShowSaved() { ShowMessageBox("保存", kSavedText, MessageIcon::kInformation); }
+void ShowSaved() { ShowMessageBox(ui::Text(ui::TextId::kCaptionSaveFile), ui::Text(kSavedText), MessageIcon::kInformation); }
 
 // Writes the record to the current file. The new file is written beside the old one and renamed over it,
 // so a failure leaves the old file whole.
 bool SaveToCurrentFile() {
   if (!g_file.hasPath || !g_file.pathUsable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
-    ShowMessageBox("エラー", kSaveErrorText, MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveErrorText), MessageIcon::kError);
     return false;
   }
   MarkStageSaved();
@@ -88,11 +86,11 @@ bool SaveToCurrentFile() {
 // Asks a name and writes the record there; only a written file becomes the current one. The grid stays.
 bool SaveAs() {
   char typed[kInputTextBufferSize];
-  if (!AskForName("保存するファイル名を入力してください！", "保存ファイル名を入力", typed)) return false;
+  if (!AskForName(ui::Text(ui::TextId::kSaveAsPrompt), ui::Text(ui::TextId::kSaveAsLabel), typed)) return false;
   char fileName[kFileNameSize];
   char filePath[kFilePathSize];
   if (!NameFile(typed, fileName, filePath) || !WriteStageFile(filePath, g_editor.stage)) {
-    ShowMessageBox("エラー", kSaveAsErrorText, MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveAsErrorText), MessageIcon::kError);
     return false;
   }
   std::memcpy(g_file.fileName, fileName, sizeof fileName);
@@ -108,9 +106,9 @@ bool SaveAs() {
 void DropRectStroke() { g_editor.rect.active = false; }
 
 void RunNew() {
-  if (!ConfirmLeavingChanges("新規")) return;
+  if (!ConfirmLeavingChanges(ui::Text(ui::TextId::kCaptionNew))) return;
   char typed[kInputTextBufferSize];
-  if (!AskForName("新規ファイル名を入力してください！", "新規ファイル名を入力", typed)) return;
+  if (!AskForName(ui::Text(ui::TextId::kNewPrompt), ui::Text(ui::TextId::kNewLabel), typed)) return;
   TakeFileName(typed);
   DropRectStroke();
   SetAllCellsEmpty(g_editor.stage);
@@ -119,19 +117,19 @@ void RunNew() {
 }
 
 void RunOpen() {
-  if (!ConfirmLeavingChanges("開く")) return;
+  if (!ConfirmLeavingChanges(ui::Text(ui::TextId::kCaptionOpen))) return;
   char typed[kInputTextBufferSize];
-  if (!AskForName("ファイル名を入力してください！", "開くファイル名を入力", typed)) return;
+  if (!AskForName(ui::Text(ui::TextId::kOpenPrompt), ui::Text(ui::TextId::kOpenLabel), typed)) return;
   TakeFileName(typed);
   // A failed read leaves the record untouched; a short file replaces only its leading part.
   if (!g_file.pathUsable || !ReadStageFile(g_file.filePath, g_editor.stage)) {
-    ShowMessageBox("エラー", kOpenErrorText, MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kOpenErrorText), MessageIcon::kError);
     return;
   }
   DropRectStroke();
   CommitStageChange();
   MarkStageSaved();
-  ShowMessageBox("開く", "データが正常に開かれました。", MessageIcon::kInformation);
+  ShowMessageBox("開く", ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
 }
 
 // Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As (Ctrl+S too before the stage has
@@ -156,7 +154,7 @@ bool IsDirty() { return std::memcmp(&g_editor.stage, &g_file.saved, sizeof(Edito
 
 bool ConfirmLeavingChanges(const char* caption) {
   if (!IsDirty()) return true;
-  switch (AskQuestion(caption, kUnsavedQuestion)) {
+  switch (AskQuestion(caption, ui::Text(kUnsavedQuestion))) {
     case QuestionAnswer::kYes:
       // With no file to save to, the name is asked first, as Save As does.
       return g_file.hasPath && g_file.pathUsable ? SaveToCurrentFile() : SaveAs();
@@ -190,7 +188,7 @@ void RunToolbar() {
 
   switch (chosen) {
     case Command::kNone:
-      DrawText(455, 436, "ファイル名：", g_editor.white, 0);
+      DrawText(455, 436, ui::Text(ui::TextId::kFileNameLabel), g_editor.white, 0);
       if (g_file.fileName[0] != '\0') DrawTextFormat(455, 456, g_editor.white, "%s", g_file.fileName);
       break;
     case Command::kNew:

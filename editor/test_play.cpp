@@ -5,6 +5,7 @@
 // kTestPlayShots throughout, so a test never runs out. Score and high score count as in the game, the high
 // score being the best of this run's tests. A moved mouse moves the paddle, else the arrows do.
 #include "editor/editor.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
@@ -31,8 +32,8 @@ play::PlayHost MakeTestHost() {
   host.ballSpeed = t.ballSpeed;
   host.controlMode = e.input.mouseX != t.lastMouseX ? play::kControlMouse : play::kControlKeyboard;
   host.stageNumber = -kTestPlayScene;
-  host.stageLabel = "テストプレイ";
-  host.spaceLabel = "エディタに戻る";
+  host.stageLabel = ui::Text(ui::TextId::kTestPlayLabel);
+  host.spaceLabel = ui::Text(ui::TextId::kHudBackToEditor);
   host.shotsLeft = &t.shots;
   host.shotsSpent = false;
   host.highScore = t.highScore;

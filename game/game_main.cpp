@@ -1,6 +1,7 @@
 // The game program's start-up, its frame loop and the switch that runs the current scene each frame.
 #include "common/stage_folder.h"
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -106,7 +107,7 @@ int GameMain() {
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
   SetFontThickness(9);
-  SetWindowTitle("ヌベラシューター");
+  SetWindowTitle(ui::Text(ui::TextId::kGameTitle));
   SetWindowIcon(kWindowIconResource);
 
   g_assets.white = MakeColor(255, 255, 255);

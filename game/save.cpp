@@ -6,6 +6,7 @@
 #include "common/binary_file.h"
 #include "common/little_endian.h"
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -86,7 +87,7 @@ void WriteSaveFile() {
   // The old file stays whole when the new one cannot be written; the player learns of it by the exit code.
   if (!WriteBinaryFileAtomic(kSaveFileName, bytes, sizeof bytes)) ExitProgram(1);
   g_shell.stored = g_save;
-  ShowMessageBox("セーブ", "正常にセーブされました。", MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionSave), ui::Text(ui::TextId::kSaved), MessageIcon::kInformation);
   g_shell.saveRequest = 0;
 }
 
@@ -99,7 +100,7 @@ bool HasUnsavedProgress() {
 
 bool ConfirmQuit() {
   if (!HasUnsavedProgress()) return true;
-  switch (AskQuestion("終了", "セーブしますか？")) {
+  switch (AskQuestion(ui::Text(ui::TextId::kCaptionQuit), ui::Text(ui::TextId::kSaveQuestion))) {
     case QuestionAnswer::kYes:
       WriteSaveFile();
       return true;

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/play/stage_prompt.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -139,8 +140,7 @@ void DrawCursorLine() {
 }
 
 void FailEditorStageLoad() {
-  ShowMessageBox("エラー",
-                 "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。",
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kStageOpenFailed),
                  MessageIcon::kError);
   ChangeScene(kSceneSelect, SelectMusic::kRestart);
 }
@@ -184,8 +184,8 @@ void RunStageSelectScene() {
   DrawImage(0, 0, g_assets.selectBackground, 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
   DrawText(kSetsLine.x, kSetsLine.y, kSetsLine.text, g_assets.red, 0);
-  if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, "現在マウスモード", g_assets.red, 0);
-  if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, "現在キーボードモード", g_assets.red, 0);
+  if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, ui::Text(ui::TextId::kMouseModeNow), g_assets.red, 0);
+  if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, ui::Text(ui::TextId::kKeyboardModeNow), g_assets.red, 0);
 
   if (Pressed(Key::kF1)) g_save.controlMode = play::kControlMouse;
   if (Pressed(Key::kF2)) g_save.controlMode = play::kControlKeyboard;
@@ -247,12 +247,16 @@ void LoadEditorStage() {
   DrawImage(0, 0, g_assets.entryBackground, 0);
   FlipScreen();
 
-  // A cancelled entry leaves the buffer as it was, so the previous name with its ".dat" is tried with one
-  // more ".dat" (the first cancel of the run tries ".dat"); the buffer never grows past what the entry
-  // itself may hold, and a name that can no longer take its extension counts as a file that cannot be opened.
-  play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer, kInputTextBufferSize, 1,
-                     g_assets.tileSheet, kNameEntryList);
+  // A cancelled entry goes back to the stage select quietly: no file is opened and no box is shown, and the
+  // name buffer keeps the previous name. A name that can no longer take its extension counts as a file that
+  // cannot be opened.
+  const int confirmed = play::AskStageName(kNameEntryX, kNameEntryY, kNameEntryMaxBytes, g_shell.nameBuffer,
+                                           kInputTextBufferSize, 1, g_assets.tileSheet, kNameEntryList);
   g_shell.nameBuffer[kInputTextBufferSize - 1] = '\0';
+  if (confirmed == 0) {
+    ChangeScene(kSceneSelect, SelectMusic::kRestart);
+    return;
+  }
   const std::size_t nameBytes = std::strlen(g_shell.nameBuffer);
   if (nameBytes + kStageExtensionBytes >= static_cast<std::size_t>(kInputTextBufferSize)) {
     FailEditorStageLoad();
@@ -273,7 +277,7 @@ void LoadEditorStage() {
   file.ballSpeed = std::clamp<std::int32_t>(file.ballSpeed, kStageSpeedMin, kStageSpeedMax);
   file.paddleIndex = std::clamp<std::int32_t>(file.paddleIndex, kStagePaddleMin, kStagePaddleMax);
 
-  ShowMessageBox("開く", "正常にデータが開きました。", MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionOpen), ui::Text(ui::TextId::kStageOpened), MessageIcon::kInformation);
   ChangeScene(kSceneEditorStage, SelectMusic::kKeep);
   CopyStageFileToGrid(g_shell.stageFile, g_play.grid);
 }

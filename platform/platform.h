@@ -38,6 +38,7 @@ inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64,
                      kF10 = 68;
 inline constexpr int kKeypadMinus = 74, kKeypadPlus = 78;
 inline constexpr int kF11 = 87, kF12 = 88;
+inline constexpr int kKeypadEnter = 156;
 inline constexpr int kRightCtrl = 157;
 inline constexpr int kRightAlt = 184;
 inline constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
@@ -324,3 +325,52 @@ int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);
 // キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as a `question` event.
 enum class QuestionAnswer { kYes, kNo, kCancel };
 QuestionAnswer AskQuestion(const char* caption, const char* text);
+
+// ---- Modal frames: what the ui library's dialogs (ui/dialog.cpp) need of a backend ---------------------
+// The message box, the question and the line input above are drawn and run by the ui library, the same code
+// in both backends; a backend only feeds them input and shows their picture. Called only by ui/dialog.cpp.
+
+enum class ModalEventKind { kKeyDown, kKeyUp, kText, kComposition, kMouseDown, kMouseUp, kWheel, kPadDown, kPadUp };
+struct ModalEvent {
+  ModalEventKind kind;
+  int code;           // key: the platform's scan code; pad: PadButton; mouse: 1 left, 2 right; wheel: rows, + down
+  bool repeat;        // a key down made by holding the key
+  bool shift;         // Shift held with a key down
+  int x, y;           // mouse: picture pixels
+  const char* text;   // kText, kComposition: UTF-8, valid until the next call
+  int cursor;         // kComposition: characters into text
+};
+// A dialog opens: the program's half-drawn picture is put aside (it comes back at EndModal) and presses
+// already made belong to the frame before. textInput: the keyboard types text (the line input). Returns the
+// picture shown when it opened, the dialog's background; nullptr without a window (SDL before PlatformInit).
+// Headless: the same, from the shown picture.
+const std::uint32_t* BeginModal(bool textInput);
+// The dialog's next input: 1 with an event, 0 when none came for a while (SDL: 100 ms, presenting the canvas
+// again when the window lost it; headless: the end of a frame), -1 when the window was closed.
+// Headless: a frame ends at each 0 after the script's input of the frame has been handed over: the canvas
+// becomes the shown picture (shots and dumps of that frame see the dialog) and the next frame's key, mouse,
+// pad and `type` lines become events.
+int NextModalEvent(ModalEvent* event);
+// Milliseconds for the caret's blink. SDL: the system's ticks; headless: the frames run, at 60 a second.
+int ModalClockMs();
+// Shows the canvas, the dialog's picture; caretX/caretY (picture pixels, -1: none) place the input method's
+// candidate window. Headless: nothing; the canvas is shown at the frame's end.
+void PresentModal(int caretX, int caretY);
+// The dialog closes. keepPicture: the canvas keeps the dialog's last picture for the frame's flip; else the
+// program's picture comes back. Presses made meanwhile are forgotten. Headless: the same on its canvas.
+void EndModal(bool keepPicture);
+
+// The script's answer to a dialog about to open, for the headless backend outside `dialogs live` and for
+// what `dialogs live` still queues. SDL: none, ever (false / -1).
+// A message box: true when it is answered at once.
+bool ScriptedMessageBox();
+// A question: true and *answer when the script answers it.
+bool ScriptedQuestion(QuestionAnswer* answer);
+// A line input: -1 none, the input runs; 0 cancelled; 1 confirmed with text (UTF-8, cut to `size` bytes with
+// its zero, not yet to the input's limit). A cancel of an input that cannot be cancelled stops the runner.
+int ScriptedLineInput(int cancelable, char* text, int size);
+// What a dialog ended with. SDL: the recorder's answer lines; headless: the `messagebox`, `question` and
+// `input` events.
+void NoteMessageBox(const char* caption, const char* text, MessageIcon icon);
+void NoteQuestion(const char* caption, const char* text, QuestionAnswer answer);
+void NoteLineInput(int maxBytes, bool confirmed, const char* text);

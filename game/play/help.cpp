@@ -5,6 +5,7 @@
 
 #include "common/tiles.h"
 #include "platform/platform.h"
+#include "ui/ui_text.h"
 
 namespace play {
 
@@ -30,26 +31,26 @@ constexpr int kCloseY = 454;
 
 struct LegendLine {
   int cells[2];  // tile sheet cells shown; -1 for none
-  const char* text;
+  ui::TextId text;
 };
 
 // One line per family a player meets; the hidden block shows the editor's picture of it.
 constexpr LegendLine kLegend[] = {
-    {{0, -1}, "ブロック：当てると壊れて点が入るよ"},
-    {{kTileSolidFirst, -1}, "かたいブロック：壊れずにボールをはね返すよ"},
-    {{kTileTurnUp, -1}, "矢印タイル：ボールを矢印の向きに曲げるよ"},
-    {{kTileSplit, kTileSpawner}, "分裂タイル・発生タイル：ボールが増えるよ"},
-    {{kTileHardFirst, -1}, "がんじょうブロック：５回当てると壊れるよ"},
-    {{kTileTargetFirst, -1}, "まと：ボールが通り抜けて点が入るよ"},
-    {{kTileBomb, -1}, "ばくだん：フィールドのブロックをまとめて消すよ"},
-    {{kHiddenBlockEditorCell, -1}, "かくれブロック：当たると姿を現すよ"},
+    {{0, -1}, ui::TextId::kLegendBlock},
+    {{kTileSolidFirst, -1}, ui::TextId::kLegendSolid},
+    {{kTileTurnUp, -1}, ui::TextId::kLegendTurn},
+    {{kTileSplit, kTileSpawner}, ui::TextId::kLegendSplit},
+    {{kTileHardFirst, -1}, ui::TextId::kLegendHard},
+    {{kTileTargetFirst, -1}, ui::TextId::kLegendTarget},
+    {{kTileBomb, -1}, ui::TextId::kLegendBomb},
+    {{kHiddenBlockEditorCell, -1}, ui::TextId::kLegendHidden},
 };
 
 }  // namespace
 
 void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
   char title[128];
-  std::snprintf(title, sizeof title, "ヘルプ（%s）", page.scene != nullptr ? page.scene : "");
+  std::snprintf(title, sizeof title, ui::Text(ui::TextId::kHelpTitle), page.scene != nullptr ? page.scene : "");
   DrawText(kLeft, kTitleY, title, kTitleColor, kEdgeColor);
   const int lines = page.lineCount < kHelpLinesMax ? page.lineCount : kHelpLinesMax;
   const int lineHeight = lines > kKeyLinesRoomy ? kKeyLineHeightTight : kKeyLineHeight;
@@ -59,7 +60,7 @@ void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
     DrawText(kWhatX, y, page.lines[i].what, kTextColor, kEdgeColor);
   }
   const int legendTitleY = kKeysY + lineHeight * lines + kLegendGap;
-  DrawText(kLeft, legendTitleY, "タイルのしくみ", kTitleColor, kEdgeColor);
+  DrawText(kLeft, legendTitleY, ui::Text(ui::TextId::kHelpTiles), kTitleColor, kEdgeColor);
   for (int i = 0; i < static_cast<int>(sizeof kLegend / sizeof kLegend[0]); ++i) {
     const int y = legendTitleY + kLegendTitleHeight + kLegendLineHeight * i;
     for (int c = 0; c < 2; ++c) {
@@ -68,9 +69,9 @@ void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
         DrawImage(kLeft + kCellPixels * c, y, tileSheet[cell], 1);
       }
     }
-    DrawText(kLegendTextX, y + (kCellPixels - 16) / 2, kLegend[i].text, kTextColor, kEdgeColor);
+    DrawText(kLegendTextX, y + (kCellPixels - 16) / 2, ui::Text(kLegend[i].text), kTextColor, kEdgeColor);
   }
-  DrawText(kLeft, kCloseY, "何かキーを押すか、クリックすると閉じるよ", kTitleColor, kEdgeColor);
+  DrawText(kLeft, kCloseY, ui::Text(ui::TextId::kHelpClose), kTitleColor, kEdgeColor);
 }
 
 }  // namespace play

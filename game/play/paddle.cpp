@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/play/play_internal.h"
+#include "ui/ui_text.h"
 
 namespace play {
 
@@ -127,19 +128,19 @@ void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNum
   if (stageLabel != nullptr) {
     DrawText(kHudX, 60, stageLabel, blue, 0);
   } else {
-    DrawTextFormat(kHudX, 60, blue, "ステージ　%d", static_cast<int>(stageNumber));
+    DrawTextFormat(kHudX, 60, blue, ui::Text(ui::TextId::kHudStage), static_cast<int>(stageNumber));
   }
-  DrawText(kHudX, 100, "残りの弾数", blue, 0);
+  DrawText(kHudX, 100, ui::Text(ui::TextId::kHudShotsLeft), blue, 0);
   DrawTextFormat(kHudX, 120, blue, "%d", static_cast<int>(*host.shotsLeft));
-  DrawText(kHudX, 160, "現在スコア", blue, 0);
+  DrawText(kHudX, 160, ui::Text(ui::TextId::kHudScore), blue, 0);
   DrawTextFormat(kHudX, 180, blue, "%d", static_cast<int>(field.score));
-  DrawText(kHudX, 220, "ハイスコア", blue, 0);
+  DrawText(kHudX, 220, ui::Text(ui::TextId::kHudHighScore), blue, 0);
   DrawTextFormat(kHudX, 240, blue, "%d", static_cast<int>(host.highScore));
-  DrawText(kHudX, 280, "Zで左弾発射", blue, 0);
-  DrawText(kHudX, 300, "Xで右弾発射", blue, 0);
-  DrawText(kHudX, 340, "方向キーで移動", blue, 0);
-  DrawText(kHudX, 380, "スペースキーで", blue, 0);
-  DrawText(kHudX, 400, host.spaceLabel != nullptr ? host.spaceLabel : "選択画面に戻る", blue, 0);
+  DrawText(kHudX, 280, ui::Text(ui::TextId::kHudFireLeft), blue, 0);
+  DrawText(kHudX, 300, ui::Text(ui::TextId::kHudFireRight), blue, 0);
+  DrawText(kHudX, 340, ui::Text(ui::TextId::kHudMove), blue, 0);
+  DrawText(kHudX, 380, ui::Text(ui::TextId::kHudBack1), blue, 0);
+  DrawText(kHudX, 400, host.spaceLabel != nullptr ? host.spaceLabel : ui::Text(ui::TextId::kHudBack2), blue, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "common/stage_folder.h"
 #include "common/tiles.h"
+#include "ui/ui_text.h"
 
 namespace play {
 
@@ -38,7 +39,7 @@ int AskStageName(int x, int y, int maxBytes, char* buffer, int bufferSize, int c
     g_entries[i] = InputListEntry{g_listing.entries[i].name, g_listing.entries[i].date, g_thumbnails[i]};
   }
   const InputList list{g_entries,    g_listing.count, panel.x,          panel.y, panel.width, panel.height,
-                       "ステージ一覧　↑↓で選択", "ステージがありません"};
+                       ui::Text(ui::TextId::kStageListTitle), ui::Text(ui::TextId::kStageListEmpty)};
   return InputText(x, y, maxBytes, buffer, bufferSize, cancelable, &list);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/tiles.h"
 #include "game/play/play_internal.h"
+#include "ui/ui_text.h"
 
 namespace play {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr Color kHintColor = 0xFFFFFF;
 constexpr Color kHintEdge = 0x101010;
-constexpr const char* kResumeHint = "Ｐを押すと再開するよ";
 constexpr int kResumeHintX = (kScreenWidth - 10 * 16) / 2;  // ten full-width characters of 16 pixels
 constexpr int kResumeHintY = 272;
 
@@ -125,7 +125,7 @@ void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet) {
     case FrameView::kPaused:
       DrawStandingStill(1);
       UseFullBrightness();
-      DrawText(kResumeHintX, kResumeHintY, kResumeHint, kHintColor, kHintEdge);
+      DrawText(kResumeHintX, kResumeHintY, ui::Text(ui::TextId::kResumeHint), kHintColor, kHintEdge);
       RestoreSceneBrightness();
       return;
     case FrameView::kHelp:
@@ -145,9 +145,9 @@ void DrawSoundIndicator(StandStill& state) {
   GetSoundLevel(&volume, &muted);
   char label[32];
   if (muted != 0) {
-    std::snprintf(label, sizeof label, "音量：消音中");
+    std::snprintf(label, sizeof label, "%s", ui::Text(ui::TextId::kVolumeMuted));
   } else {
-    std::snprintf(label, sizeof label, "音量：%d", volume);
+    std::snprintf(label, sizeof label, ui::Text(ui::TextId::kVolumeLevel), volume);
   }
   UseFullBrightness();
   const int left = kIndicatorX - kIndicatorMargin;

@@ -9,6 +9,7 @@
 #include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 namespace headless_detail {
 
@@ -70,6 +71,8 @@ void ResetAll() {
   g_script.inputs.clear();
   g_script.answers.clear();
   g_script.questionAnswers.clear();
+  g_script.typed.clear();
+  g_script.dialogsLiveFrame = -1;
   g_script.ticks.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
@@ -142,6 +145,8 @@ void UpdateStandingStill() {
   g_run.timeHeld = hold;
 }
 
+void KeepShownPicture(const std::uint32_t* pixels) { std::memcpy(g_shown, pixels, sizeof g_shown); }
+
 void AddWaitMs(std::int64_t add) {
   // Bounded far below overflow: one wait is at most a day, and a run cannot make 2^40 of them.
   if (add < 0) return;
@@ -201,7 +206,7 @@ int ProcessMessage() {
   if (g_run.closed) return 1;
   PrepareTextForLoop();
   // Start-up ends with the box that lists the assets that could not be loaded, if any.
-  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox(ui::Text(ui::TextId::kCaptionError), box, MessageIcon::kError);
   // The first call ends start-up (frame 0), every later one the frame being run.
   const int ended = g_run.frame;
   WriteFrameOutputs(ended);

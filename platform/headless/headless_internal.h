@@ -38,6 +38,12 @@ struct Answer {
   std::string text;
 };
 
+// A `type` line: text typed into a live line input when frame `frame` begins.
+struct TypedText {
+  int frame;
+  std::string text;
+};
+
 // One value of a `ticks` line: the clock reads of `frame` return these in script order.
 struct TickValue {
   int frame;
@@ -60,6 +66,8 @@ struct Script {
   std::vector<InputChange> inputs;  // sorted by frame, script order kept within a frame
   std::vector<Answer> answers;
   std::vector<QuestionAnswer> questionAnswers;  // `answer` lines
+  std::vector<TypedText> typed;                 // `type` lines, by frame
+  int dialogsLiveFrame = -1;                    // `dialogs live`: from this frame on; -1: never
   std::vector<TickValue> ticks;                 // sorted by frame, script order kept within a frame
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
@@ -75,6 +83,7 @@ struct Run {
   std::size_t nextRand;
   std::size_t nextAnswer;
   std::size_t nextQuestionAnswer;
+  std::size_t nextTyped;  // first `type` line not yet handed to a dialog or passed over
   // The clock reads of the frame being run that a `ticks` line gives: its values are
   // Script::ticks[tickFirst..tickEnd), and tickCalls of them have been read. tickFrame -1: not looked up yet.
   int tickFrame = -1;
@@ -146,6 +155,9 @@ void ReleaseSounds();
 // is the one both backends' loaders check files with (common/sound_file.h).
 using ::MidiLengthMs;
 using ::WavLengthMs;
+
+// A live dialog's last picture becomes the shown one, as the window shows it: a box opening next is drawn over it.
+void KeepShownPicture(const std::uint32_t* pixels);
 
 // Appends `add` milliseconds of waiting to the clock.
 void AddWaitMs(std::int64_t add);

@@ -297,6 +297,17 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     p.script.answers.push_back({false, w[1].text});
     return true;
   }
+  if (cmd == "dialogs") {
+    if (n != 2 || w[1].quoted || w[1].text != "live") return p.reason = "expected: dialogs live", false;
+    if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
+    return true;
+  }
+  if (cmd == "type") {
+    if (n != 2 || !w[1].quoted) return p.reason = "expected: type \"...\"", false;
+    if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "typed text is not valid UTF-8", false;
+    p.script.typed.push_back({p.atFrame, w[1].text});
+    return true;
+  }
   if (cmd == "cancel") {
     if (n != 1) return p.reason = "expected: cancel", false;
     p.script.answers.push_back({true, std::string()});
@@ -406,6 +417,8 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   }
   std::stable_sort(g_script.inputs.begin(), g_script.inputs.end(),
                    [](const InputChange& a, const InputChange& b) { return a.frame < b.frame; });
+  std::stable_sort(g_script.typed.begin(), g_script.typed.end(),
+                   [](const TypedText& a, const TypedText& b) { return a.frame < b.frame; });
   // Several `ticks` lines of one frame read as one, in script order.
   std::stable_sort(g_script.ticks.begin(), g_script.ticks.end(),
                    [](const TickValue& a, const TickValue& b) { return a.frame < b.frame; });

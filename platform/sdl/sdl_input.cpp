@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 namespace sdl_detail {
 
@@ -220,7 +221,7 @@ int ProcessMessage() {
   if (!s.initialized) return -1;
   PrepareTextForLoop();
   // Start-up ends with the box that lists the assets that could not be loaded, if any.
-  if (const char* box = TakeAssetFailureBox()) ShowMessageBox("エラー", box, MessageIcon::kError);
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox(ui::Text(ui::TextId::kCaptionError), box, MessageIcon::kError);
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();

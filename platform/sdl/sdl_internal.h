@@ -10,6 +10,7 @@
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
 #include "platform/shared/recorder.h"
+#include "ui/text_layout.h"
 
 namespace sdl_detail {
 
@@ -62,23 +63,11 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
 inline constexpr int kFramesPerSecond = 60;
 
-// The line input's text under its limits: maxBytes Shift-JIS bytes and capacity UTF-8 bytes (with the
-// terminating zero). Appends each character of `typed` that fits and that code page 932 can show; control
-// characters are refused. Returns the number of characters refused.
-int AppendTyped(char* text, int capacity, int maxBytes, const char* typed);
-// Removes the last UTF-8 character; false when the text is empty.
-bool RemoveLastCharacter(char* text);
-
-// Splits a text into lines no wider than maxWidth as measured by `width` (a whole line at a time), at
-// newlines and between characters by the rules of Japanese line breaking: no line begins with closing
-// punctuation, the prolonged sound mark or a small kana, none ends with an opening bracket, a full stop or
-// comma may stand past the width, and words of Latin letters stay whole. Of the layouts with the fewest lines
-// it takes the one whose lines are closest to even and break at the best places (after punctuation or a
-// particle), so no line is a lone tail; only what fits no line is cut where the line is full. Called by the
-// message box; allocates nothing. Writes the byte offset and length of each line; returns the number of
-// lines (at most maxLines; the rest is dropped).
-using TextWidthFn = int (*)(const char* utf8);
-int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
+// The dialogs' text layout lives in the ui library; the backend's tests reach it by these names.
+using ui::AppendTyped;
+using ui::RemoveLastCharacter;
+using ui::TextWidthFn;
+using ui::WrapText;
 
 // The player's settings as settings.ini keeps them.
 struct Settings {

@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 extern char** environ;
 
@@ -255,7 +256,7 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
     if (PlatformInit() != 0) {
       code = 1;
     } else {
-      std::string title = std::string(info.title) + "（再生: " + script.filename().string() + "）";
+      std::string title = std::string(info.title) + ui::Text(ui::TextId::kPlayingTitleOpen) + script.filename().string() + ui::Text(ui::TextId::kPlayingTitleClose);
       SetWindowTitle(title.c_str());
       SetWindowIcon(101);
       // Each frame shows the runner's newest whole picture, or the last one again while the runner works

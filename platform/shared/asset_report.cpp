@@ -5,6 +5,7 @@
 
 #include "common/asset_file.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 namespace {
 
@@ -38,15 +39,15 @@ const char* TakeAssetFailureBox() {
   if (g_report.boxShown) return nullptr;
   g_report.boxShown = true;
   if (g_report.count == 0) return nullptr;
-  int used = std::snprintf(g_boxText, sizeof g_boxText, "読み込めないファイルがあります（%d個）。絵や音の一部が出ません。\n",
+  int used = std::snprintf(g_boxText, sizeof g_boxText, ui::Text(ui::TextId::kAssetReportHead),
                            g_report.count);
   const int listed = g_report.count < kListedNames ? g_report.count : kListedNames;
   for (int i = 0; i < listed && used >= 0 && used < static_cast<int>(sizeof g_boxText); ++i) {
     used += std::snprintf(g_boxText + used, sizeof g_boxText - static_cast<std::size_t>(used), "%s%s",
-                          i == 0 ? "" : "、", g_report.names[i]);
+                          i == 0 ? "" : ui::Text(ui::TextId::kListSeparator), g_report.names[i]);
   }
   if (g_report.count > listed && used >= 0 && used < static_cast<int>(sizeof g_boxText)) {
-    std::snprintf(g_boxText + used, sizeof g_boxText - static_cast<std::size_t>(used), "、ほか%d個",
+    std::snprintf(g_boxText + used, sizeof g_boxText - static_cast<std::size_t>(used), ui::Text(ui::TextId::kAssetReportMore),
                   g_report.count - listed);
   }
   return g_boxText;

@@ -1,9 +1,10 @@
 // The standing-still picture both backends show: the picture of the moment the clock began to stand still,
-// dimmed, with "一時停止中" across its middle.
+// dimmed, with the pause band's word across its middle.
 #include <cstring>
 
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int kBandHeight = 48;
 constexpr std::uint32_t kBandColor = 0x10131C;
 constexpr std::uint32_t kBandEdgeColor = 0x7080A8;
 constexpr std::uint32_t kLabelColor = 0xFFFFFF;
-constexpr const char* kLabel = "一時停止中";
 
 alignas(64) std::uint32_t g_held[kPixels];
 
@@ -38,8 +38,9 @@ void DrawHeldPicture(bool label) {
   if (!label) return;
   FillCanvasRect(0, kBandTop, kScreenWidth, kBandHeight, kBandEdgeColor);
   FillCanvasRect(0, kBandTop + 1, kScreenWidth, kBandHeight - 2, kBandColor);
-  const int x = (kScreenWidth - CanvasTextWidth(kLabel)) / 2;
-  DrawCanvasText(x, kBandTop + (kBandHeight - kCanvasTextHeight) / 2, kLabel, kLabelColor);
+  const char* word = ui::Text(ui::TextId::kPauseBand);
+  const int x = (kScreenWidth - CanvasTextWidth(word)) / 2;
+  DrawCanvasText(x, kBandTop + (kBandHeight - kCanvasTextHeight) / 2, word, kLabelColor);
 }
 
 int DrawStandingStill(int label) {

@@ -145,28 +145,26 @@ TEST_F(ShellEditorStageTest, NamesOutsideTheStageFolderAreRefused) {
   }
 }
 
-// A cancel leaves the previous name with its ".dat" in the buffer, and one more ".dat" is tried; the
-// very first cancel of a run tries ".dat". Cancels never grow the buffer past the entry's own size.
-TEST_F(ShellEditorStageTest, CancelledEntriesTryTheBufferAndStayBounded) {
+// A cancel goes back to the stage select with no box, opens no file (not even one named ".dat" or the
+// previous name's) and leaves the name buffer and the stage as they were.
+TEST_F(ShellEditorStageTest, CancelledEntriesReturnToTheSelectQuietly) {
   WriteBytes(StagePath(".dat"), StageFileBytes(NumberedStageWords(0, 2, 1)));
-  auto boxes = Enter(nullptr);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0]["caption"], "開く");
-  EXPECT_EQ(g_shell.stageFile.ballSpeed, 2);
-
   WriteBytes(StagePath("abc.dat.dat"), StageFileBytes(NumberedStageWords(0, 3, 1)));
   ExpectReturnedToSelect(Enter("abc"));  // abc.dat does not exist
-  boxes = Enter(nullptr);                // tries abc.dat.dat
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0]["caption"], "開く");
-  EXPECT_EQ(g_shell.stageFile.ballSpeed, 3);
-
-  for (int i = 0; i < 100; ++i) {
-    ExpectReturnedToSelect(Enter(nullptr));
-    ASSERT_LT(std::strlen(g_shell.nameBuffer), static_cast<std::size_t>(kInputTextBufferSize));
-    ASSERT_LT(std::strlen(g_shell.stagePath), sizeof g_shell.stagePath);
+  const std::string before = g_shell.nameBuffer;
+  for (int i = 0; i < 3; ++i) {
+    g_shell.musicFlag = 1;
+    EXPECT_TRUE(Enter(nullptr).empty());
+    EXPECT_EQ(g_shell.scene, game::kSceneSelect);
+    EXPECT_EQ(g_shell.fade, 0);
+    EXPECT_EQ(g_shell.musicFlag, 0);
+    EXPECT_EQ(g_shell.nameBuffer, before);
+    EXPECT_EQ(g_shell.stageFile.ballSpeed, 0);
+    EXPECT_EQ(g_play.grid.cell[GridIndex(0, 0)], 77);
+    const auto inputs = LoggedEvents("input");
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0]["result"], "cancelled");
   }
-  EXPECT_EQ(g_shell.stageFile.ballSpeed, 3);
 }
 
 // The entry lists the stage folder in a panel above its box, newest first, each with a thumbnail of its grid;

@@ -126,9 +126,11 @@ TEST(NoAllocation, GameTitleSelectStagesAndEditorStage) {
   EXPECT_GE(CountEvents(events, "sound", "name", "koukaonn02.wav"), 7);
   EXPECT_EQ(CountEvents(events, "messagebox", "text", "正常にセーブされました。"), 1);
   EXPECT_EQ(CountEvents(events, "messagebox", "text", "正常にデータが開きました。"), 1);
+  // The name that does not exist shows the failure; the cancelled entry goes back to the select without a box.
   EXPECT_EQ(CountEvents(events, "messagebox", "text",
                         "データが開けません。ファイル名の入力を誤ったか、ファイルが存在しません。ステージ選択画面にもどります。"),
-            2);
+            1);
+  EXPECT_EQ(CountEvents(events, "input", "result", "cancelled"), 1);
 }
 
 TEST(NoAllocation, EditorPaintChooseUndoAndFileCommands) {

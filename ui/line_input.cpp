@@ -1,5 +1,5 @@
-// The line input's field and its list of choices: filter, highlight, scrolling and drawing.
-#include "platform/shared/line_input.h"
+// The line input's field and its list of choices (ui library): filter, highlight, scrolling and drawing.
+#include "ui/line_input.h"
 
 #include <algorithm>
 #include <cstring>
