@@ -908,7 +908,12 @@ case "$case_name" in
     at_picture $((5 * 25 + 12)) $((5 * 25 + 12))
     xdotool mousemove "$sx" "$sy" click 1
     xdotool mousemove $((view_x + view_w - 5)) $((view_y + view_h - 5))
-    xdotool key ctrl+s
+    # Ctrl held across frames as a hand holds it: a tool's ctrl+s can let Ctrl go in the very frame S comes.
+    xdotool keydown ctrl
+    sleep 0.1
+    xdotool key s
+    sleep 0.1
+    xdotool keyup ctrl
     sleep 0.5 # the prompt takes the typing once it is open; its panel is drawn over the grid
     xdotool type hit
     xdotool key Return
