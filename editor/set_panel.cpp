@@ -7,6 +7,7 @@
 #include "common/stage_folder.h"
 #include "common/stage_set.h"
 #include "editor/editor.h"
+#include "game/play/set_look.h"
 #include "game/play/stage_prompt.h"
 
 namespace editor {
@@ -15,13 +16,7 @@ EditorSet g_set;
 
 namespace {
 
-constexpr Color kPanelColor = 0x101830;
-constexpr Color kFrameColor = 0xFFE060;
-constexpr Color kHighlightColor = 0x2850A0;
-constexpr Color kHeadColor = 0xFFE060;
-constexpr Color kTextColor = 0xFFFFFF;
 constexpr Color kKeyColor = 0x90D8FF;
-constexpr Color kEdgeColor = 0x080808;  // not 0: 0 draws no edge
 
 constexpr int kPanelLeft = 10, kPanelTop = 30, kPanelRight = 629, kPanelBottom = 449;
 constexpr int kRowsTop = 116;
@@ -43,51 +38,51 @@ bool ShiftHeld() {
 void DrawRow(int index, int y) {
   const StageSetEntry& entry = g_set.set.stages[index];
   if (index == g_set.cursor) {
-    DrawBox(kPanelLeft + 12, y - 2, kPanelRight - 12, y + kRowHeight - 4, kHighlightColor, 1);
+    DrawBox(kPanelLeft + 12, y - 2, kPanelRight - 12, y + kRowHeight - 4, play::kSetHighlightColor, 1);
   }
   char line[kSetTextBytes + 16];
   std::snprintf(line, sizeof line, "%2d．%s", index + 1, entry.name);
-  DrawText(kPanelLeft + 20, y, line, kTextColor, kEdgeColor);
+  DrawText(kPanelLeft + 20, y, line, play::kSetTextColor, play::kSetEdgeColor);
   const EditorStageFile& r = entry.record;
   const bool known = r.ballSpeed >= kStageSpeedMin && r.ballSpeed <= kStageSpeedMax;
-  DrawTextFormat(400, y, kTextColor, "速さ：%s　パドル：%d", known ? kSpeedLabels[r.ballSpeed - kStageSpeedMin] : "？",
+  DrawTextFormat(400, y, play::kSetTextColor, "速さ：%s　パドル：%d", known ? kSpeedLabels[r.ballSpeed - kStageSpeedMin] : "？",
                  static_cast<int>(r.paddleIndex));
 }
 
 // The panel as it stands; the lines of keys only while no prompt is over them.
 void DrawSetPanel(bool withKeys) {
   DrawImage(0, 0, g_editor.pictures.background, 0);
-  DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, kFrameColor, 1);
-  DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, kPanelColor, 1);
+  DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, play::kSetFrameColor, 1);
+  DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, play::kSetPanelColor, 1);
   const StageSet& set = g_set.set;
-  DrawText(kPanelLeft + 16, kPanelTop + 8, "ステージセット（F6でエディタにもどる）", kHeadColor, kEdgeColor);
+  DrawText(kPanelLeft + 16, kPanelTop + 8, "ステージセット（F6でエディタにもどる）", play::kSetHeadColor, play::kSetEdgeColor);
   char line[3 * kSetTextBytes];
   std::snprintf(line, sizeof line, "題名：%s", set.title);
-  DrawText(kPanelLeft + 16, kPanelTop + 32, line, kTextColor, kEdgeColor);
+  DrawText(kPanelLeft + 16, kPanelTop + 32, line, play::kSetTextColor, play::kSetEdgeColor);
   std::snprintf(line, sizeof line, "作者：%s", set.author);
-  DrawText(kPanelLeft + 16, kPanelTop + 52, line, kTextColor, kEdgeColor);
+  DrawText(kPanelLeft + 16, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
   std::snprintf(line, sizeof line, "ファイル：%s%s", g_set.fileName, g_set.fileName[0] != '\0' ? ".set" : "");
-  DrawText(330, kPanelTop + 52, line, kTextColor, kEdgeColor);
-  DrawTextFormat(330, kPanelTop + 32, kTextColor, "ステージ数：%d／%d", static_cast<int>(set.count), kSetMaxStages);
+  DrawText(330, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
+  DrawTextFormat(330, kPanelTop + 32, play::kSetTextColor, "ステージ数：%d／%d", static_cast<int>(set.count), kSetMaxStages);
   if (set.count == 0) {
-    DrawText(kPanelLeft + 20, kRowsTop, "まだステージがありません。Ａでステージを追加してね！", kTextColor, kEdgeColor);
+    DrawText(kPanelLeft + 20, kRowsTop, "まだステージがありません。Ａでステージを追加してね！", play::kSetTextColor, play::kSetEdgeColor);
   }
   const int first = std::max(0, static_cast<int>(g_set.cursor) - (kVisibleRows - 1));
   for (int row = 0; row < kVisibleRows && first + row < set.count; ++row) DrawRow(first + row, kRowsTop + kRowHeight * row);
   if (!withKeys) return;
   DrawText(kPanelLeft + 16, 388, "Ａ：追加　Ｄ：外す　Ｒ：名前を変える　↑↓：選ぶ　Shift＋↑↓：並べかえ", kKeyColor,
-           kEdgeColor);
+           play::kSetEdgeColor);
   DrawText(kPanelLeft + 16, 408, "Ｔ：題名　Ｗ：作者　Return・F5：テスト　F7：最初から通して遊ぶ", kKeyColor,
-           kEdgeColor);
-  DrawText(kPanelLeft + 16, 428, "Ｅ：セットを書き出す　Ｉ：セットを読み込む", kKeyColor, kEdgeColor);
+           play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, 428, "Ｅ：セットを書き出す　Ｉ：セットを読み込む", kKeyColor, play::kSetEdgeColor);
 }
 
 // The panel, a line saying what is asked, and the line input; with a stage list for `stages`. False when
 // Escape cancelled.
 bool AskLine(const char* what, bool stages, char (&typed)[kInputTextBufferSize], const InputList* list = nullptr) {
   DrawSetPanel(false);
-  DrawText(kPanelLeft + 16, kPromptY, what, kHeadColor, kEdgeColor);
-  DrawText(kPanelLeft + 16, kPromptY + 22, "ESCでキャンセル可能です。", kTextColor, kEdgeColor);
+  DrawText(kPanelLeft + 16, kPromptY, what, play::kSetHeadColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, kPromptY + 22, "ESCでキャンセル可能です。", play::kSetTextColor, play::kSetEdgeColor);
   FlipScreen();
   typed[0] = '\0';
   const int confirmed =

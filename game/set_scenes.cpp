@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/play/set_look.h"
 
 namespace game {
 
@@ -12,12 +13,6 @@ SetPlay g_sets;
 
 namespace {
 
-constexpr Color kPanelColor = 0x101830;
-constexpr Color kFrameColor = 0xFFE060;
-constexpr Color kHighlightColor = 0x2850A0;
-constexpr Color kTitleColor = 0xFFE060;
-constexpr Color kTextColor = 0xFFFFFF;
-constexpr Color kEdgeColor = 0x080808;  // not 0: 0 draws no edge
 
 constexpr int kPanelLeft = 20, kPanelTop = 20, kPanelRight = 619, kPanelBottom = 459;
 constexpr int kRowsTop = 62;
@@ -39,41 +34,41 @@ void KeepCursorInList() {
 
 void DrawSetRow(const SetListEntry& entry, int y, bool highlighted) {
   if (highlighted) {
-    DrawBox(kPanelLeft + 16, y - 3, kPanelRight - 16, y + kRowHeight - 6, kHighlightColor, 1);
-    DrawText(kPanelLeft + 22, y, "→", kTextColor, kEdgeColor);
+    DrawBox(kPanelLeft + 16, y - 3, kPanelRight - 16, y + kRowHeight - 6, play::kSetHighlightColor, 1);
+    DrawText(kPanelLeft + 22, y, "→", play::kSetTextColor, play::kSetEdgeColor);
   }
-  DrawText(kRowTextX, y, entry.title[0] != '\0' ? entry.title : "（題名なし）", kTitleColor, kEdgeColor);
+  DrawText(kRowTextX, y, entry.title[0] != '\0' ? entry.title : "（題名なし）", play::kSetHeadColor, play::kSetEdgeColor);
   const SetProgressEntry* progress = FindSetProgress(entry.fileName, false);
   const int cleared = progress != nullptr ? std::min<std::int32_t>(progress->cleared, entry.count) : 0;
   const int best = progress != nullptr ? progress->best : 0;
   char line[3 * kSetTextBytes + 128];
   std::snprintf(line, sizeof line, "作：%s　全%dステージ　クリア %d／%d　最高 %d", entry.author,
                 static_cast<int>(entry.count), cleared, static_cast<int>(entry.count), best);
-  DrawText(kRowTextX, y + 20, line, kTextColor, kEdgeColor);
+  DrawText(kRowTextX, y + 20, line, play::kSetTextColor, play::kSetEdgeColor);
 }
 
 void DrawSetList() {
-  DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, kFrameColor, 1);
-  DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, kPanelColor, 1);
-  DrawText(kPanelLeft + 20, kPanelTop + 12, "ステージセット", kTitleColor, kEdgeColor);
+  DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, play::kSetFrameColor, 1);
+  DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, play::kSetPanelColor, 1);
+  DrawText(kPanelLeft + 20, kPanelTop + 12, "ステージセット", play::kSetHeadColor, play::kSetEdgeColor);
   const SetListing& listing = g_sets.listing;
   if (listing.count == 0) {
-    DrawText(kRowTextX, kRowsTop + 10, "ステージセットがありません。", kTextColor, kEdgeColor);
-    DrawText(kRowTextX, kRowsTop + 30, "エディタで作ったセット（.set）をエディタデータに入れてね！", kTextColor,
-             kEdgeColor);
+    DrawText(kRowTextX, kRowsTop + 10, "ステージセットがありません。", play::kSetTextColor, play::kSetEdgeColor);
+    DrawText(kRowTextX, kRowsTop + 30, "エディタで作ったセット（.set）をエディタデータに入れてね！", play::kSetTextColor,
+             play::kSetEdgeColor);
   }
   const int first = std::max(0, static_cast<int>(g_sets.cursor) - (kSetListVisible - 1));
   for (int row = 0; row < kSetListVisible && first + row < listing.count; ++row) {
     DrawSetRow(listing.entries[first + row], kRowsTop + kRowHeight * row, first + row == g_sets.cursor);
   }
   if (listing.pastLimit > 0) {
-    DrawTextFormat(kRowTextX, kPanelBottom - 66, kTextColor, "（ほかに%d個のセットがあります）", listing.pastLimit);
+    DrawTextFormat(kRowTextX, kPanelBottom - 66, play::kSetTextColor, "（ほかに%d個のセットがあります）", listing.pastLimit);
   }
   if (listing.leftOut > 0) {
-    DrawTextFormat(kRowTextX, kPanelBottom - 46, kTextColor, "（読めないセットが%d個あります）", listing.leftOut);
+    DrawTextFormat(kRowTextX, kPanelBottom - 46, play::kSetTextColor, "（読めないセットが%d個あります）", listing.leftOut);
   }
-  DrawText(kPanelLeft + 20, kPanelBottom - 26, "↑↓で選んで、Returnで遊ぶよ！　Spaceでもどるよ", kTitleColor,
-           kEdgeColor);
+  DrawText(kPanelLeft + 20, kPanelBottom - 26, "↑↓で選んで、Returnで遊ぶよ！　Spaceでもどるよ", play::kSetHeadColor,
+           play::kSetEdgeColor);
 }
 
 // The highlighted set read again from its file (it may have changed since the list was made) and started.
