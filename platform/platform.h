@@ -349,9 +349,11 @@ const std::uint32_t* BeginModal(bool textInput);
 // again when the window lost it; headless: the end of a frame), -1 when the window was closed.
 // Headless: a frame ends at each 0 after the script's input of the frame has been handed over: the canvas
 // becomes the shown picture (shots and dumps of that frame see the dialog) and the next frame's key, mouse,
-// pad and `type` lines become events.
+// pad and `type` lines become events. SDL while recording (--record): the same, on the frames' schedule, from
+// each frame's recorded input; the window's typed text that no key typed is recorded as `type`.
 int NextModalEvent(ModalEvent* event);
-// Milliseconds for the caret's blink. SDL: the system's ticks; headless: the frames run, at 60 a second.
+// Milliseconds for the caret's blink. SDL: the system's ticks (while recording: as headless); headless: the
+// frames run, at 60 a second.
 int ModalClockMs();
 // Shows the canvas, the dialog's picture; caretX/caretY (picture pixels, -1: none) place the input method's
 // candidate window. Headless: nothing; the canvas is shown at the frame's end.
@@ -369,8 +371,8 @@ bool ScriptedQuestion(QuestionAnswer* answer);
 // A line input: -1 none, the input runs; 0 cancelled; 1 confirmed with text (UTF-8, cut to `size` bytes with
 // its zero, not yet to the input's limit). A cancel of an input that cannot be cancelled stops the runner.
 int ScriptedLineInput(int cancelable, char* text, int size);
-// What a dialog ended with. SDL: the recorder's answer lines; headless: the `messagebox`, `question` and
-// `input` events.
+// What a dialog ended with. SDL: nothing (a recording keeps the keys typed, not the answer); headless: the
+// `messagebox`, `question` and `input` events.
 void NoteMessageBox(const char* caption, const char* text, MessageIcon icon);
 void NoteQuestion(const char* caption, const char* text, QuestionAnswer answer);
 void NoteLineInput(int maxBytes, bool confirmed, const char* text);

@@ -78,6 +78,8 @@ void ResetAll() {
   g_script.dumps.clear();
   g_script.eventsPath.clear();
   g_script.closeFrame = -1;
+  g_script.laterCloses.clear();
+  g_script.nextLaterClose = 0;
   const DumpWriter writer = g_run.dumpWriter;
   g_run = Run{};
   g_run.dumpWriter = writer;
@@ -230,9 +232,12 @@ int ProcessMessage() {
 }
 
 bool KeepWindowOpen() {
-  // The script's close is spent: the run goes on until the program ends or the frame cap.
+  // The script's close is spent: the run goes on until its next close, the program's end or the frame cap.
   g_run.closed = false;
   g_script.closeFrame = -1;
+  if (g_script.nextLaterClose < g_script.laterCloses.size()) {
+    g_script.closeFrame = g_script.laterCloses[g_script.nextLaterClose++];
+  }
   return true;
 }
 

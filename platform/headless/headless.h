@@ -24,7 +24,7 @@ void HeadlessConfineOutputs(bool confined);
 // run may reach, 100000 unless the command line raises it; past it the run ends with exit code 3, whatever
 // the script's `close` says.
 void HeadlessSetFrameCap(int frames);
-// The frame of the loaded script's `close`, -1 without one: nubera-replay --frames refuses a recording that
+// The frame of the loaded script's last `close`, -1 without one: nubera-replay --frames refuses a recording that
 // closes past the cap.
 int HeadlessScriptCloseFrame();
 

@@ -72,7 +72,10 @@ struct Script {
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
   std::string eventsPath;
-  int closeFrame;  // -1: none
+  int closeFrame;  // -1: none; the close in force
+  // Closes after the first, in frame order: a close the program withdraws (KeepWindowOpen) gives way to the next.
+  std::vector<int> laterCloses;
+  std::size_t nextLaterClose = 0;
 };
 
 struct Run {

@@ -118,7 +118,9 @@ void HeadlessConfineOutputs(bool confined) { g_limits.confined = confined; }
 
 void HeadlessSetFrameCap(int frames) { g_limits.frameCap = frames > 0 ? frames : kFrameCap; }
 
-int HeadlessScriptCloseFrame() { return g_script.closeFrame; }
+int HeadlessScriptCloseFrame() {
+  return g_script.laterCloses.empty() ? g_script.closeFrame : g_script.laterCloses.back();
+}
 
 std::string HeadlessPrintable(const char* text, std::size_t size) {
   std::string out;

@@ -334,7 +334,13 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   if (cmd == "close") {
     int frame = 0;
     if (n != 2 || !ParseFrame(w[1], frame)) return p.reason = "expected: close F", false;
-    if (p.closeSeen) return p.reason = "close given twice", false;
+    if (p.closeSeen) {
+      // A second close follows one the program withdrew: it counts from a later frame.
+      const int before = p.script.laterCloses.empty() ? p.script.closeFrame : p.script.laterCloses.back();
+      if (frame <= before) return p.reason = "a close comes at a later frame than the close before it", false;
+      p.script.laterCloses.push_back(frame);
+      return true;
+    }
     p.closeSeen = true;
     p.script.closeFrame = frame;
     return true;

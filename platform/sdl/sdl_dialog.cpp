@@ -1,8 +1,12 @@
 // The SDL backend's modal frames: the window's events handed to the ui library's dialogs, their picture shown.
+#include <cstdint>
 #include <cstring>
 
+#include "common/text_encoding.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/shared/modal_frame.h"
+#include "platform/shared/recorder.h"
 #include "platform/shared/shared.h"
 
 namespace sdl_detail {
@@ -83,15 +87,146 @@ bool Translate(const SDL_Event& e, ModalEvent* out) {
   }
 }
 
+// ---- Framed dialogs: while recording, a dialog runs frame by frame on each frame's recorded input, as the
+// runner runs it under `dialogs live`, so the keys typed into it replay exactly.
+
+constexpr int kTypedBytes = 64;  // an input method's commit is at most 32 bytes a text event
+
+struct WindowText {
+  char text[kTypedBytes];
+  bool carried;  // came a frame ago and is still waiting for its key
+};
+
+struct Framed {
+  bool open = false;  // a dialog runs framed now
+  ModalSeen seen;
+  ModalFrameEvents events;
+  int next = 0;
+  bool idle = false;  // the frame's events are handed over; the next call ends the frame
+  WindowText typed[kMaxModalFrameTexts];  // the window's text of the frame, and what waits from the frame before
+  int typedCount = 0;
+  char handed[kMaxModalFrameTexts][kTypedBytes];  // the texts handed on as `type`, valid through the frame
+  int handedCount = 0;
+};
+
+Framed g_framed;
+
+bool Framing() { return State().recording; }
+
+ModalFrame RecordedFrame() {
+  const recording::InputState& in = State().frameInput;
+  return ModalFrame{in.keys, in.mouseX, in.mouseY, in.buttons, in.pad};
+}
+
+// A single plain character may be the one a key down types this frame or the next (a key pressed again
+// before the frame that saw it held is read ends: its press shows a frame later).
+bool MayBeAKeys(const char* text) {
+  return text[0] > ' ' && static_cast<unsigned char>(text[0]) < 0x7F && text[1] == '\0';
+}
+
+// A text the keys did not type is handed to the dialog and written as a `type` line of this frame.
+void HandOn(const char* text, const ModalFrame& now) {
+  if (g_framed.handedCount >= kMaxModalFrameTexts) return;
+  const int slot = g_framed.handedCount++;
+  std::strncpy(g_framed.handed[slot], text, kTypedBytes - 1);
+  g_framed.handed[slot][kTypedBytes - 1] = '\0';
+  if (!AppendModalFrameText(g_framed.events, now, g_framed.handed[slot])) return;
+  recording::Typed(State().frame, g_framed.handed[slot]);
+}
+
+// The frame's events: what the recorded input changed, then the window's text that its keys did not type.
+void CollectFramedEvents() {
+  Framed& f = g_framed;
+  const ModalFrame now = RecordedFrame();
+  CollectModalFrameEvents(f.seen, now, g_textInput, f.events);
+  bool matched[kMaxModalFrameEvents] = {};
+  f.handedCount = 0;
+  int kept = 0;
+  for (int i = 0; i < f.typedCount; ++i) {
+    WindowText& t = f.typed[i];
+    if (MatchKeyTypedText(f.events, t.text, matched)) continue;
+    if (!t.carried && MayBeAKeys(t.text)) {
+      t.carried = true;
+      f.typed[kept++] = t;
+      continue;
+    }
+    HandOn(t.text, now);
+  }
+  f.typedCount = kept;
+}
+
 }  // namespace
+
+void KeepFramedTyping(const char* text) {
+  Framed& f = g_framed;
+  if (!f.open || !g_textInput || text == nullptr || f.typedCount >= kMaxModalFrameTexts) return;
+  // What the line input would refuse anyway, and what a script line cannot hold, is not typed at all.
+  const std::size_t n = std::strlen(text);
+  if (n == 0 || n >= kTypedBytes || !IsWellFormedUtf8(text, n)) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < ' ' || c == 0x7F) return;
+  }
+  WindowText& t = f.typed[f.typedCount++];
+  std::memcpy(t.text, text, n + 1);
+  t.carried = false;
+}
 
 }  // namespace sdl_detail
 
 using namespace sdl_detail;
 
+namespace {
+
+const std::uint32_t* BeginFramed(bool textInput) {
+  SdlState& s = State();
+  Framed& f = g_framed;
+  std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
+  g_textInput = textInput;
+  if (textInput) SDL_StartTextInput();
+  f.open = true;
+  // What is held as the dialog opens was pressed before it.
+  TakeModalSeen(f.seen, RecordedFrame());
+  f.events.count = 0;
+  f.next = 0;
+  f.idle = false;
+  f.typedCount = 0;
+  return s.shown;
+}
+
+int NextFramedEvent(ModalEvent* event) {
+  SdlState& s = State();
+  Framed& f = g_framed;
+  if (s.closed) return -1;
+  if (f.next < f.events.count) {
+    *event = f.events.events[f.next++];
+    return 1;
+  }
+  if (!f.idle) {
+    f.idle = true;
+    return 0;
+  }
+  // The frame ends with the dialog's picture shown, on the frames' schedule; the next one's input is read
+  // and recorded as any frame's.
+  FlipScreen();
+  if (ProcessMessage() != 0) return -1;
+  f.idle = false;
+  f.next = 0;
+  CollectFramedEvents();
+  if (f.next < f.events.count) {
+    *event = f.events.events[f.next++];
+    return 1;
+  }
+  f.idle = true;
+  return 0;
+}
+
+}  // namespace
+
 const std::uint32_t* BeginModal(bool textInput) {
   SdlState& s = State();
   if (!s.initialized) return nullptr;
+  if (Framing()) return BeginFramed(textInput);
   // Presses already queued belong to the frame before the dialog, not to it: they are handled before it opens.
   std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
   PumpEvents();
@@ -102,6 +237,7 @@ const std::uint32_t* BeginModal(bool textInput) {
 
 int NextModalEvent(ModalEvent* event) {
   SdlState& s = State();
+  if (Framing()) return NextFramedEvent(event);
   if (s.closed) return -1;
   SDL_Event e;
   if (!WaitEvent(&e, kWaitMs)) {
@@ -114,7 +250,11 @@ int NextModalEvent(ModalEvent* event) {
   return got ? 1 : 0;
 }
 
-int ModalClockMs() { return static_cast<int>(SDL_GetTicks()); }
+int ModalClockMs() {
+  // A recorded dialog's caret blinks by its frames, as in the runner.
+  if (Framing()) return static_cast<int>(static_cast<std::int64_t>(State().frame) * 1000 / 60);
+  return static_cast<int>(SDL_GetTicks());
+}
 
 void PresentModal(int caretX, int caretY) {
   SdlState& s = State();
@@ -140,6 +280,12 @@ void EndModal(bool keepPicture) {
     std::memcpy(CanvasPixels(), s.canvasBackup, sizeof s.canvasBackup);
   }
   Present(s.shown);
+  // A framed dialog read the window only at frame boundaries: what it left pressed is the next frame's news.
+  if (g_framed.open) {
+    g_framed.open = false;
+    g_framed.typedCount = 0;
+    return;
+  }
   ForgetPresses();
 }
 
@@ -149,10 +295,6 @@ int ScriptedLineInput(int, char*, int) { return -1; }
 
 void NoteMessageBox(const char*, const char*, MessageIcon) {}
 
-void NoteQuestion(const char*, const char*, QuestionAnswer answer) {
-  if (State().recording) recording::Question(answer);
-}
-
-void NoteLineInput(int, bool confirmed, const char* text) {
-  if (State().recording) recording::LineInput(confirmed, text);
-}
+// A recording's dialogs run framed: their keys are recorded, never their answers.
+void NoteQuestion(const char*, const char*, QuestionAnswer) {}
+void NoteLineInput(int, bool, const char*) {}

@@ -90,6 +90,9 @@ void HandleEvent(const SDL_Event& e) {
       s.sdlSwallowed[sc] = 0;
       break;
     }
+    case SDL_TEXTINPUT:
+      KeepFramedTyping(e.text.text);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:

@@ -259,6 +259,9 @@ const recording::InputState& CurrentInput();
 // Called by ProcessMessage at every frame boundary of a recording: the frame's end, then the next one's input.
 void RecordFrameBoundary();
 
+// Text the window typed while a recorded dialog runs frame by frame (sdl_dialog.cpp): kept for the frame.
+void KeepFramedTyping(const char* text);
+
 // Handles one event for the whole backend (keys, mouse, gamepad, window, close, full-screen shortcut).
 void HandleEvent(const SDL_Event& event);
 // Handles every pending event; re-presents the window when it lost its picture.

@@ -45,7 +45,8 @@ struct Recorder {
   std::uint32_t ticks[kTicksBuffered] = {};
   int dumpedFrame = -1;  // the last frame whose dump is in dumpText
   int dumpLength = 0;
-  bool closeWritten = false;
+  int closeFrame = -1;  // the frame of the last close written
+  int atFrame = -1;     // the frame of the last `at` line written
   int memberCount = 0;
   KeyedHash members[kMaxMembers] = {};
   char scriptBuffer[1 << 16] = {};
@@ -150,6 +151,12 @@ constexpr const char* kPadNames[PadButton::kCount] = {"A",    "B",     "X",     
                                                       "DPUP", "DPDOWN", "DPLEFT",      "DPRIGHT"};
 
 // The dump of the frame just ended into memory, and the trail line of the members whose value changed.
+void WriteAt(int frame) {
+  if (g_rec.atFrame == frame) return;
+  g_rec.atFrame = frame;
+  std::fprintf(g_rec.script, "at %d\n", frame);
+}
+
 void DumpFrame(int frame) {
   std::FILE* d = g_rec.dump;
   errno = 0;
@@ -245,13 +252,17 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
   r.cutShortFrame = -1;
   r.dumpedFrame = -1;
   r.dumpLength = 0;
-  r.closeWritten = false;
+  r.closeFrame = -1;
+  r.atFrame = -1;
   r.memberCount = 0;
   std::fprintf(r.script,
                "# A session recorded with --record: nubera-replay %s FILE runs it again in a copy of the working\n"
                "# folder as it was when the recording started.\n"
-               "seed %llu\nclock %d\n",
+               "seed %llu\nclock %d\n"
+               "# The dialogs ran frame by frame on the keys, pointer and pad below, as the window showed them.\n"
+               "at 0\ndialogs live\n",
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
+  r.atFrame = 0;  // dialogs run live from start-up on
   r.active = true;
   r.scriptMade = true;
   return true;
@@ -265,7 +276,7 @@ void Input(int frame, const InputState& in) {
   InputState& was = r.last;
   if (std::memcmp(&was, &in, sizeof in) == 0) return;
   std::FILE* f = r.script;
-  std::fprintf(f, "at %d\n", frame);
+  WriteAt(frame);
   if (in.active != was.active) std::fputs(in.active != 0 ? "focus gained\n" : "focus lost\n", f);
   for (int k = 0; k < 256; ++k) {
     if (in.keys[k] == was.keys[k]) continue;
@@ -339,10 +350,20 @@ void EndFrame(int frame) {
   if (std::fflush(r.trail) != 0 || std::ferror(r.trail) != 0) return Fail("trail not written");
 }
 
+void Typed(int frame, const char* text) {
+  Recorder& r = g_rec;
+  if (!r.active || text == nullptr || text[0] == '\0') return;
+  WriteAt(frame);
+  std::fputs("type ", r.script);
+  WriteQuoted(r.script, text);
+  std::fputc('\n', r.script);
+}
+
 void Close(int frame) {
   Recorder& r = g_rec;
-  if (!r.active || r.closeWritten) return;
-  r.closeWritten = true;
+  // A close the program withdrew is followed by frames; the next close comes at a later one.
+  if (!r.active || frame <= r.closeFrame) return;
+  r.closeFrame = frame;
   std::fprintf(r.script, "close %d\n", frame);
 }
 

@@ -1,16 +1,16 @@
 // A recording of a real session (--record FILE): a replay script that makes nubera-replay run the session
 // again exactly, its last state dump, and a trail of what changed in the dump frame by frame.
 //
-// The SDL backend drives it: Start from PlatformInit, Input at every frame's start, ClockRead for every
-// read of the millisecond clock, LineInput and Question for the dialogs' answers, EndFrame at every frame's
-// end, Close when the window was closed, Finish at the end. Nothing here touches SDL, so the tests run it
+// The SDL backend drives it: Start from PlatformInit, Input at every frame's start (a dialog's frames too),
+// Typed for text an input method handed a dialog, ClockRead for every read of the millisecond clock,
+// EndFrame at every frame's end, Close when the window was closed, Finish at the end. Nothing here touches SDL, so the tests run it
 // directly. Once started it allocates nothing. A file that cannot be written is said once on stderr and
 // the recording stops; the program goes on. A link, FIFO or device at any of the three names is never
 // written; a script cut by a failed write is renamed FILE.incomplete.
 //
 // What it writes next to FILE:
-//   FILE        the script: `seed`, `clock`, input lines under `at F`, `text`/`cancel`/`answer` answers,
-//               `ticks F V ...` with every clock value read in frame F, `close F`
+//   FILE        the script: `seed`, `clock`, `dialogs live`, input lines and `type` under `at F`, `ticks F V ...`
+//               with every clock value read in frame F, `close F` for each close (a withdrawn one too)
 //   FILE.json   the state dump after the last frame that ended
 //   FILE.trail  one line for each frame whose dump changed: "F key=HASH ..." for every top-level key whose
 //               value changed (HASH: FNV-1a of the value's JSON text, 8 hex digits); `frame` is left out
@@ -49,13 +49,16 @@ void ClockRead(int value);
 // same wait by the clock instead (the runner's close comes only after the frame): the poll after the last
 // one read is given a clock 2^30 ms on, past any wait's end.
 void WaitCutShort();
-// A line input's answer: the text stored, or cancelled.
+// Text handed to a dialog in `frame` that no key line types by itself (an input method's), as a `type` line.
+void Typed(int frame, const char* text);
+// A line input's answer: the text stored, or cancelled. For scripts that answer dialogs at once; a recording
+// runs its dialogs live and never writes these.
 void LineInput(bool confirmed, const char* text);
 void Question(QuestionAnswer answer);
 // The end of `frame` (0: start-up): its clock values, its state dump into memory and the trail. A frame
 // that ends a second time (a close withdrawn) keeps its first dump.
 void EndFrame(int frame);
-// The window was closed after `frame`; only the first close is written.
+// The window was closed after `frame`; a close at the frame of the last one written is the same close.
 void Close(int frame);
 // Writes FILE.json and closes the files.
 void Finish();

@@ -213,6 +213,31 @@ TEST(DialogsLive, TheQuestionTakesTheFocusedButton) {
   }
 }
 
+// A close withdrawn in the question (キャンセル) leaves the editor running; the script's next close asks again
+// and いいえ ends it. A close not later than the one before it is refused before the run.
+TEST(DialogsLive, ASecondCloseFollowsAWithdrawnOne) {
+  const std::string dir = MakeWorkDir(false, true);
+  Script s;
+  s.Click(12 + 25 * 3, 12 + 25 * 3).Wait(2).Close();
+  const int firstClose = s.frame;
+  s.Wait(2).Press({"ESCAPE"}).Wait(2).Click(12 + 25 * 6, 12 + 25 * 3).Wait(2).Dump("between.json").Close();
+  s.Wait(2).Press({"RIGHT"}).Press({"RETURN"});
+  const ReplayRun run = RunReplay("editor", s.text, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<nlohmann::json> questions = EventsOfType(run, "question");
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].at("result"), "cancel");
+  EXPECT_EQ(questions[1].at("result"), "no");
+  const nlohmann::json between = ReadJsonFile(dir, "between.json");
+  EXPECT_EQ(between.at("dirty"), 1);
+  EXPECT_GT(between.at("frame").get<int>(), firstClose) << "the editor ran on after the first close";
+  EXPECT_TRUE(FolderFiles(dir).empty());
+
+  const ReplayRun refused =
+      RunReplay("editor", "close 20\nclose 20\n", MakeWorkDir(false, true));
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+}
+
 // Escape in the game's editor-stage prompt goes back to the stage select: no box, no file opened (a stage named
 // ".dat" is there to be played by mistake).
 TEST(DialogsLive, EscapeInTheGamesStagePromptReturnsToTheSelect) {

@@ -5,7 +5,7 @@
 # Writes OUT_DIR/SESSION/: folder/ (the working folder as it was when the recording started: save file and
 # stage files; no assets), PROGRAM.rec, PROGRAM.rec.json and PROGRAM.rec.trail, PROGRAM being game or editor.
 # Sessions: startup_box title select both_controls game_over stage_clear editor_stage editor_session
-#           editor_question game_over_closed
+#           editor_question game_over_closed editor_closed_twice (under openbox: the window manager's close)
 set -uo pipefail
 session=$1
 bin=$2
@@ -16,8 +16,11 @@ here=$(dirname "$(readlink -f "$0")")
 need xdotool
 work=$(mktemp -d)
 prog_pid=
+pids=()
 cleanup() {
   [ -n "$prog_pid" ] && kill -9 "$prog_pid" 2>/dev/null
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +54,11 @@ case "$session" in
     ;;
   editor_session) program=editor; stage start 5,5,0 6,5,1 7,5,2 ;;
   editor_question) program=editor ;;
+  editor_closed_twice)
+    program=editor
+    need openbox wmctrl import
+    start_wm || exit 1
+    ;;
   *) echo "unknown session $session"; exit 2 ;;
 esac
 # The fixture is kept as it is now, before the program touches anything.
@@ -97,6 +105,8 @@ shows() {
 }
 # The window manager's close: SIGTERM counts the same (the window closed); the program ends itself.
 close_window() { kill -TERM "$prog_pid"; }
+# The window manager's own close (a signal is never asked about): the program may ask and stay.
+close_by_wm() { wmctrl -i -c "$window"; }
 # quit_unsaved: Escape with progress not saved: the game asks first, and いいえ ends it without saving.
 quit_unsaved() {
   press Escape
@@ -312,6 +322,27 @@ case "$session" in
     click 237 137
     press Escape  # the question again: いいえ ends the editor, nothing saved
     sleep 1
+    press Right
+    press Return
+    ;;
+  editor_closed_twice)
+    click 137 137
+    close_by_wm  # unsaved: the question, キャンセル withdraws the close
+    sleep 1
+    press Escape
+    sleep 0.8
+    xdotool keydown Control_L
+    press s  # save: the name typed into the prompt
+    xdotool keyup Control_L
+    sleep 1
+    xdotool type --delay 120 mine
+    press Return
+    sleep 0.8
+    press Return  # saved
+    click 187 137
+    close_by_wm  # the question again; the window as it shows it, then いいえ ends the editor
+    sleep 1
+    import -window "$window" "$out/$session/window-question.png"
     press Right
     press Return
     ;;

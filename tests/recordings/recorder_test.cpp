@@ -177,6 +177,44 @@ TEST(Recorder, WritesAScriptTheRunnerReadsBackAsRecorded) {
   EXPECT_NE(std::string(a0), std::string(a1));
 }
 
+// A recording runs its dialogs live: the script says so before any input, text an input method typed is a
+// `type` line of its frame (beside the frame's key lines), and a close withdrawn is followed by the next one.
+TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
+  const std::string path = TempPath("live.rec");
+  ASSERT_TRUE(recording::Start(path.c_str(), "editor", 1, 0, SmallDump));
+  recording::EndFrame(0);
+  recording::InputState in = recording::StartingInput();
+  in.keys[Key::kA] = 1;
+  recording::Input(1, in);
+  recording::Typed(1, "日本 \"語\"");
+  recording::EndFrame(1);
+  recording::Typed(2, "");  // nothing: no line
+  recording::EndFrame(2);
+  recording::Close(2);
+  recording::Close(2);  // the same close, read again by the frame that asks about it
+  recording::EndFrame(2);
+  in.keys[Key::kA] = 0;
+  recording::Input(3, in);
+  recording::Typed(4, "x");
+  recording::EndFrame(3);
+  recording::Close(6);
+  recording::Finish();
+
+  char error[512];
+  ASSERT_TRUE(HeadlessLoadScript(path.c_str(), error, sizeof error)) << error << "\n" << ReadText(path);
+  EXPECT_EQ(g_script.dialogsLiveFrame, 0);
+  ASSERT_EQ(g_script.typed.size(), 2u) << ReadText(path);
+  EXPECT_EQ(g_script.typed[0].frame, 1);
+  EXPECT_EQ(g_script.typed[0].text, "日本 \"語\"");
+  EXPECT_EQ(g_script.typed[1].frame, 4);
+  ASSERT_EQ(g_script.inputs.size(), 2u);
+  EXPECT_EQ(g_script.inputs[0].frame, 1);
+  EXPECT_EQ(g_script.inputs[1].frame, 3);
+  EXPECT_TRUE(g_script.answers.empty());
+  EXPECT_EQ(g_script.closeFrame, 2);
+  EXPECT_EQ(g_script.laterCloses, std::vector<int>{6});
+}
+
 // A recording that cannot be written says so once on stderr and stops; the program is not stopped.
 TEST(Recorder, AFileThatCannotBeWrittenIsSaidOnce) {
   struct Case {

@@ -30,10 +30,36 @@ if ! cmp -s "$work/replay/replayed.json" "$rec.json"; then
   fail "the replay's dump after frame $frame differs from the recorded one"
   diff <(tr ',' '\n' <"$rec.json") <(tr ',' '\n' <"$work/replay/replayed.json") | head -n 20
 fi
-# The session did what it was meant to: each kind leaves its mark in the recording.
+# The session did what it was meant to: each kind leaves its mark in the recording. Dialogs are recorded
+# live: the keys typed into them, never their answers.
+grep -q '^dialogs live$' "$rec" || fail "the recording does not run its dialogs live"
+grep -Eq '^(text|cancel|answer)( |$)' "$rec" && fail "a dialog's answer was recorded instead of its keys"
 case "$session" in
   game_over) grep -q '^ticks' "$rec" || fail "no clock values recorded" ;;
-  stage_clear | editor_session) grep -q '^text "' "$rec" || fail "no line input answer recorded" ;;
+  stage_clear | editor_session | editor_closed_twice)
+    [ "$(grep -c '^key RETURN up' "$rec")" -ge 2 ] || fail "no line input confirmed by its keys"
+    ;;
 esac
+if [ "$session" = editor_closed_twice ]; then
+  # Both closes, the first withdrawn in the question; the name typed into the save prompt made the same file.
+  [ "$(grep -c '^close ' "$rec")" -eq 2 ] || fail "want two close lines: $(grep '^close ' "$rec" | tr '\n' ' ')"
+  [ -f "$work/replay/エディタデータ/mine.dat" ] || fail "the replay did not save mine.dat"
+  # The window's picture of the second question is the replay's picture of one of the frames it was open.
+  second=$(grep '^close ' "$rec" | tail -n1 | cut -d' ' -f2)
+  shots=$work/shots
+  mkdir -p "$shots"
+  cp "$rec" "$work/replay/shots.rec"
+  for ((f = second + 1; f <= frame; f++)); do echo "shot $f ../shots/$f.png"; done >>"$work/replay/shots.rec"
+  (cd "$work/replay" && "$bin/nubera-replay" --outputs-anywhere "$program" shots.rec) >"$work/shots.out" 2>&1 ||
+    fail "nubera-replay with shots failed: $(cat "$work/shots.out")"
+  same=
+  for png in "$shots"/*.png; do
+    if compare -metric AE "$work/recorded/$session/window-question.png" "$png" null: >/dev/null 2>&1; then
+      same=$png
+      break
+    fi
+  done
+  [ -n "$same" ] || fail "no replayed frame after the second close shows the window's question pixel for pixel"
+fi
 echo "$session: $frame frames, replayed identically"
 finish round_trip
