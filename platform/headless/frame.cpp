@@ -80,6 +80,7 @@ void ResetAll() {
   g_script.closeFrame = -1;
   g_script.laterCloses.clear();
   g_script.nextLaterClose = 0;
+  g_script.signalCloses.clear();
   const DumpWriter writer = g_run.dumpWriter;
   g_run = Run{};
   g_run.dumpWriter = writer;
@@ -232,6 +233,10 @@ int ProcessMessage() {
 }
 
 bool KeepWindowOpen() {
+  // An end signal is not asked about, as in the window: the program ends.
+  for (int frame : g_script.signalCloses) {
+    if (frame == g_script.closeFrame) return false;
+  }
   // The script's close is spent: the run goes on until its next close, the program's end or the frame cap.
   g_run.closed = false;
   g_script.closeFrame = -1;

@@ -76,6 +76,7 @@ struct Script {
   // Closes after the first, in frame order: a close the program withdraws (KeepWindowOpen) gives way to the next.
   std::vector<int> laterCloses;
   std::size_t nextLaterClose = 0;
+  std::vector<int> signalCloses;  // the frames of closes made by an end signal, which the program never withdraws
 };
 
 struct Run {

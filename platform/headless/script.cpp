@@ -333,7 +333,9 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   }
   if (cmd == "close") {
     int frame = 0;
-    if (n != 2 || !ParseFrame(w[1], frame)) return p.reason = "expected: close F", false;
+    const bool signal = n == 3 && !w[2].quoted && w[2].text == "signal";
+    if ((n != 2 && !signal) || !ParseFrame(w[1], frame)) return p.reason = "expected: close F [signal]", false;
+    if (signal) p.script.signalCloses.push_back(frame);
     if (p.closeSeen) {
       // A second close follows one the program withdrew: it counts from a later frame.
       const int before = p.script.laterCloses.empty() ? p.script.closeFrame : p.script.laterCloses.back();

@@ -208,7 +208,7 @@ void RecordFrameBoundary() {
   recording::EndFrame(s.frame);
   if (s.closed) {
     // A close the editor withdraws ends this frame again later; the frame does not count twice.
-    recording::Close(s.frame);
+    recording::Close(s.frame, EndSignalled());
     return;
   }
   ++s.frame;

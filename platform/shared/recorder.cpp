@@ -359,12 +359,12 @@ void Typed(int frame, const char* text) {
   std::fputc('\n', r.script);
 }
 
-void Close(int frame) {
+void Close(int frame, bool endSignal) {
   Recorder& r = g_rec;
   // A close the program withdrew is followed by frames; the next close comes at a later one.
   if (!r.active || frame <= r.closeFrame) return;
   r.closeFrame = frame;
-  std::fprintf(r.script, "close %d\n", frame);
+  std::fprintf(r.script, "close %d%s\n", frame, endSignal ? " signal" : "");
 }
 
 void Finish() {

@@ -10,7 +10,8 @@
 //
 // What it writes next to FILE:
 //   FILE        the script: `seed`, `clock`, `dialogs live`, input lines and `type` under `at F`, `ticks F V ...`
-//               with every clock value read in frame F, `close F` for each close (a withdrawn one too)
+//               with every clock value read in frame F, `close F` for each close (a withdrawn one too;
+//               `close F signal` for an end signal)
 //   FILE.json   the state dump after the last frame that ended
 //   FILE.trail  one line for each frame whose dump changed: "F key=HASH ..." for every top-level key whose
 //               value changed (HASH: FNV-1a of the value's JSON text, 8 hex digits); `frame` is left out
@@ -58,8 +59,9 @@ void Question(QuestionAnswer answer);
 // The end of `frame` (0: start-up): its clock values, its state dump into memory and the trail. A frame
 // that ends a second time (a close withdrawn) keeps its first dump.
 void EndFrame(int frame);
-// The window was closed after `frame`; a close at the frame of the last one written is the same close.
-void Close(int frame);
+// The window was closed after `frame` (endSignal: by SIGTERM, SIGINT or SIGHUP, never asked about); a close at
+// the frame of the last one written is the same close.
+void Close(int frame, bool endSignal = false);
 // Writes FILE.json and closes the files.
 void Finish();
 

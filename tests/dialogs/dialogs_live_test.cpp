@@ -238,6 +238,16 @@ TEST(DialogsLive, ASecondCloseFollowsAWithdrawnOne) {
   EXPECT_EQ(refused.exitCode, 2) << refused.output;
 }
 
+// A close by an end signal is never asked about, unsaved changes or not, as in the window.
+TEST(DialogsLive, ACloseByAnEndSignalIsNotAsked) {
+  const std::string dir = MakeWorkDir(false, true);
+  Script s;
+  s.Click(12 + 25 * 3, 12 + 25 * 3).Wait(2).Line("close " + std::to_string(s.frame) + " signal");
+  const ReplayRun run = RunReplay("editor", s.text, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(EventsOfType(run, "question").empty());
+}
+
 // Escape in the game's editor-stage prompt goes back to the stage select: no box, no file opened (a stage named
 // ".dat" is there to be played by mistake).
 TEST(DialogsLive, EscapeInTheGamesStagePromptReturnsToTheSelect) {

@@ -261,7 +261,7 @@ case "$session" in
     sleep 4
     press space
     sleep 1
-    press Escape
+    quit_unsaved  # the stage's score is a new high score, not saved
     ;;
   editor_session)
     press ctrl+o 0.1

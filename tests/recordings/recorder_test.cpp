@@ -178,7 +178,8 @@ TEST(Recorder, WritesAScriptTheRunnerReadsBackAsRecorded) {
 }
 
 // A recording runs its dialogs live: the script says so before any input, text an input method typed is a
-// `type` line of its frame (beside the frame's key lines), and a close withdrawn is followed by the next one.
+// `type` line of its frame (beside the frame's key lines), a close withdrawn is followed by the next one, and
+// a close by an end signal says so.
 TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   const std::string path = TempPath("live.rec");
   ASSERT_TRUE(recording::Start(path.c_str(), "editor", 1, 0, SmallDump));
@@ -197,7 +198,7 @@ TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   recording::Input(3, in);
   recording::Typed(4, "x");
   recording::EndFrame(3);
-  recording::Close(6);
+  recording::Close(6, true);
   recording::Finish();
 
   char error[512];
@@ -213,6 +214,7 @@ TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   EXPECT_TRUE(g_script.answers.empty());
   EXPECT_EQ(g_script.closeFrame, 2);
   EXPECT_EQ(g_script.laterCloses, std::vector<int>{6});
+  EXPECT_EQ(g_script.signalCloses, std::vector<int>{6}) << "an end signal, never asked about";
 }
 
 // A recording that cannot be written says so once on stderr and stops; the program is not stopped.
