@@ -103,8 +103,8 @@ int ProcessMessageInWait();
 // Called by the editor's loop when ProcessMessage reported a closed window, before it asks about unsaved
 // changes: the close is withdrawn, and ProcessMessage returns 0 again until the window is closed anew. False
 // when the end cannot be withdrawn (SDL: it came from an end signal, which is never questioned): the program
-// must end. Headless: the script's `close` is spent, true; the run goes on until the program ends by itself
-// or reaches the frame cap.
+// must end. Headless: the script's `close` is spent, true (false for `close F signal`); the run goes on until
+// the script's next `close`, the program's end or the frame cap.
 bool KeepWindowOpen();
 // Called by both programs at the start of each frame: the picture becomes black. Returns 0. Both backends:
 // shared.
