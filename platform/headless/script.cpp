@@ -333,11 +333,19 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   }
   if (cmd == "close") {
     int frame = 0;
-    const bool signal = n == 3 && !w[2].quoted && w[2].text == "signal";
-    if ((n != 2 && !signal) || !ParseFrame(w[1], frame)) return p.reason = "expected: close F [signal]", false;
+    // `again`: a close after one the program withdrew; `signal`: made by an end signal, never asked about.
+    bool again = false, signal = false;
+    for (std::size_t i = 2; i < n; ++i) {
+      bool& flag = w[i].text == "again" ? again : signal;
+      if (w[i].quoted || (w[i].text != "again" && w[i].text != "signal") || flag)
+        return p.reason = "expected: close F [again] [signal]", false;
+      flag = true;
+    }
+    if (n < 2 || !ParseFrame(w[1], frame)) return p.reason = "expected: close F [again] [signal]", false;
+    if (again != p.closeSeen)
+      return p.reason = again ? "close again with no close before it" : "close given twice (a later one says again)", false;
     if (signal) p.script.signalCloses.push_back(frame);
-    if (p.closeSeen) {
-      // A second close follows one the program withdrew: it counts from a later frame.
+    if (again) {
       const int before = p.script.laterCloses.empty() ? p.script.closeFrame : p.script.laterCloses.back();
       if (frame <= before) return p.reason = "a close comes at a later frame than the close before it", false;
       p.script.laterCloses.push_back(frame);

@@ -363,8 +363,8 @@ void Close(int frame, bool endSignal) {
   Recorder& r = g_rec;
   // A close the program withdrew is followed by frames; the next close comes at a later one.
   if (!r.active || frame <= r.closeFrame) return;
+  std::fprintf(r.script, "close %d%s%s\n", frame, r.closeFrame >= 0 ? " again" : "", endSignal ? " signal" : "");
   r.closeFrame = frame;
-  std::fprintf(r.script, "close %d%s\n", frame, endSignal ? " signal" : "");
 }
 
 void Finish() {

@@ -10,8 +10,8 @@
 //
 // What it writes next to FILE:
 //   FILE        the script: `seed`, `clock`, `dialogs live`, input lines and `type` under `at F`, `ticks F V ...`
-//               with every clock value read in frame F, `close F` for each close (a withdrawn one too;
-//               `close F signal` for an end signal)
+//               with every clock value read in frame F, `close F` for each close (`close F again` after a
+//               withdrawn one; `signal` for an end signal)
 //   FILE.json   the state dump after the last frame that ended
 //   FILE.trail  one line for each frame whose dump changed: "F key=HASH ..." for every top-level key whose
 //               value changed (HASH: FNV-1a of the value's JSON text, 8 hex digits); `frame` is left out

@@ -214,13 +214,14 @@ TEST(DialogsLive, TheQuestionTakesTheFocusedButton) {
 }
 
 // A close withdrawn in the question (キャンセル) leaves the editor running; the script's next close asks again
-// and いいえ ends it. A close not later than the one before it is refused before the run.
+// and いいえ ends it. A later close says `again`; one not later than the close before it is refused.
 TEST(DialogsLive, ASecondCloseFollowsAWithdrawnOne) {
   const std::string dir = MakeWorkDir(false, true);
   Script s;
   s.Click(12 + 25 * 3, 12 + 25 * 3).Wait(2).Close();
   const int firstClose = s.frame;
-  s.Wait(2).Press({"ESCAPE"}).Wait(2).Click(12 + 25 * 6, 12 + 25 * 3).Wait(2).Dump("between.json").Close();
+  s.Wait(2).Press({"ESCAPE"}).Wait(2).Click(12 + 25 * 6, 12 + 25 * 3).Wait(2).Dump("between.json");
+  s.Line("close " + std::to_string(s.frame) + " again");
   s.Wait(2).Press({"RIGHT"}).Press({"RETURN"});
   const ReplayRun run = RunReplay("editor", s.text, dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -234,7 +235,7 @@ TEST(DialogsLive, ASecondCloseFollowsAWithdrawnOne) {
   EXPECT_TRUE(FolderFiles(dir).empty());
 
   const ReplayRun refused =
-      RunReplay("editor", "close 20\nclose 20\n", MakeWorkDir(false, true));
+      RunReplay("editor", "close 20\nclose 20 again\n", MakeWorkDir(false, true));
   EXPECT_EQ(refused.exitCode, 2) << refused.output;
 }
 

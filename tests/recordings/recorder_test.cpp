@@ -179,7 +179,8 @@ TEST(Recorder, WritesAScriptTheRunnerReadsBackAsRecorded) {
 
 // A recording runs its dialogs live: the script says so before any input, text an input method typed is a
 // `type` line of its frame (beside the frame's key lines), a close withdrawn is followed by the next one, and
-// a close by an end signal says so.
+// a close by an end signal says so. The script's text is checked too: the runner refuses a second close that
+// does not say `again`.
 TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   const std::string path = TempPath("live.rec");
   ASSERT_TRUE(recording::Start(path.c_str(), "editor", 1, 0, SmallDump));
@@ -215,6 +216,9 @@ TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   EXPECT_EQ(g_script.closeFrame, 2);
   EXPECT_EQ(g_script.laterCloses, std::vector<int>{6});
   EXPECT_EQ(g_script.signalCloses, std::vector<int>{6}) << "an end signal, never asked about";
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("\nclose 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nclose 6 again signal\n"), std::string::npos) << text;
 }
 
 // A recording that cannot be written says so once on stderr and stops; the program is not stopped.
