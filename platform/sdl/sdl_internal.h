@@ -58,6 +58,10 @@ void PictureRowsInWindow(const View& view, int firstRow, int endRow, int* window
 inline constexpr int kMaxSmoothWidth = 16384;  // wider views are drawn at their whole scale
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
                   const View& view, int windowTop, int windowBottom);
+// Whether ScalePicture may use 32-byte vector instructions where the processor has them (AVX2; allowed at
+// start). The tests and nubera-scale-bench turn them off to check and time the 16-byte way; the picture is
+// the same either way.
+void AllowWideVectors(bool allowed);
 
 // The frame schedule: the deadline of frame n after an anchor, in nanoseconds, exact to the nanosecond.
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);

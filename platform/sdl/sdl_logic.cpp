@@ -4,6 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NUBERA_WIDE_VECTORS 1
+#endif
 
 #include "platform/sdl/sdl_internal.h"
 
@@ -264,6 +268,17 @@ struct SmoothTables {
   // The edge weights again and what they leave of the column itself, one per colour byte of each column.
   alignas(16) std::uint16_t edgeWeight[kScreenWidth * 4];
   alignas(16) std::uint16_t edgeKeep[kScreenWidth * 4];
+  // By window pixel of the view's row, in blocks of eight from the start: the column it shows less the
+  // block's first column, and 0xFF where it is that column's edge pixel (for 32-byte vectors).
+  std::uint16_t blockColumn[kMaxSmoothWidth / 8];
+  std::uint8_t pixelColumn[kMaxSmoothWidth];
+  std::uint8_t pixelEdge[kMaxSmoothWidth];
+  std::uint16_t pixelOwner[kMaxSmoothWidth];  // the column itself
+  int blockEnd = 0;  // blocks before this one read only inside the picture's row
+  // The edge weights laid out for 32-byte vectors: per eight columns, the low and high halves of each lane.
+  alignas(32) std::uint16_t wideWeight[kScreenWidth * 4];
+  alignas(32) std::uint16_t wideKeep[kScreenWidth * 4];
+  bool wide = false;  // the 32-byte way is used for this view
   int fill = 1;     // 4-pixel stores that cover the longest run
   int fastEnd = 0;  // columns before this one may store fill * 4 pixels from their start
   int width = 0;    // the sizes the tables were made for
@@ -277,6 +292,52 @@ struct SmoothTables {
   int older = 0;
 };
 SmoothTables g_smooth;
+
+bool g_allowWide = true;
+
+// The tables of the 32-byte way, and whether it can draw a view this wide: every block of eight window
+// pixels shows at most eight neighbouring columns.
+void MakeWideTables(int width) {
+  SmoothTables& t = g_smooth;
+  t.wide = false;
+  t.blockEnd = 0;
+#if defined(NUBERA_WIDE_VECTORS)
+  if (!g_allowWide || !__builtin_cpu_supports("avx2")) return;
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    // 32-byte unpacking works on each 16-byte half: the low vector holds columns x, x + 1 and x + 4, x + 5,
+    // the high one x + 2, x + 3 and x + 6, x + 7, four bytes each.
+    for (int lane = 0; lane < 16; ++lane) {
+      const int column = x + (lane / 8) * 4 + (lane % 8) / 4;
+      t.wideWeight[x * 4 + lane] = t.edge[column];
+      t.wideWeight[x * 4 + 16 + lane] = t.edge[column + 2];
+    }
+  }
+  for (int i = 0; i < kScreenWidth * 4; ++i) t.wideKeep[i] = static_cast<std::uint16_t>(256 - t.wideWeight[i]);
+  int column = 0;
+  for (int x = 0; x < width; ++x) {
+    while (column + 1 < kScreenWidth && t.start[column + 1] <= x) ++column;
+    t.pixelOwner[x] = static_cast<std::uint16_t>(column);
+    t.pixelEdge[x] = t.edge[column] != 0 && x == t.edgeAt[column] ? 0xFF : 0;
+  }
+  int blocks = 0;
+  for (int b = 0; (b + 1) * 8 <= width; ++b) {
+    const int base = t.pixelOwner[b * 8];
+    // The block's eight columns are read at once: they must lie in the row.
+    if (base + 8 > kScreenWidth) break;
+    for (int lane = 0; lane < 8; ++lane) {
+      const int offset = t.pixelOwner[b * 8 + lane] - base;
+      if (offset > 7) return;
+      t.pixelColumn[b * 8 + lane] = static_cast<std::uint8_t>(offset);
+    }
+    t.blockColumn[b] = static_cast<std::uint16_t>(base);
+    blocks = b + 1;
+  }
+  t.blockEnd = blocks;
+  t.wide = true;
+#else
+  (void)width;
+#endif
+}
 
 void MakeSmoothTables(int width, int height) {
   SmoothTables& t = g_smooth;
@@ -308,6 +369,7 @@ void MakeSmoothTables(int width, int height) {
   // The last column is drawn pixel by pixel: its edge slot lies past the row.
   t.fastEnd = kScreenWidth - 1;
   while (t.fastEnd > 0 && t.start[t.fastEnd - 1] + t.fill * 4 > width) --t.fastEnd;
+  MakeWideTables(width);
   t.width = width;
   t.height = height;
 }
@@ -417,9 +479,104 @@ void PlaceColumns(const std::uint32_t* src, std::uint32_t* out, std::uint32_t al
 
 #endif
 
+#if defined(NUBERA_WIDE_VECTORS)
+
+#define NUBERA_WIDE __attribute__((target("avx2")))
+
+// MixBytes for 32 bytes; the weights follow the unpacking, which works on each 16-byte half.
+NUBERA_WIDE inline __m256i MixBytesWide(__m256i a, __m256i b, __m256i weightLow, __m256i keepLow, __m256i weightHigh,
+                                        __m256i keepHigh) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i low = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), keepLow),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), weightLow)),
+                       half),
+      8);
+  const __m256i high = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), keepHigh),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), weightHigh)),
+                       half),
+      8);
+  return _mm256_packus_epi16(low, high);
+}
+
+NUBERA_WIDE void MixRowsWide(std::uint32_t* out, const std::uint32_t* upper, const std::uint32_t* lower, int count,
+                             std::uint32_t weight) {
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(256 - weight));
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), MixBytesWide(a, b, w, keep, w, keep));
+  }
+  auto* o = reinterpret_cast<std::uint8_t*>(out);
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  for (int i = x * 4; i < count * 4; ++i) {
+    o[i] = static_cast<std::uint8_t>((a[i] * (256 - weight) + b[i] * weight + 128) >> 8);
+  }
+}
+
+NUBERA_WIDE void MixEdgesWide(const std::uint32_t* src, std::uint32_t alpha) {
+  SmoothTables& t = g_smooth;
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(alpha));
+  const auto* weight = reinterpret_cast<const __m256i*>(t.wideWeight);
+  const auto* keep = reinterpret_cast<const __m256i*>(t.wideKeep);
+  int x = 0;
+  for (; x + 9 <= kScreenWidth; x += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 1));
+    const int k = x / 4;
+    const __m256i mixed = MixBytesWide(a, b, weight[k], keep[k], weight[k + 1], keep[k + 1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.edgePixels + x),
+                        _mm256_or_si256(_mm256_and_si256(mixed, colour), opaque));
+  }
+  for (; x + 1 < kScreenWidth; ++x) t.edgePixels[x] = Mix(src[x], src[x + 1], t.edge[x]) | alpha;
+}
+
+// One picture row enlarged, eight window pixels at a time: each block picks its pixels from the eight
+// columns and the eight edge pixels after its first column.
+NUBERA_WIDE void PlaceBlocksWide(const std::uint32_t* src, std::uint32_t* out, std::uint32_t alpha) {
+  const SmoothTables& t = g_smooth;
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(alpha));
+  const int end = t.blockEnd;
+  const std::uint16_t* blockColumn = t.blockColumn;
+  const std::uint8_t* pixelColumn = t.pixelColumn;
+  const std::uint8_t* pixelEdge = t.pixelEdge;
+  const std::uint32_t* edgePixels = t.edgePixels;
+  for (int b = 0; b < end; ++b) {
+    const int base = blockColumn[b];
+    const __m256i which =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixelColumn + b * 8)));
+    const __m256i edge = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixelEdge + b * 8)));
+    const __m256i plain =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + base)), which);
+    const __m256i mixed =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(edgePixels + base)), which);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b * 8),
+                        _mm256_or_si256(_mm256_blendv_epi8(plain, mixed, edge), opaque));
+  }
+  for (int x = end * 8; x < t.width; ++x) {
+    const int column = t.pixelOwner[x];
+    out[x] = t.pixelEdge[x] != 0 ? edgePixels[column] : src[column] | alpha;
+  }
+}
+
+#endif
+
 // One picture row enlarged to the view's width.
 void EnlargeRow(const std::uint32_t* src, std::uint32_t* out, std::uint32_t alpha) {
   const SmoothTables& t = g_smooth;
+#if defined(NUBERA_WIDE_VECTORS)
+  if (t.wide) {
+    MixEdgesWide(src, alpha);
+    PlaceBlocksWide(src, out, alpha);
+    return;
+  }
+#endif
   MixEdges(src, alpha);
   switch (t.fill) {
     case 1: PlaceColumns<1>(src, out, alpha); break;
@@ -494,11 +651,23 @@ void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, co
     const std::uint32_t* upper = EnlargedRow(pixels, at, alpha, nullptr);
     std::uint32_t* below = showsAlone(y + 1, at + 1) ? row + pitch + v.offsetX : nullptr;
     const std::uint32_t* lower = EnlargedRow(pixels, at + 1, alpha, below);
+#if defined(NUBERA_WIDE_VECTORS)
+    if (t.wide) {
+      MixRowsWide(out, upper, lower, v.width, next);
+      continue;
+    }
+#endif
     MixRows(out, upper, lower, v.width, next);
   }
 }
 
 }  // namespace
+
+void AllowWideVectors(bool allowed) {
+  g_allowWide = allowed;
+  // The tables are made again for the next picture.
+  g_smooth.width = 0;
+}
 
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
                   const View& v, int windowTop, int windowBottom) {

@@ -16,6 +16,9 @@ void ScaleFullScreen(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
   const int scaling = static_cast<int>(state.range(2));
+  // 0: 16-byte vectors only; 1: 32-byte ones where the processor has them.
+  const bool wide = state.range(3) != 0;
+  AllowWideVectors(wide);
   std::vector<std::uint32_t> picture(kPixelCount);
   for (int i = 0; i < kPixelCount; ++i) picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
   std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h);
@@ -27,14 +30,17 @@ void ScaleFullScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(scaling == kScalingWhole ? "whole" : "fit");
+  state.SetLabel(scaling == kScalingWhole ? "whole" : wide ? "fit" : "fit, 16-byte vectors");
+  AllowWideVectors(true);
 }
 
 BENCHMARK(ScaleFullScreen)
-    ->Args({1920, 1080, kScalingWhole})
-    ->Args({1920, 1080, kScalingFit})
-    ->Args({3840, 2160, kScalingWhole})
-    ->Args({3840, 2160, kScalingFit})
+    ->Args({1920, 1080, kScalingWhole, 1})
+    ->Args({1920, 1080, kScalingFit, 1})
+    ->Args({1920, 1080, kScalingFit, 0})
+    ->Args({3840, 2160, kScalingWhole, 1})
+    ->Args({3840, 2160, kScalingFit, 1})
+    ->Args({3840, 2160, kScalingFit, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(ScalePictureBetweenWholeScales, ABandOfPictureRowsRedrawsWhatAWholeRedrawWo
 
 // The scaler draws exactly what the plain way of scaling between whole scales drew, at sizes with short and long
 // runs, runs of one pixel, bars on either side and none, any alpha and pictures using all 32 bits, whole and in
-// bands.
+// bands; with 32-byte vectors (where the processor has them) and 16-byte ones.
 TEST(ScalePictureBetweenWholeScales, DrawsWhatThePlainWayDrew) {
   std::vector<std::uint32_t> picture(kPixelCount);
   std::uint32_t seed = 12345;
@@ -177,28 +177,32 @@ TEST(ScalePictureBetweenWholeScales, DrawsWhatThePlainWayDrew) {
                         {1280, 941, 0},            {1000, 1000, 0xFF000000u}, {700, 500, 0},
                         {2133, 1600, 0xFF000000u}, {641, 2000, 0},            {4700, 3500, 0xFF000000u},
                         {1600, 900, 0}};
-  for (const Case& c : cases) {
-    const View v = PlaceView(c.w, c.h, kScalingFit);
-    ASSERT_NE(ViewWidth(v), kScreenWidth * v.scale) << c.w << "x" << c.h << " lies between whole scales";
-    const int pitch = c.w + 3;
-    const std::size_t size = static_cast<std::size_t>(pitch) * c.h;
-    std::vector<std::uint32_t> fast(size, 0xDEADBEEFu);
-    std::vector<std::uint32_t> plain(size, 0xDEADBEEFu);
-    ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
-    ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < size; ++i) differing += fast[i] != plain[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << c.w << "x" << c.h;
-    // Bands starting and ending on plain rows and on mixed rows, one row, and one past the picture's end.
-    const int bands[][2] = {{1, 2}, {c.h / 3, c.h / 3 + 7}, {c.h / 2 + 1, c.h / 2 + 3}, {c.h - 5, c.h + 4}};
-    for (const auto& band : bands) {
-      std::fill(fast.begin(), fast.end(), 0x12345678u);
-      std::fill(plain.begin(), plain.end(), 0x12345678u);
-      ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
-      ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
-      EXPECT_TRUE(fast == plain) << c.w << "x" << c.h << " rows " << band[0] << ".." << band[1];
+  for (const bool wide : {true, false}) {
+    AllowWideVectors(wide);
+    for (const Case& c : cases) {
+      const View v = PlaceView(c.w, c.h, kScalingFit);
+      ASSERT_NE(ViewWidth(v), kScreenWidth * v.scale) << c.w << "x" << c.h << " lies between whole scales";
+      const int pitch = c.w + 3;
+      const std::size_t size = static_cast<std::size_t>(pitch) * c.h;
+      std::vector<std::uint32_t> fast(size, 0xDEADBEEFu);
+      std::vector<std::uint32_t> plain(size, 0xDEADBEEFu);
+      ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
+      ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < size; ++i) differing += fast[i] != plain[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0u) << c.w << "x" << c.h << (wide ? " wide" : " 16-byte");
+      // Bands starting and ending on plain rows and on mixed rows, one row, and one past the picture's end.
+      const int bands[][2] = {{1, 2}, {c.h / 3, c.h / 3 + 7}, {c.h / 2 + 1, c.h / 2 + 3}, {c.h - 5, c.h + 4}};
+      for (const auto& band : bands) {
+        std::fill(fast.begin(), fast.end(), 0x12345678u);
+        std::fill(plain.begin(), plain.end(), 0x12345678u);
+        ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
+        ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
+        EXPECT_TRUE(fast == plain) << c.w << "x" << c.h << " rows " << band[0] << ".." << band[1];
+      }
     }
   }
+  AllowWideVectors(true);
 }
 
 TEST(WindowToPicture, AFilledViewMapsBackToThePixelDrawnThere) {
