@@ -613,7 +613,7 @@ const std::uint32_t* EnlargedRow(const std::uint32_t* pixels, int row, std::uint
 // one picture row alone is enlarged in place or copied from the row above; a row on an edge between two
 // picture rows mixes them, the lower one enlarged first into the window row below when that shows it alone.
 void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
-                   const View& v, int windowTop, int windowBottom) {
+                   const View& v, int windowTop, int windowBottom, bool barsDrawn) {
   SmoothTables& t = g_smooth;
   if (t.width != v.width || t.height != v.height) MakeSmoothTables(v.width, v.height);
   // The picture may have changed since the last call.
@@ -630,7 +630,7 @@ void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, co
     std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
     const int oy = y - v.offsetY;
     if (oy < 0 || oy >= v.height) {
-      std::memset(row, 0, static_cast<std::size_t>(w) * 4);
+      if (!barsDrawn) std::memset(row, 0, static_cast<std::size_t>(w) * 4);
       continue;
     }
     std::uint32_t* out = row + v.offsetX;
@@ -638,11 +638,15 @@ void SmoothPicture(std::uint32_t* dst, int w, int pitch, std::uint32_t alpha, co
     const std::uint32_t next = t.rowNext[oy];
     if (next == 0 && showsAlone(y - 1, at)) {
       // The row above is this one, bars and all.
-      std::memcpy(row, row - pitch, static_cast<std::size_t>(w) * 4);
+      if (barsDrawn) {
+        std::memcpy(out, out - pitch, static_cast<std::size_t>(v.width) * 4);
+      } else {
+        std::memcpy(row, row - pitch, static_cast<std::size_t>(w) * 4);
+      }
       continue;
     }
-    if (v.offsetX > 0) std::memset(row, 0, static_cast<std::size_t>(v.offsetX) * 4);
-    if (right < w) std::memset(row + right, 0, static_cast<std::size_t>(w - right) * 4);
+    if (!barsDrawn && v.offsetX > 0) std::memset(row, 0, static_cast<std::size_t>(v.offsetX) * 4);
+    if (!barsDrawn && right < w) std::memset(row + right, 0, static_cast<std::size_t>(w - right) * 4);
     if (next == 0) {
       const std::uint32_t* made = EnlargedRow(pixels, at, alpha, out);
       if (made != out) std::memcpy(out, made, static_cast<std::size_t>(v.width) * 4);
@@ -670,7 +674,7 @@ void AllowWideVectors(bool allowed) {
 }
 
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
-                  const View& v, int windowTop, int windowBottom) {
+                  const View& v, int windowTop, int windowBottom, bool barsDrawn) {
   const int s = v.scale < 1 ? 1 : v.scale;
   if (windowTop < 0) windowTop = 0;
   if (windowBottom > h) windowBottom = h;
@@ -679,7 +683,7 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
   if (vw != kScreenWidth * s || vh != kScreenHeight * s) {
     if (vw >= kScreenWidth && vh >= kScreenHeight && vw <= kMaxSmoothWidth && vh <= kMaxSmoothWidth &&
         v.offsetX >= 0 && v.offsetY >= 0 && v.offsetX + vw <= w && v.offsetY + vh <= h) {
-      SmoothPicture(dst, w, pitch, alpha, pixels, v, windowTop, windowBottom);
+      SmoothPicture(dst, w, pitch, alpha, pixels, v, windowTop, windowBottom, barsDrawn);
       return;
     }
     // A view that does not fit the buffer: the whole scale that does.

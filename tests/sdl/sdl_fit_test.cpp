@@ -205,6 +205,43 @@ TEST(ScalePictureBetweenWholeScales, DrawsWhatThePlainWayDrew) {
   AllowWideVectors(true);
 }
 
+// A band redrawn over bars that are already black writes the picture's pixels of its rows and nothing else.
+TEST(ScalePictureBetweenWholeScales, ABandOverDrawnBarsWritesOnlyThePicture) {
+  const std::vector<std::uint32_t> picture = NoisePicture();
+  const int sizes[][2] = {{1920, 1080}, {1000, 1000}};
+  for (const auto& size : sizes) {
+    const int w = size[0];
+    const int h = size[1];
+    const View v = PlaceView(w, h, kScalingFit);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(w) * h);
+    ScalePicture(expected.data(), w, h, w, 0xFF000000u, picture.data(), v, 0, h);
+    // Bars marked, the picture scrambled.
+    std::vector<std::uint32_t> window(expected.size());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= v.offsetX && x < v.offsetX + v.width && y >= v.offsetY && y < v.offsetY + v.height;
+        window[static_cast<std::size_t>(y) * w + x] = inside ? 0x12345678u : 0x0BADBA25u;
+      }
+    }
+    const int top = h / 4;
+    const int bottom = h - h / 4;
+    ScalePicture(window.data(), w, h, w, 0xFF000000u, picture.data(), v, top, bottom, true);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= v.offsetX && x < v.offsetX + v.width && y >= v.offsetY && y < v.offsetY + v.height;
+        const std::uint32_t want = !inside ? 0x0BADBA25u
+                                   : (y >= top && y < bottom) ? expected[static_cast<std::size_t>(y) * w + x]
+                                                              : 0x12345678u;
+        if (window[static_cast<std::size_t>(y) * w + x] != want && ++wrong <= 3) {
+          ADD_FAILURE() << w << "x" << h << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
+}
+
 TEST(WindowToPicture, AFilledViewMapsBackToThePixelDrawnThere) {
   const int sizes[][2] = {{1920, 1080}, {1366, 768}, {1280, 941}, {1280, 960}};
   for (const auto& size : sizes) {
