@@ -2,10 +2,13 @@
 # What filling the screen costs: the game full screen under Xvfb at 1920x1080 and 3840x2160 while 200 balls play,
 # the picture at the largest whole scale (scaling=whole, as before it could fill the screen) and filling it
 # (scaling=fit). Both games run side by side, each on an X server of its own, so the other programs on a shared
-# machine load both alike; each repetition reads both games' CPU time (user + system, every thread, from
-# /proc/PID/task/*/schedstat) over the same FRAMES frames of 1/60 s. Prints every repetition, then the median
-# and the spread of each, as the share of one core, and the X servers' share.
+# machine load both alike. Each repetition lets FRAMES frames pass in each game (counted by a preloaded shim at
+# every picture sent to the window) and reads its CPU time (user + system, every thread, from
+# /proc/PID/task/*/schedstat): the CPU time per frame, given as the share of one core at 60 frames a second, so
+# frames a loaded machine makes the game miss do not count. Prints every repetition, then the median and the
+# spread of each, and the X servers' share over the same time.
 # Usage: scripts/bench-fill.sh [BUILD_DIR] [FRAMES] [REPETITIONS]   (build, 600 frames, 7 repetitions)
+# NUBERA_BENCH_NICE=-10 (as root) runs the games and their X servers ahead of other builds on the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(readlink -f "${1:-build}")
@@ -18,6 +21,43 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or x
 # shellcheck source=../tests/support/window.sh
 . tests/support/window.sh
 build_for_bench "$build" nubera-shooter nubera-replay
+
+# The frame counter: every picture the game sends to its window adds one to a counter in a file.
+cat >"$work/frames.c" <<'SHIM'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+static volatile unsigned long long* counter;
+static void Count(void) {
+  if (counter == NULL) {
+    const char* path = getenv("NUBERA_FRAME_COUNTER");
+    int fd = path != NULL ? open(path, O_RDWR) : -1;
+    if (fd < 0) return;
+    void* page = mmap(NULL, sizeof *counter, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (page == MAP_FAILED) return;
+    counter = page;
+  }
+  ++*counter;
+}
+int SDL_UpdateWindowSurface(void* window) {
+  static int (*real)(void*);
+  if (real == NULL) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+  Count();
+  return real(window);
+}
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+  static int (*real)(void*, const void*, int);
+  if (real == NULL) real = (int (*)(void*, const void*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+  Count();
+  return real(window, rects, count);
+}
+SHIM
+cc -O2 -shared -fPIC -o "$work/frames.so" "$work/frames.c" -ldl
+priority=${NUBERA_BENCH_NICE:-0}
 
 # The editor stage played: a walled field whose 24 spawners fill all 200 ball slots within ten seconds of the
 # first shots (speed 4); a plain block shut in by solid ones keeps the stage from being cleared.
@@ -77,7 +117,7 @@ trap 'stop_started; cleanup' EXIT
 start_game() {
   local name=$1 screen=$2 scaling=$3 display xvfb game window
   rm -f "$work/display-$name"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display-$name" 2>/dev/null &
+  nice -n "$priority" Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display-$name" 2>/dev/null &
   xvfb=$!
   started+=("$xvfb")
   for _ in $(seq 100); do [ -s "$work/display-$name" ] && break; sleep 0.05; done
@@ -86,8 +126,10 @@ start_game() {
   chmod 700 "$work/run-$name/runtime"
   cp -r "$folder" "$work/run-$name/folder"
   printf 'fullscreen=1\nscaling=%s\n' "$scaling" >"$work/run-$name/config/nubera-shooter/settings.ini"
+  head -c 8 /dev/zero >"$work/run-$name/frames"
   (cd "$work/run-$name/folder" && DISPLAY=$display XDG_CONFIG_HOME="$work/run-$name/config" \
-    XDG_RUNTIME_DIR="$work/run-$name/runtime" SDL_AUDIODRIVER=dummy exec "$build/bin/nubera-shooter") \
+    XDG_RUNTIME_DIR="$work/run-$name/runtime" SDL_AUDIODRIVER=dummy LD_PRELOAD="$work/frames.so" \
+    NUBERA_FRAME_COUNTER="$work/run-$name/frames" exec nice -n "$priority" "$build/bin/nubera-shooter") \
     >/dev/null 2>&1 &
   game=$!
   started+=("$game")
@@ -119,8 +161,13 @@ median_spread() {
     printf "%.2f%% (%.2f to %.2f)", m, v[1], v[NR] }'
 }
 
-seconds=$(awk -v f="$frames" 'BEGIN { printf "%.3f", f / 60 }')
-echo "The game full screen under Xvfb, 200 balls in play; $repetitions repetitions of $frames frames ($seconds s):"
+# frames_of NAME: the frames that game has sent so far.
+frames_of() { od -An -t u8 -N 8 "$work/run-$1/frames" | tr -d ' '; }
+# per_frame NANOSECONDS FRAMES: the share of one core that much CPU time a frame makes at 60 frames a second.
+per_frame() { awk -v ns="$1" -v f="$2" 'BEGIN { printf "%.2f", (f > 0 ? 100 * ns / f * 60 / 1e9 : 0) }'; }
+
+echo "The game full screen under Xvfb, 200 balls in play; $repetitions repetitions of $frames frames;"
+echo "CPU time per frame as the share of one core at 60 frames a second (frames counted, not seconds):"
 for screen in 1920x1080 3840x2160; do
   start_game whole "$screen" whole
   start_game fit "$screen" fit
@@ -137,16 +184,28 @@ for screen in 1920x1080 3840x2160; do
   whole_figures=() fit_figures=() whole_x=() fit_x=()
   for rep in $(seq "$repetitions"); do
     t0=$(date +%s%N)
+    wf0=$(frames_of whole) ff0=$(frames_of fit)
     w0=$(cpu_ns "$whole_game") f0=$(cpu_ns "$fit_game") wx0=$(cpu_ns "$whole_xvfb") fx0=$(cpu_ns "$fit_xvfb")
-    sleep "$seconds"
-    w1=$(cpu_ns "$whole_game") f1=$(cpu_ns "$fit_game") wx1=$(cpu_ns "$whole_xvfb") fx1=$(cpu_ns "$fit_xvfb")
+    # Each game's figures are read once it has sent its frames.
+    w1="" f1=""
+    while [ -z "$w1" ] || [ -z "$f1" ]; do
+      sleep 0.05
+      if [ -z "$w1" ] && [ $(($(frames_of whole) - wf0)) -ge "$frames" ]; then
+        w1=$(cpu_ns "$whole_game") wf1=$(frames_of whole)
+      fi
+      if [ -z "$f1" ] && [ $(($(frames_of fit) - ff0)) -ge "$frames" ]; then
+        f1=$(cpu_ns "$fit_game") ff1=$(frames_of fit)
+      fi
+      kill -0 "$whole_game" "$fit_game" 2>/dev/null || { echo "a game ended" >&2; exit 1; }
+    done
+    wx1=$(cpu_ns "$whole_xvfb") fx1=$(cpu_ns "$fit_xvfb")
     t1=$(date +%s%N)
-    whole_figures+=("$(share $((w1 - w0)) $((t1 - t0)))")
-    fit_figures+=("$(share $((f1 - f0)) $((t1 - t0)))")
+    whole_figures+=("$(per_frame $((w1 - w0)) $((wf1 - wf0)))")
+    fit_figures+=("$(per_frame $((f1 - f0)) $((ff1 - ff0)))")
     whole_x+=("$(share $((wx1 - wx0)) $((t1 - t0)))")
     fit_x+=("$(share $((fx1 - fx0)) $((t1 - t0)))")
-    printf '%-9s repetition %d: whole %6.2f%%   fit %6.2f%%   (load %s)\n' "$screen" "$rep" \
-      "${whole_figures[-1]}" "${fit_figures[-1]}" "$(cut -d' ' -f1 /proc/loadavg)"
+    printf '%-9s repetition %d: whole %6.2f%%   fit %6.2f%%   (%d s for the frames, load %s)\n' "$screen" "$rep" \
+      "${whole_figures[-1]}" "${fit_figures[-1]}" $(((t1 - t0) / 1000000000)) "$(cut -d' ' -f1 /proc/loadavg)"
   done
   printf '%-9s game  whole %s   fit %s\n' "$screen" "$(median_spread "${whole_figures[@]}")" \
     "$(median_spread "${fit_figures[@]}")"
