@@ -145,10 +145,10 @@ play() {
   local display_of="${1}_display" window_of="${1}_window"
   local window=${!window_of}
   export DISPLAY=${!display_of}
-  xdotool key --window "$window" Return; sleep 2
-  xdotool key --window "$window" g; sleep 1
-  xdotool type --window "$window" bench; xdotool key --window "$window" Return; sleep 1
-  xdotool key --window "$window" Return; sleep 2
+  xdotool key --window "$window" Return; sleep 3
+  xdotool key --window "$window" g; sleep 2
+  xdotool type --window "$window" bench; xdotool key --window "$window" Return; sleep 2
+  xdotool key --window "$window" Return; sleep 3
   xdotool key --window "$window" z; sleep 0.5; xdotool key --window "$window" x
 }
 
@@ -176,6 +176,13 @@ for screen in 1920x1080 3840x2160; do
   play fit
   wait "$playing"
   sleep 12  # the balls multiply to 200
+  # A game whose keys came too early for it stands on another scene; its screenshot shows which.
+  wf0=$(frames_of whole) ff0=$(frames_of fit)
+  sleep 2
+  if [ $(($(frames_of whole) - wf0)) -lt 10 ] || [ $(($(frames_of fit) - ff0)) -lt 10 ]; then
+    echo "$screen: a game is not playing the bench stage (see the screenshots); try again on a quieter machine" >&2
+    exit 1
+  fi
   for name in whole fit; do
     display_of="${name}_display"
     DISPLAY=${!display_of} import -window root "$work/shot-$screen-$name.png" 2>/dev/null || true
