@@ -17,8 +17,8 @@ constexpr const char* kStageBackgroundFiles[] = {
 };
 static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] == kStageBackgrounds);
 
-// Every asset is loaded here, before the loop, in a fixed order; a missing file leaves an invalid handle
-// that draws or plays nothing.
+}  // namespace
+
 void LoadAssets() {
   g_assets.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
   g_assets.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
@@ -34,6 +34,14 @@ void LoadAssets() {
                  g_assets.paddleSheet, 0);
   LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
+  Assets::English& en = g_assets.english;
+  en.titleBackground = play::LoadEnglishImage("イメージパック\\haikei01.png");
+  en.selectBackground = play::LoadEnglishImage("イメージパック\\haikei02.png");
+  en.entryBackground = play::LoadEnglishImage("イメージパック\\haikei03.png");
+  for (int i = 0; i < kStageBackgrounds; ++i) en.stageBackground[i] = play::LoadEnglishImage(kStageBackgroundFiles[i]);
+  en.titlePicture = play::LoadEnglishImage("イメージパック\\aitemu01.png");
+  play::LoadEnglishImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, en.endPictures);
+
   g_assets.startupSound = LoadSound("イメージパック\\kidou.wav", kSoundBuffers, -1);
   g_assets.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", kSoundBuffers, -1);
   g_assets.stageStartSound = LoadSound("イメージパック\\koukaonn02.wav", kSoundBuffers, -1);
@@ -43,6 +51,8 @@ void LoadAssets() {
 
   g_assets.selectMusic = LoadMusic("イメージパック\\onngaku01.mid");
 }
+
+namespace {
 
 // The six select balls start at random places with random motion codes; the draw order is part of the
 // game's random sequence.

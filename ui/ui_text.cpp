@@ -24,6 +24,7 @@ struct Language {
 #undef NUBERA_TEXT
 
 const char* g_texts[static_cast<int>(TextId::kCount)];
+const char* g_languageInUse = "ja";
 
 void Fill(const Language& language) {
   for (int i = 0; i < language.count; ++i) {
@@ -53,7 +54,10 @@ bool SetLanguage(const char* code) {
   if (language == nullptr) return false;
   Fill(*Find("ja"));
   Fill(*language);
+  g_languageInUse = language->code;
   return true;
 }
+
+const char* LanguageInUse() { return g_languageInUse; }
 
 }  // namespace ui

@@ -17,5 +17,8 @@ const char* Text(TextId id);
 // Called before the frame loop (start-up, tests): the language by its file's name ("ja"). False, and the
 // language in use stays, when there is no such table. Texts a language leaves out are shown in Japanese.
 bool SetLanguage(const char* language);
+// Called by both programs' frames to pick the pictures with words: the code of the language in use ("ja"
+// unless SetLanguage chose another), never null. Both backends: the same.
+const char* LanguageInUse();
 
 }  // namespace ui
