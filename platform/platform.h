@@ -145,6 +145,10 @@ int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled);
 int DrawText(int x, int y, const char* text, Color color, Color edgeColor);
 // printf-style text, at most 1023 bytes after formatting, without an edge. Returns 0.
 int DrawTextFormat(int x, int y, Color color, const char* format, ...) __attribute__((format(printf, 4, 5)));
+// Called by both programs' frames to place a text (centring it, fitting it in its box): the width in pixels
+// of its widest line as DrawText draws it in the weight in use; 0 for null. Allocates nothing for the
+// programs' texts. Headless: the same, measured with the same glyphs, so layouts match the window's.
+int GetTextWidth(const char* text);
 
 // ---- Sound and music ------------------------------------------------------------------------------
 // Loaded by the game's start-up; played and stopped by its scenes and the play field. SDL without a sound

@@ -46,7 +46,7 @@ int LoadEnglishImageSheet(const char* path, int cells, int columns, int rows, in
 }
 
 int PictureInUse(int japanese, int english) {
-  return english != kInvalidHandle && std::strcmp(ui::LanguageInUse(), "en") == 0 ? english : japanese;
+  return english != kInvalidHandle && std::strcmp(ui::CurrentLanguage(), "en") == 0 ? english : japanese;
 }
 
 }  // namespace play

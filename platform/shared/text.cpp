@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
 #include "platform/shared/shared_internal.h"
+#include "ui/ui_text.h"
 
 namespace {
 
@@ -335,6 +336,16 @@ void PrepareWeight(int weight) {
       const char* p = utf8;
       EnsureGlyph(weight, NextCodePoint(p));
     }
+  }  // Every text of every table (JIS level 2 kanji, Latin letters with accents): a language chosen in the loop
+  // finds its glyphs made.
+  for (int language = 0; language < ui::LanguageCount(); ++language) {
+    for (int id = 0; id < static_cast<int>(ui::TextId::kCount); ++id) {
+      const char* text = ui::TextIn(language, static_cast<ui::TextId>(id));
+      for (const char* p = text != nullptr ? text : ""; *p != '\0';) {
+        const std::uint32_t cp = NextCodePoint(p);
+        if (cp >= 0x20) EnsureGlyph(weight, cp);
+      }
+    }
   }
 }
 
@@ -464,6 +475,8 @@ int DrawTextFormat(int x, int y, Color color, const char* format, ...) {
   va_end(args);
   return DrawText(x, y, buffer, color, 0);
 }
+
+int GetTextWidth(const char* text) { return CanvasTextWidth(text); }
 
 void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color) {
   DrawWithEdge(x, y, utf8, color & 0x00FFFFFFu, 0, false, g_weight);

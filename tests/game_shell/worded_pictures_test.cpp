@@ -110,7 +110,7 @@ TEST_F(WordedPicturesTest, ASwitchBetweenFramesTakesEffectAtOnce) {
   std::vector<std::vector<std::uint32_t>> frames;
   for (const char* language : {"ja", "en", "ja"}) {
     ASSERT_TRUE(ui::SetLanguage(language));
-    EXPECT_STREQ(ui::LanguageInUse(), language);
+    EXPECT_STREQ(ui::CurrentLanguage(), language);
     PressOnly({});
     ClearScreen();
     game::RunStageSelectScene();

@@ -25,13 +25,13 @@ TEST(UiText, EveryNameHasItsOwnJapaneseText) {
 // The pictures with words follow the language in use, which only a language with a table can become.
 TEST(UiText, TheLanguageInUseIsTheLastOneSet) {
   ASSERT_TRUE(ui::SetLanguage("ja"));
-  EXPECT_STREQ(ui::LanguageInUse(), "ja");
+  EXPECT_STREQ(ui::CurrentLanguage(), "ja");
   ASSERT_TRUE(ui::SetLanguage("en"));
-  EXPECT_STREQ(ui::LanguageInUse(), "en");
+  EXPECT_STREQ(ui::CurrentLanguage(), "en");
   EXPECT_FALSE(ui::SetLanguage("xx"));
-  EXPECT_STREQ(ui::LanguageInUse(), "en");
+  EXPECT_STREQ(ui::CurrentLanguage(), "en");
   ASSERT_TRUE(ui::SetLanguage("ja"));
-  EXPECT_STREQ(ui::LanguageInUse(), "ja");
+  EXPECT_STREQ(ui::CurrentLanguage(), "ja");
 }
 
 TEST(UiText, AnUnknownLanguageOrNameChangesNothing) {
