@@ -6,6 +6,8 @@
 
 #include "common/binary_file.h"
 #include "common/stage_folder.h"
+#include "ui/asset_report.h"
+#include "ui/still.h"
 #include "ui/ui_text.h"
 
 namespace editor {
@@ -382,6 +384,7 @@ int EditorMain() {
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
+  ui::StartUi();
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
   SetWindowTitle(ui::Text(ui::TextId::kEditorTitle));
@@ -400,6 +403,7 @@ int EditorMain() {
   SetAllCellsEmpty(e.stage);
   g_file.saved = e.stage;
   ResetUndoHistory();
+  ui::ShowAssetReport();
   for (;;) {
     if (ProcessMessage() != 0) {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not

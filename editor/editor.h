@@ -12,6 +12,7 @@
 #include "game/play/stand_still.h"
 #include "game/play/play.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 
 namespace editor {
 

@@ -14,6 +14,7 @@
 #include "game/play/stand_still.h"
 #include "game/sets.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 
 namespace game {
 

@@ -1,6 +1,8 @@
 // The game program's start-up, its frame loop and the switch that runs the current scene each frame.
 #include "common/stage_folder.h"
 #include "game/game.h"
+#include "ui/asset_report.h"
+#include "ui/still.h"
 #include "ui/ui_text.h"
 
 namespace game {
@@ -104,6 +106,7 @@ int GameMain() {
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
+  ui::StartUi();
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
   SetFontThickness(9);
@@ -123,6 +126,7 @@ int GameMain() {
   PlayMusicFile("zettai.mid", kPlayWait);
   PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);
   PlaceSelectBalls();
+  ui::ShowAssetReport();
 
   for (;;) {
     if (ProcessMessage() != 0) {

@@ -10,7 +10,6 @@
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
 #include "platform/shared/recorder.h"
-#include "ui/text_layout.h"
 
 namespace sdl_detail {
 
@@ -62,12 +61,6 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
 // The frame schedule: the deadline of frame n after an anchor, in nanoseconds, exact to the nanosecond.
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
 inline constexpr int kFramesPerSecond = 60;
-
-// The dialogs' text layout lives in the ui library; the backend's tests reach it by these names.
-using ui::AppendTyped;
-using ui::RemoveLastCharacter;
-using ui::TextWidthFn;
-using ui::WrapText;
 
 // The player's settings as settings.ini keeps them.
 struct Settings {
