@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/dump_writer.h"
+
 // 0x00RRGGBB.
 using Color = std::uint32_t;
 
@@ -313,6 +315,17 @@ inline constexpr int kMaxWindowScale = 8;
 // written. Without this call no settings are read or written. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
 
+
+// ---- The program layer's needs (program/: the window programs' command line and --play) ----------------
+// Called by the program layer's start (program/command_line.cpp) before PlatformInit, with the replay
+// runner's name of the program ("game" or "editor") and its state dump: what a --record recording names and
+// dumps. Headless: ignored (the runner names the program itself).
+void SetRecordedProgram(const char* replayName, DumpWriter dump);
+// Called by --play (program/play.cpp) before it starts: SIGTERM, SIGINT and SIGHUP from now on end the
+// program the ordinary way (PlatformInit does the same). Headless: nothing; no signal is watched.
+void WatchEndSignals();
+// True once an end signal came. Called by --play's wait for the runner. Headless: false.
+bool EndSignalReceived();
 
 // ---- Modal frames: what a dialog of the ui library (ui/dialog.cpp) needs of a backend --------------------
 // The message box, the question and the line input are drawn and run above the platform, the same code in

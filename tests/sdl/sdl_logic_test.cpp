@@ -421,7 +421,7 @@ TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
 
 }  // namespace
 
-#include "platform/command_line.h"
+#include "program/command_line.h"
 
 namespace {
 
