@@ -1,6 +1,12 @@
 // Names of what the working folder holds besides the stage folder, for the programs and for the copy --play makes.
 #pragma once
 
+// The folder of pictures, sounds and music, and its archive. A macro too, so that the programs' asset paths
+// are written as NUBERA_ASSET_FOLDER "\\name.png" with the folder's name in this one place.
+#define NUBERA_ASSET_FOLDER "イメージパック"
+inline constexpr const char* kAssetFolderName = NUBERA_ASSET_FOLDER;
+inline constexpr const char* kAssetArchiveName = NUBERA_ASSET_FOLDER ".pack";
+
 // The game's save file.
 inline constexpr const char* kSaveFileName = "セーブデータ.pack";
 

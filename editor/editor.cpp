@@ -6,6 +6,7 @@
 
 #include "common/binary_file.h"
 #include "common/stage_folder.h"
+#include "common/working_folder.h"
 #include "ui/asset_report.h"
 #include "ui/still.h"
 #include "ui/ui_text.h"
@@ -71,7 +72,7 @@ void RunPaddleChoices() {
 void DrawSpeedLabel() {
   const std::int32_t speed = g_editor.stage.ballSpeed;
   if (speed >= kStageSpeedMin && speed <= kStageSpeedMax) {
-    DrawText(545, 315, kSpeedLabels[speed - kStageSpeedMin], g_editor.white, 0);
+    DrawText(545, 315, ui::Text(kSpeedLabels[speed - kStageSpeedMin]), g_editor.white, 0);
   }
 }
 
@@ -232,18 +233,19 @@ void RunModeButtons() {
 }
 
 constexpr play::HelpLine kHelpLines[] = {
-    {"左クリック", "タイルを塗るよ（押したまま動かすと続けて塗れるよ）"},
-    {"右クリック", "タイルを拾うよ（Shift＋ドラッグで四角く塗れるよ）"},
-    {"パレット", "塗るタイルを選ぶよ"},
-    {"追加　消す", "左クリックで塗るか消すかを切り替えるよ"},
-    {"上のボタン", "新規作成・保存・開く・全部消す・テスト（F5）"},
-    {"Ctrl+Z　Ctrl+Y", "ひとつ前にもどす・もどしたのをやり直す"},
-    {"F6", "ステージセットを作る・並べかえる・書き出す"},
-    {"H　M　－　＝", "このヘルプ・音を消す・音量を下げる・上げる"},
-    {"Esc", "エディタを終わるよ（保存していないときは聞くよ）"},
+    {ui::TextId::kKeyLeftClick, ui::TextId::kHelpPaint},
+    {ui::TextId::kKeyRightClick, ui::TextId::kHelpPick},
+    {ui::TextId::kKeyPalette, ui::TextId::kHelpPalette},
+    {ui::TextId::kKeyAddErase, ui::TextId::kHelpAddErase},
+    {ui::TextId::kKeyTopButtons, ui::TextId::kHelpButtons},
+    {ui::TextId::kKeyUndoRedo, ui::TextId::kHelpUndo},
+    {ui::TextId::kKeyF6, ui::TextId::kHelpSets},
+    {ui::TextId::kKeyEditorSound, ui::TextId::kHelpEditorSound},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitEditor},
 };
 static_assert(sizeof kHelpLines / sizeof kHelpLines[0] <= play::kHelpLinesMax);
-constexpr play::HelpPage kHelpPage = {"エディタ", kHelpLines, sizeof kHelpLines / sizeof kHelpLines[0]};
+constexpr play::HelpPage kHelpPage = {ui::TextId::kHelpSceneEditor, kHelpLines,
+                                      sizeof kHelpLines / sizeof kHelpLines[0]};
 
 void DrawTestButton() {
   const Rect& r = kTestButton;
@@ -318,16 +320,16 @@ void ResetEditorState() {
 
 void LoadEditorPictures() {
   EditorPictures& p = g_editor.pictures;
-  p.background = LoadImage("イメージパック\\edhaikei01.png", 0);
-  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels, p.tiles, 0);
-  LoadImageSheet("イメージパック\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, p.paddles, 0);
-  p.stageBackground = LoadImage("イメージパック\\senntou07.png", 0);
-  LoadImageSheet("イメージパック\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
+  p.background = LoadImage(NUBERA_ASSET_FOLDER "\\edhaikei01.png", 0);
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels, p.tiles, 0);
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\zibunn.png", kPaddleSheetCells, 1, kPaddleSheetCells, 100, 25, p.paddles, 0);
+  p.stageBackground = LoadImage(NUBERA_ASSET_FOLDER "\\senntou07.png", 0);
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
                  p.endPictures, 0);
   EditorSounds& s = g_editor.sounds;
-  s.bounce = LoadSound("イメージパック\\koukaonn01.wav", kSoundBuffers, -1);
-  s.breakBlock = LoadSound("イメージパック\\koukaonn04.wav", kSoundBuffers, -1);
-  s.clear = LoadSound("イメージパック\\koukaonn05.wav", kSoundBuffers, -1);
+  s.bounce = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);
+  s.breakBlock = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn04.wav", kSoundBuffers, -1);
+  s.clear = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn05.wav", kSoundBuffers, -1);
 }
 
 bool RunEditorFrame() {
@@ -381,10 +383,10 @@ bool RunEditorFrame() {
 int EditorMain() {
   ResetEditorState();
   EditorState& e = g_editor;
+  ui::StartUi();
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
-  ui::StartUi();
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
   SetWindowTitle(ui::Text(ui::TextId::kEditorTitle));

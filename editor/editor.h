@@ -39,7 +39,8 @@ inline constexpr int kPaddleSheetCells = 8;  // cell 7 is the ball, which only t
 inline constexpr int kSpeedChoices = 4;  // ballSpeed 1..4
 inline constexpr Rect kSpeedChoiceRects[kSpeedChoices] = {
     {428, 309, 450, 330}, {457, 309, 479, 330}, {486, 309, 508, 330}, {515, 309, 537, 330}};
-inline constexpr const char* kSpeedLabels[kSpeedChoices] = {"遅い", "普通", "やや速い", "速い"};
+inline constexpr ui::TextId kSpeedLabels[kSpeedChoices] = {ui::TextId::kSpeedSlow, ui::TextId::kSpeedNormal,
+                                                           ui::TextId::kSpeedQuick, ui::TextId::kSpeedFast};
 
 inline constexpr Rect kAddButton = {468, 14, 526, 37};
 inline constexpr Rect kEraseButton = {555, 14, 613, 37};

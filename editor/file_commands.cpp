@@ -129,7 +129,7 @@ void RunOpen() {
   DropRectStroke();
   CommitStageChange();
   MarkStageSaved();
-  ShowMessageBox("開く", ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionOpen), ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
 }
 
 // Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As (Ctrl+S too before the stage has

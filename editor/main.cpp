@@ -6,8 +6,8 @@
 
 int main(int argc, char** argv) {
   SetProgramIcon(kEditorIconPixels, kProgramIconSize);
-  const ProgramInfo info{"nubera-editor", "ヌベラシューターエディタ",
-                         "the stage editor of ヌベラシューター: paint stages and save them into エディタデータ/",
+  const ProgramInfo info{"nubera-editor", ui::TextId::kEditorTitle,
+                         "the stage editor of nubera-shooter: paint stages and save them into its stage folder",
                          "editor", editor::WriteEditorDump};
   return RunFromCommandLine(argc, argv, info, editor::EditorMain);
 }

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "game/play/set_look.h"
 #include "game/play/stage_prompt.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
@@ -26,10 +27,6 @@ constexpr int kPromptY = 396;
 // The stage list of the add prompt, over the panel's rows.
 constexpr play::StagePromptPanel kAddList = {35, 110, 560, 270};
 
-constexpr const char* kExportedText = "ステージセットが、エディタデータフォルダ内に正常に書き出されました。";
-constexpr const char* kExportErrorText =
-    "ステージセットが書き込めません。ファイル名と、エディタデータフォルダに書き込めるかを確かめてください。";
-
 bool Pressed(int key) { return KeyPressed(g_editor.input.keys, key); }
 bool ShiftHeld() {
   return KeyHeld(g_editor.input.keys, Key::kLeftShift) || KeyHeld(g_editor.input.keys, Key::kRightShift);
@@ -41,11 +38,12 @@ void DrawRow(int index, int y) {
     DrawBox(kPanelLeft + 12, y - 2, kPanelRight - 12, y + kRowHeight - 4, play::kSetHighlightColor, 1);
   }
   char line[kSetTextBytes + 16];
-  std::snprintf(line, sizeof line, "%2d．%s", index + 1, entry.name);
+  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelRow), index + 1, entry.name);
   DrawText(kPanelLeft + 20, y, line, play::kSetTextColor, play::kSetEdgeColor);
   const EditorStageFile& r = entry.record;
   const bool known = r.ballSpeed >= kStageSpeedMin && r.ballSpeed <= kStageSpeedMax;
-  DrawTextFormat(400, y, play::kSetTextColor, "速さ：%s　パドル：%d", known ? kSpeedLabels[r.ballSpeed - kStageSpeedMin] : "？",
+  DrawTextFormat(400, y, play::kSetTextColor, ui::Text(ui::TextId::kPanelSpeedPaddle),
+                 known ? ui::Text(kSpeedLabels[r.ballSpeed - kStageSpeedMin]) : ui::Text(ui::TextId::kUnknownValue),
                  static_cast<int>(r.paddleIndex));
 }
 
@@ -55,26 +53,27 @@ void DrawSetPanel(bool withKeys) {
   DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, play::kSetFrameColor, 1);
   DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, play::kSetPanelColor, 1);
   const StageSet& set = g_set.set;
-  DrawText(kPanelLeft + 16, kPanelTop + 8, "ステージセット（F6でエディタにもどる）", play::kSetHeadColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, kPanelTop + 8, ui::Text(ui::TextId::kPanelHeading), play::kSetHeadColor,
+           play::kSetEdgeColor);
   char line[3 * kSetTextBytes];
-  std::snprintf(line, sizeof line, "題名：%s", set.title);
+  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelTitle), set.title);
   DrawText(kPanelLeft + 16, kPanelTop + 32, line, play::kSetTextColor, play::kSetEdgeColor);
-  std::snprintf(line, sizeof line, "作者：%s", set.author);
+  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelAuthor), set.author);
   DrawText(kPanelLeft + 16, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
-  std::snprintf(line, sizeof line, "ファイル：%s%s", g_set.fileName, g_set.fileName[0] != '\0' ? ".set" : "");
+  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelFile), g_set.fileName,
+                g_set.fileName[0] != '\0' ? ".set" : "");
   DrawText(330, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
-  DrawTextFormat(330, kPanelTop + 32, play::kSetTextColor, "ステージ数：%d／%d", static_cast<int>(set.count), kSetMaxStages);
+  DrawTextFormat(330, kPanelTop + 32, play::kSetTextColor, ui::Text(ui::TextId::kPanelCount),
+                 static_cast<int>(set.count), kSetMaxStages);
   if (set.count == 0) {
-    DrawText(kPanelLeft + 20, kRowsTop, "まだステージがありません。Ａでステージを追加してね！", play::kSetTextColor, play::kSetEdgeColor);
+    DrawText(kPanelLeft + 20, kRowsTop, ui::Text(ui::TextId::kPanelEmpty), play::kSetTextColor, play::kSetEdgeColor);
   }
   const int first = std::max(0, static_cast<int>(g_set.cursor) - (kVisibleRows - 1));
   for (int row = 0; row < kVisibleRows && first + row < set.count; ++row) DrawRow(first + row, kRowsTop + kRowHeight * row);
   if (!withKeys) return;
-  DrawText(kPanelLeft + 16, 388, "Ａ：追加　Ｄ：外す　Ｒ：名前を変える　↑↓：選ぶ　Shift＋↑↓：並べかえ", kKeyColor,
-           play::kSetEdgeColor);
-  DrawText(kPanelLeft + 16, 408, "Ｔ：題名　Ｗ：作者　Return・F5：テスト　F7：最初から通して遊ぶ", kKeyColor,
-           play::kSetEdgeColor);
-  DrawText(kPanelLeft + 16, 428, "Ｅ：セットを書き出す　Ｉ：セットを読み込む", kKeyColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, 388, ui::Text(ui::TextId::kPanelKeys1), kKeyColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, 408, ui::Text(ui::TextId::kPanelKeys2), kKeyColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, 428, ui::Text(ui::TextId::kPanelKeys3), kKeyColor, play::kSetEdgeColor);
 }
 
 // The panel, a line saying what is asked, and the line input; with a stage list for `stages`. False when
@@ -82,7 +81,8 @@ void DrawSetPanel(bool withKeys) {
 bool AskLine(const char* what, bool stages, char (&typed)[kInputTextBufferSize], const InputList* list = nullptr) {
   DrawSetPanel(false);
   DrawText(kPanelLeft + 16, kPromptY, what, play::kSetHeadColor, play::kSetEdgeColor);
-  DrawText(kPanelLeft + 16, kPromptY + 22, "ESCでキャンセル可能です。", play::kSetTextColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 16, kPromptY + 22, ui::Text(ui::TextId::kPromptCancelHint), play::kSetTextColor,
+           play::kSetEdgeColor);
   FlipScreen();
   typed[0] = '\0';
   const int confirmed =
@@ -96,19 +96,18 @@ bool AskLine(const char* what, bool stages, char (&typed)[kInputTextBufferSize],
 // A stage file of the folder, by the name the prompt gave, after the highlighted stage.
 void AddStage() {
   if (g_set.set.count >= kSetMaxStages) {
-    ShowMessageBox("エラー", "ステージセットにはこれ以上ステージを入れられません。", MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelFull), MessageIcon::kError);
     return;
   }
   char typed[kInputTextBufferSize];
-  if (!AskLine("セットに入れるステージのファイル名を入力してください！", true, typed)) return;
+  if (!AskLine(ui::Text(ui::TextId::kPanelAddPrompt), true, typed)) return;
   char path[kFilePathSize];
   EditorStageFile record;
   SetAllCellsEmpty(record);
   record.ballSpeed = kStageSpeedMin;
   record.paddleIndex = kStagePaddleMin;
   if (!IsSetStageName(typed) || !MakeStagePath(typed, path, sizeof path) || !ReadStageFile(path, record)) {
-    ShowMessageBox("エラー", "データが開けません。ファイル名の入力を誤った可能性があるか、ファイルが存在しません。",
-                   MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kEditorOpenFailed), MessageIcon::kError);
     return;
   }
   // Only what the editor itself paints goes into a set, so that every player's reader takes it.
@@ -119,8 +118,7 @@ void AddStage() {
   probe.stages[0].record = record;
   std::uint8_t scratch[kSetHeaderBytes + kSetEntryBytes + 4];
   if (EncodeStageSet(probe, scratch, sizeof scratch) == 0) {
-    ShowMessageBox("エラー", "このステージには、エディタで塗れないタイルや速さ・パドルがあるので、セットに入れられません。",
-                   MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelNotPaintable), MessageIcon::kError);
     return;
   }
   StageSet& set = g_set.set;
@@ -135,9 +133,8 @@ void RemoveStage() {
   StageSet& set = g_set.set;
   if (set.count == 0) return;
   char question[kSetTextBytes + 128];
-  std::snprintf(question, sizeof question, "「%s」をステージセットから外しますか？（ステージのファイルは消えません）",
-                set.stages[g_set.cursor].name);
-  if (AskQuestion("外す", question) != QuestionAnswer::kYes) return;
+  std::snprintf(question, sizeof question, ui::Text(ui::TextId::kPanelRemoveQuestion), set.stages[g_set.cursor].name);
+  if (AskQuestion(ui::Text(ui::TextId::kCaptionRemove), question) != QuestionAnswer::kYes) return;
   const int at = g_set.cursor;
   std::memmove(set.stages + at, set.stages + at + 1, sizeof(StageSetEntry) * static_cast<std::size_t>(set.count - at - 1));
   --set.count;
@@ -148,9 +145,9 @@ void RemoveStage() {
 void RenameStage() {
   if (g_set.set.count == 0) return;
   char typed[kInputTextBufferSize];
-  if (!AskLine("ステージの新しい名前を入力してください！", false, typed)) return;
+  if (!AskLine(ui::Text(ui::TextId::kPanelRenamePrompt), false, typed)) return;
   if (!IsSetStageName(typed)) {
-    ShowMessageBox("エラー", "その名前は使えません（/ と \\ は使えません）。", MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelBadName), MessageIcon::kError);
     return;
   }
   char(&name)[kSetTextBytes] = g_set.set.stages[g_set.cursor].name;
@@ -185,29 +182,31 @@ void MarkSetKept() { g_setKept = g_set.set; }
 // True when the set was written.
 bool ExportSet() {
   if (g_set.set.count == 0) {
-    ShowMessageBox("エラー", "ステージが１つもないので、書き出せません。", MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelNothingToExport),
+                   MessageIcon::kError);
     return false;
   }
   char typed[kInputTextBufferSize];
-  if (!AskLine("書き出すステージセットのファイル名を入力してください！", false, typed)) return false;
+  if (!AskLine(ui::Text(ui::TextId::kPanelExportPrompt), false, typed)) return false;
   char path[kFilePathSize];
   if (!MakeSetPath(typed, path, sizeof path)) {
-    ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelExportFailed), MessageIcon::kError);
     return false;
   }
   // Another set of that name is replaced only when the designer says so.
   if (ReadStageSetFile(path, g_existing) != SetReadResult::kMissing &&
-      AskQuestion("書き出し", "同じ名前のファイルがあります。上書きしますか？") != QuestionAnswer::kYes) {
+      AskQuestion(ui::Text(ui::TextId::kCaptionExport), ui::Text(ui::TextId::kPanelOverwrite)) !=
+          QuestionAnswer::kYes) {
     return false;
   }
   if (!WriteStageSetFile(path, g_set.set)) {
-    ShowMessageBox("エラー", kExportErrorText, MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelExportFailed), MessageIcon::kError);
     return false;
   }
   std::memset(g_set.fileName, 0, sizeof g_set.fileName);
   std::memcpy(g_set.fileName, typed, std::strlen(typed));
   MarkSetKept();
-  ShowMessageBox("書き出し", kExportedText, MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionExport), ui::Text(ui::TextId::kPanelExported), MessageIcon::kInformation);
   return true;
 }
 
@@ -218,29 +217,34 @@ char g_listDetails[kSetListMaxEntries][3 * kSetTextBytes];
 
 void ImportSet() {
   // The set in the panel is replaced: changes not exported are asked about first.
-  if (!ConfirmLeavingSet("読み込み")) return;
+  if (!ConfirmLeavingSet(ui::Text(ui::TextId::kCaptionImport))) return;
   ListSetFolder(g_listing);
   for (int i = 0; i < g_listing.count; ++i) {
     const SetListEntry& entry = g_listing.entries[i];
-    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], "%s／%s　全%d", entry.title, entry.author,
-                  static_cast<int>(entry.count));
+    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], ui::Text(ui::TextId::kPanelImportDetail), entry.title,
+                  entry.author, static_cast<int>(entry.count));
     g_listEntries[i] = InputListEntry{entry.fileName, g_listDetails[i], nullptr};
   }
-  const InputList list = {g_listEntries, g_listing.count, kAddList.x, kAddList.y, kAddList.width, kAddList.height,
-                          "ステージセット", "ステージセットがありません"};
+  const InputList list = {g_listEntries,
+                          g_listing.count,
+                          kAddList.x,
+                          kAddList.y,
+                          kAddList.width,
+                          kAddList.height,
+                          ui::Text(ui::TextId::kStageSets),
+                          ui::Text(ui::TextId::kPanelNoSets)};
   char typed[kInputTextBufferSize];
-  if (!AskLine("読み込むステージセットのファイル名を入力してください！", false, typed, &list)) return;
+  if (!AskLine(ui::Text(ui::TextId::kPanelImportPrompt), false, typed, &list)) return;
   char path[kFilePathSize];
   if (!MakeSetPath(typed, path, sizeof path) || ReadStageSetFile(path, g_set.set) != SetReadResult::kRead) {
-    ShowMessageBox("エラー", "ステージセットが開けません。ファイル名の入力を誤ったか、ファイルがこわれています。",
-                   MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelImportFailed), MessageIcon::kError);
     return;
   }
   std::memset(g_set.fileName, 0, sizeof g_set.fileName);
   std::memcpy(g_set.fileName, typed, std::strlen(typed));
   g_set.cursor = 0;
   MarkSetKept();
-  ShowMessageBox("読み込み", "ステージセットが正常に読み込まれました。", MessageIcon::kInformation);
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionImport), ui::Text(ui::TextId::kPanelImported), MessageIcon::kInformation);
 }
 
 }  // namespace
@@ -269,9 +273,9 @@ void RunSetPanel() {
   } else if (Pressed(Key::kR)) {
     RenameStage();
   } else if (Pressed(Key::kT)) {
-    SetText("ステージセットの題名を入力してください！", set.title);
+    SetText(ui::Text(ui::TextId::kPanelTitlePrompt), set.title);
   } else if (Pressed(Key::kW)) {
-    SetText("作者の名前を入力してください！", set.author);
+    SetText(ui::Text(ui::TextId::kPanelAuthorPrompt), set.author);
   } else if (Pressed(Key::kE)) {
     ExportSet();
   } else if (Pressed(Key::kI)) {
@@ -289,7 +293,7 @@ bool IsSetDirty() { return std::memcmp(&g_set.set, &g_setKept, sizeof(StageSet))
 
 bool ConfirmLeavingSet(const char* caption) {
   if (!IsSetDirty()) return true;
-  switch (AskQuestion(caption, "ステージセットの変更を書き出しますか？")) {
+  switch (AskQuestion(caption, ui::Text(ui::TextId::kPanelExportQuestion))) {
     case QuestionAnswer::kYes:
       return ExportSet();
     case QuestionAnswer::kNo:

@@ -1,5 +1,6 @@
 // The game program's start-up, its frame loop and the switch that runs the current scene each frame.
 #include "common/stage_folder.h"
+#include "common/working_folder.h"
 #include "game/game.h"
 #include "ui/asset_report.h"
 #include "ui/still.h"
@@ -13,37 +14,37 @@ inline constexpr int kWindowIconResource = 101;
 inline constexpr int kSoundBuffers = 3;  // up to three plays of one sound at once
 
 constexpr const char* kStageBackgroundFiles[] = {
-    "イメージパック\\senntou01.png", "イメージパック\\senntou02.png", "イメージパック\\senntou03.png",
-    "イメージパック\\senntou04.png", "イメージパック\\senntou05.png", "イメージパック\\senntou06.png",
-    "イメージパック\\senntou07.png",
+    NUBERA_ASSET_FOLDER "\\senntou01.png", NUBERA_ASSET_FOLDER "\\senntou02.png", NUBERA_ASSET_FOLDER "\\senntou03.png",
+    NUBERA_ASSET_FOLDER "\\senntou04.png", NUBERA_ASSET_FOLDER "\\senntou05.png", NUBERA_ASSET_FOLDER "\\senntou06.png",
+    NUBERA_ASSET_FOLDER "\\senntou07.png",
 };
 static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] == kStageBackgrounds);
 
 // Every asset is loaded here, before the loop, in a fixed order; a missing file leaves an invalid handle
 // that draws or plays nothing.
 void LoadAssets() {
-  g_assets.titleBackground = LoadImage("イメージパック\\haikei01.png", 0);
-  g_assets.selectBackground = LoadImage("イメージパック\\haikei02.png", 0);
-  g_assets.entryBackground = LoadImage("イメージパック\\haikei03.png", 0);
+  g_assets.titleBackground = LoadImage(NUBERA_ASSET_FOLDER "\\haikei01.png", 0);
+  g_assets.selectBackground = LoadImage(NUBERA_ASSET_FOLDER "\\haikei02.png", 0);
+  g_assets.entryBackground = LoadImage(NUBERA_ASSET_FOLDER "\\haikei03.png", 0);
   for (int i = 0; i < kStageBackgrounds; ++i) g_assets.stageBackground[i] = LoadImage(kStageBackgroundFiles[i], 0);
-  g_assets.titlePicture = LoadImage("イメージパック\\aitemu01.png", 0);
+  g_assets.titlePicture = LoadImage(NUBERA_ASSET_FOLDER "\\aitemu01.png", 0);
 
-  LoadImageSheet("イメージパック\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
-  g_assets.selectRing = LoadImage("イメージパック\\waku01.png", 0);
-  LoadImageSheet("イメージパック\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\aitemu02.png", 64, 8, 8, 100, 100, g_assets.ballSheet, 0);
+  g_assets.selectRing = LoadImage(NUBERA_ASSET_FOLDER "\\waku01.png", 0);
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\burokku01.png", kTileSheetCells, 10, 10, kCellPixels, kCellPixels,
                  g_assets.tileSheet, 0);
-  LoadImageSheet("イメージパック\\zibunn.png", play::kPaddleSheetCells, 1, play::kPaddleSheetCells, 100, 25,
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\zibunn.png", play::kPaddleSheetCells, 1, play::kPaddleSheetCells, 100, 25,
                  g_assets.paddleSheet, 0);
-  LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
+  LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
-  g_assets.startupSound = LoadSound("イメージパック\\kidou.wav", kSoundBuffers, -1);
-  g_assets.bounceSound = LoadSound("イメージパック\\koukaonn01.wav", kSoundBuffers, -1);
-  g_assets.stageStartSound = LoadSound("イメージパック\\koukaonn02.wav", kSoundBuffers, -1);
-  g_assets.breakSound = LoadSound("イメージパック\\koukaonn04.wav", kSoundBuffers, -1);
-  g_assets.clearSound = LoadSound("イメージパック\\koukaonn05.wav", kSoundBuffers, -1);
-  g_assets.titleConfirmSound = LoadSound("イメージパック\\koukaonn06.wav", kSoundBuffers, -1);
+  g_assets.startupSound = LoadSound(NUBERA_ASSET_FOLDER "\\kidou.wav", kSoundBuffers, -1);
+  g_assets.bounceSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);
+  g_assets.stageStartSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn02.wav", kSoundBuffers, -1);
+  g_assets.breakSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn04.wav", kSoundBuffers, -1);
+  g_assets.clearSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn05.wav", kSoundBuffers, -1);
+  g_assets.titleConfirmSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn06.wav", kSoundBuffers, -1);
 
-  g_assets.selectMusic = LoadMusic("イメージパック\\onngaku01.mid");
+  g_assets.selectMusic = LoadMusic(NUBERA_ASSET_FOLDER "\\onngaku01.mid");
 }
 
 // The six select balls start at random places with random motion codes; the draw order is part of the
@@ -103,10 +104,10 @@ void RunScene() {
 int GameMain() {
   ResetGameState();
 
+  ui::StartUi();
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
-  ui::StartUi();
   if (SetDrawTarget(kDrawTargetBackBuffer) != 0) return -1;
   SetArchiveExtension("pack");
   SetFontThickness(9);

@@ -6,56 +6,56 @@ namespace game {
 namespace {
 
 constexpr play::HelpLine kTitleLines[] = {
-    {"Return", "ステージ選択画面へ進むよ"},
-    {"H", "このヘルプを開くよ"},
-    {"M", "音を消す・元にもどす"},
-    {"－　＝", "音量を下げる・上げる（テンキーの－＋でも）"},
-    {"F11", "全画面表示を切り替えるよ（Alt+Returnでも）"},
-    {"Esc", "ゲームを終わるよ"},
+    {ui::TextId::kKeyReturn, ui::TextId::kHelpToSelect},
+    {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelp},
+    {ui::TextId::kKeyM, ui::TextId::kHelpMute},
+    {ui::TextId::kKeyVolume, ui::TextId::kHelpVolume},
+    {ui::TextId::kKeyF11, ui::TextId::kHelpFullScreenAlt},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
 constexpr play::HelpLine kSelectLines[] = {
-    {"Ａ～Ｆ", "ステージ１～ラストで遊ぶよ"},
-    {"Ｇ", "エディタで作ったステージで遊ぶよ"},
-    {"Ｓ", "ステージセット（ステージのまとまり）を選んで遊ぶよ"},
-    {"F1　F2", "マウスモード・キーボードモードにするよ"},
-    {"F3", "ここまでの記録をセーブするよ"},
-    {"H", "このヘルプを開くよ"},
-    {"M　－　＝", "音を消す・音量を下げる・上げる"},
-    {"F11", "全画面表示を切り替えるよ"},
-    {"Esc", "ゲームを終わるよ"},
+    {ui::TextId::kKeyStages, ui::TextId::kHelpPlayStages},
+    {ui::TextId::kKeyG, ui::TextId::kHelpPlayEditorStage},
+    {ui::TextId::kKeyS, ui::TextId::kHelpPlaySets},
+    {ui::TextId::kKeyModes, ui::TextId::kHelpModes},
+    {ui::TextId::kKeyF3, ui::TextId::kHelpSave},
+    {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelp},
+    {ui::TextId::kKeySound, ui::TextId::kHelpSound},
+    {ui::TextId::kKeyF11, ui::TextId::kHelpFullScreen},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
 constexpr play::HelpLine kSetListLines[] = {
-    {"↑　↓", "ステージセットを選ぶよ"},
-    {"Return", "選んだセットを最初のステージから遊ぶよ"},
-    {"Space", "ステージ選択画面にもどるよ"},
-    {"H", "このヘルプを開くよ"},
-    {"M　－　＝", "音を消す・音量を下げる・上げる"},
-    {"Esc", "ゲームを終わるよ"},
+    {ui::TextId::kKeyUpDown, ui::TextId::kHelpChooseSet},
+    {ui::TextId::kKeyReturn, ui::TextId::kHelpPlaySet},
+    {ui::TextId::kKeySpace, ui::TextId::kHelpBackToSelect},
+    {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelp},
+    {ui::TextId::kKeySound, ui::TextId::kHelpSound},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
 constexpr play::HelpLine kPlayLines[] = {
-    {"Ｚ　Ｘ", "左上・右上にボールを発射するよ（弾を１つ使うよ）"},
-    {"マウス　←　→", "パドルを動かすよ（左Shiftでゆっくり）"},
-    {"←　→", "パドルで受けたボールの向きを変えるよ"},
-    {"Space", "ステージ選択画面にもどるよ"},
-    {"P", "一時停止・再開"},
-    {"H", "このヘルプを開くよ（一時停止するよ）"},
-    {"M　－　＝", "音を消す・音量を下げる・上げる"},
-    {"Esc", "ゲームを終わるよ"},
+    {ui::TextId::kKeyFire, ui::TextId::kHelpFire},
+    {ui::TextId::kKeyMousePaddle, ui::TextId::kHelpMovePaddle},
+    {ui::TextId::kKeyLeftRight, ui::TextId::kHelpSteer},
+    {ui::TextId::kKeySpace, ui::TextId::kHelpBackToSelect},
+    {ui::TextId::kKeyP, ui::TextId::kHelpPause},
+    {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelpPaused},
+    {ui::TextId::kKeySound, ui::TextId::kHelpSound},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
 template <int N>
-constexpr play::HelpPage Page(const char* scene, const play::HelpLine (&lines)[N]) {
+constexpr play::HelpPage Page(ui::TextId scene, const play::HelpLine (&lines)[N]) {
   static_assert(N <= play::kHelpLinesMax);
   return play::HelpPage{scene, lines, N};
 }
 
-constexpr play::HelpPage kTitlePage = Page("タイトル画面", kTitleLines);
-constexpr play::HelpPage kSelectPage = Page("ステージ選択画面", kSelectLines);
-constexpr play::HelpPage kSetListPage = Page("ステージセット", kSetListLines);
-constexpr play::HelpPage kPlayPage = Page("プレイ中", kPlayLines);
+constexpr play::HelpPage kTitlePage = Page(ui::TextId::kHelpSceneTitle, kTitleLines);
+constexpr play::HelpPage kSelectPage = Page(ui::TextId::kHelpSceneSelect, kSelectLines);
+constexpr play::HelpPage kSetListPage = Page(ui::TextId::kStageSets, kSetListLines);
+constexpr play::HelpPage kPlayPage = Page(ui::TextId::kHelpScenePlay, kPlayLines);
 
 bool IsPlayScene(std::int32_t scene) {
   return IsBuiltInStageScene(scene) || scene == kSceneEditorStage || scene == kSceneSetStage;

@@ -51,7 +51,7 @@ void ReadSaveFile() {
   BinaryReadError error = BinaryReadError::kNone;
   const long got = ReadBinaryFile(kSaveFileName, bytes, sizeof bytes, &error);
   if (got < 0) {
-    ShowMessageBox("エラー", "セーブデータが開けません。データを初期化します。", MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kSaveReadFailed), MessageIcon::kError);
     if (error == BinaryReadError::kMissing) {
       InitSaveFile();
     } else {

@@ -4,6 +4,7 @@
 #include "common/binary_file.h"
 #include "common/little_endian.h"
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -80,8 +81,7 @@ void ReadSetProgress() {
   if (got < 0 && error == BinaryReadError::kMissing) return;
   if (got >= 0 && DecodeSetProgress(g_progressBytes, static_cast<std::size_t>(got), progress)) return;
   progress.locked = 1;
-  ShowMessageBox("エラー",
-                 "ステージセットの記録が読めません。この記録のファイルは、直すか消すまで書きかえません。",
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kSetProgressReadFailed),
                  MessageIcon::kError);
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/play/set_look.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -37,37 +38,39 @@ void DrawSetRow(const SetListEntry& entry, int y, bool highlighted) {
     DrawBox(kPanelLeft + 16, y - 3, kPanelRight - 16, y + kRowHeight - 6, play::kSetHighlightColor, 1);
     DrawText(kPanelLeft + 22, y, "→", play::kSetTextColor, play::kSetEdgeColor);
   }
-  DrawText(kRowTextX, y, entry.title[0] != '\0' ? entry.title : "（題名なし）", play::kSetHeadColor, play::kSetEdgeColor);
+  DrawText(kRowTextX, y, entry.title[0] != '\0' ? entry.title : ui::Text(ui::TextId::kSetNoTitle), play::kSetHeadColor,
+           play::kSetEdgeColor);
   const SetProgressEntry* progress = FindSetProgress(entry.fileName, false);
   const int cleared = progress != nullptr ? std::min<std::int32_t>(progress->cleared, entry.count) : 0;
   const int best = progress != nullptr ? progress->best : 0;
   char line[3 * kSetTextBytes + 128];
-  std::snprintf(line, sizeof line, "作：%s　全%dステージ　クリア %d／%d　最高 %d", entry.author,
-                static_cast<int>(entry.count), cleared, static_cast<int>(entry.count), best);
+  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kSetRowDetail), entry.author, static_cast<int>(entry.count),
+                cleared, static_cast<int>(entry.count), best);
   DrawText(kRowTextX, y + 20, line, play::kSetTextColor, play::kSetEdgeColor);
 }
 
 void DrawSetList() {
   DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, play::kSetFrameColor, 1);
   DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, play::kSetPanelColor, 1);
-  DrawText(kPanelLeft + 20, kPanelTop + 12, "ステージセット", play::kSetHeadColor, play::kSetEdgeColor);
+  DrawText(kPanelLeft + 20, kPanelTop + 12, ui::Text(ui::TextId::kStageSets), play::kSetHeadColor, play::kSetEdgeColor);
   const SetListing& listing = g_sets.listing;
   if (listing.count == 0) {
-    DrawText(kRowTextX, kRowsTop + 10, "ステージセットがありません。", play::kSetTextColor, play::kSetEdgeColor);
-    DrawText(kRowTextX, kRowsTop + 30, "エディタで作ったセット（.set）をエディタデータに入れてね！", play::kSetTextColor,
-             play::kSetEdgeColor);
+    DrawText(kRowTextX, kRowsTop + 10, ui::Text(ui::TextId::kSetListEmpty1), play::kSetTextColor, play::kSetEdgeColor);
+    DrawText(kRowTextX, kRowsTop + 30, ui::Text(ui::TextId::kSetListEmpty2), play::kSetTextColor, play::kSetEdgeColor);
   }
   const int first = std::max(0, static_cast<int>(g_sets.cursor) - (kSetListVisible - 1));
   for (int row = 0; row < kSetListVisible && first + row < listing.count; ++row) {
     DrawSetRow(listing.entries[first + row], kRowsTop + kRowHeight * row, first + row == g_sets.cursor);
   }
   if (listing.pastLimit > 0) {
-    DrawTextFormat(kRowTextX, kPanelBottom - 66, play::kSetTextColor, "（ほかに%d個のセットがあります）", listing.pastLimit);
+    DrawTextFormat(kRowTextX, kPanelBottom - 66, play::kSetTextColor, ui::Text(ui::TextId::kSetListMore),
+                   listing.pastLimit);
   }
   if (listing.leftOut > 0) {
-    DrawTextFormat(kRowTextX, kPanelBottom - 46, play::kSetTextColor, "（読めないセットが%d個あります）", listing.leftOut);
+    DrawTextFormat(kRowTextX, kPanelBottom - 46, play::kSetTextColor, ui::Text(ui::TextId::kSetListUnreadable),
+                   listing.leftOut);
   }
-  DrawText(kPanelLeft + 20, kPanelBottom - 26, "↑↓で選んで、Returnで遊ぶよ！　Spaceでもどるよ", play::kSetHeadColor,
+  DrawText(kPanelLeft + 20, kPanelBottom - 26, ui::Text(ui::TextId::kSetListKeys), play::kSetHeadColor,
            play::kSetEdgeColor);
 }
 
@@ -77,8 +80,7 @@ void StartSet(int index) {
   char path[kSetTextBytes + 64];
   if (!MakeSetPath(entry.fileName, path, sizeof path) ||
       ReadStageSetFile(path, g_sets.set) != SetReadResult::kRead) {
-    ShowMessageBox("エラー", "ステージセットが開けません。ファイルが消されたか、こわれています。",
-                   MessageIcon::kError);
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kSetOpenFailed), MessageIcon::kError);
     ListSetFolder(g_sets.listing);
     KeepCursorInList();
     return;
@@ -92,11 +94,13 @@ void StartSet(int index) {
 void FillSetRoll() {
   for (auto& line : g_sets.rollText) line[0] = '\0';
   const StageSet& set = g_sets.set;
-  std::snprintf(g_sets.rollText[0], sizeof g_sets.rollText[0], "『%s』", set.title);
-  std::snprintf(g_sets.rollText[1], sizeof g_sets.rollText[1], "作：%s", set.author);
-  std::snprintf(g_sets.rollText[3], sizeof g_sets.rollText[3], "全%dステージ　クリア！", static_cast<int>(set.count));
-  std::snprintf(g_sets.rollText[4], sizeof g_sets.rollText[4], "合計スコア：%d", static_cast<int>(g_sets.runScore));
-  std::snprintf(g_sets.rollText[6], sizeof g_sets.rollText[6], "遊んでくれてありがとう！");
+  std::snprintf(g_sets.rollText[0], sizeof g_sets.rollText[0], ui::Text(ui::TextId::kSetRollTitle), set.title);
+  std::snprintf(g_sets.rollText[1], sizeof g_sets.rollText[1], ui::Text(ui::TextId::kSetRollAuthor), set.author);
+  std::snprintf(g_sets.rollText[3], sizeof g_sets.rollText[3], ui::Text(ui::TextId::kSetRollCleared),
+                static_cast<int>(set.count));
+  std::snprintf(g_sets.rollText[4], sizeof g_sets.rollText[4], ui::Text(ui::TextId::kSetRollScore),
+                static_cast<int>(g_sets.runScore));
+  std::snprintf(g_sets.rollText[6], sizeof g_sets.rollText[6], "%s", ui::Text(ui::TextId::kSetRollThanks));
   for (std::int32_t& y : g_sets.rollY) y = kRollStartY;
 }
 
@@ -150,7 +154,8 @@ void EndClearedSetStage() {
     entry->cleared = std::max<std::int32_t>(entry->cleared, g_sets.stage + 1);
     entry->best = std::max(entry->best, g_sets.runScore);
     if (g_sets.progress.locked == 0 && !WriteSetProgress()) {
-      ShowMessageBox("エラー", "ステージセットの記録が保存できませんでした。", MessageIcon::kError);
+      ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kSetProgressSaveFailed),
+                     MessageIcon::kError);
     }
   }
   ++g_sets.stage;

@@ -48,27 +48,27 @@ void MovePicture(BouncingPicture& picture, std::int32_t boundX, std::int32_t bou
 
 struct SelectText {
   int x, y;
-  const char* text;
+  ui::TextId text;
 };
 constexpr SelectText kSelectTexts[] = {
-    {100, 50, "プレイしたいステージに合ったアルファベットを押してね！"},
-    {110, 70, "※ステージのボールが出現してないとプレイできないよ！"},
-    {50, 100, "ステージ１はＡを押してね！"},
-    {50, 120, "ステージ２はＢを押してね！"},
-    {50, 140, "ステージ３はＣを押してね！"},
-    {50, 160, "ステージ４はＤを押してね！"},
-    {50, 180, "ステージ５はＥを押してね！"},
-    {50, 200, "ステージラストはＦを押してね！"},
-    {50, 220, "エディタステージはＧを押してね！"},
-    {50, 240, "※エディタステージは最初から遊べます"},
-    {50, 260, "ヌベラエディタでステージを作成してから遊んでね！"},
-    {460, 340, "F3でセーブします。"},
-    {460, 400, "F1でマウスモード"},
-    {460, 420, "F2でキーボードモード"},
+    {100, 50, ui::TextId::kSelectHeading},
+    {110, 70, ui::TextId::kSelectBallNote},
+    {50, 100, ui::TextId::kSelectStage1},
+    {50, 120, ui::TextId::kSelectStage2},
+    {50, 140, ui::TextId::kSelectStage3},
+    {50, 160, ui::TextId::kSelectStage4},
+    {50, 180, ui::TextId::kSelectStage5},
+    {50, 200, ui::TextId::kSelectStageLast},
+    {50, 220, ui::TextId::kSelectEditorStage},
+    {50, 240, ui::TextId::kSelectEditorNote1},
+    {50, 260, ui::TextId::kSelectEditorNote2},
+    {460, 340, ui::TextId::kSelectSaveKey},
+    {460, 400, ui::TextId::kSelectMouseKey},
+    {460, 420, ui::TextId::kSelectKeyboardKey},
 };
 
 // The stage sets' key, below the select's own lines, in the background's free stretch under its heading.
-constexpr SelectText kSetsLine = {40, 420, "ステージセットはＳを押してね！"};
+constexpr SelectText kSetsLine = {40, 420, ui::TextId::kSelectSetsKey};
 
 // The lines of kSelectTexts that name stage 1 (the next five follow it) and the editor stage.
 constexpr int kFirstStageLine = 2;
@@ -136,7 +136,7 @@ void DrawCursorLine() {
   const SelectText& line =
       kSelectTexts[cursor == kEditorStageNumber ? kEditorStageLine : kFirstStageLine + cursor - 1];
   DrawText(kCursorMarkX, line.y, "→", g_assets.blue, g_assets.white);
-  DrawText(line.x, line.y, line.text, g_assets.blue, g_assets.white);
+  DrawText(line.x, line.y, ui::Text(line.text), g_assets.blue, g_assets.white);
 }
 
 void FailEditorStageLoad() {
@@ -182,8 +182,8 @@ void RunStageSelectScene() {
   play::FadeInStep(g_shell.fade);
   StartSelectMusicOnce();
   DrawImage(0, 0, g_assets.selectBackground, 0);
-  for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, line.text, g_assets.red, 0);
-  DrawText(kSetsLine.x, kSetsLine.y, kSetsLine.text, g_assets.red, 0);
+  for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, ui::Text(line.text), g_assets.red, 0);
+  DrawText(kSetsLine.x, kSetsLine.y, ui::Text(kSetsLine.text), g_assets.red, 0);
   if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, ui::Text(ui::TextId::kMouseModeNow), g_assets.red, 0);
   if (g_save.controlMode == play::kControlKeyboard) DrawText(460, 460, ui::Text(ui::TextId::kKeyboardModeNow), g_assets.red, 0);
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -17,34 +18,34 @@ inline constexpr int kRollTextX = 20;
 // and the open components it runs on.
 struct RollLine {
   int slot;
-  const char* text;
+  ui::TextId text;
 };
 constexpr RollLine kRollCredits[] = {
-    {0, "この度は"},
-    {1, "ヌベラシューターをダウンロードいただき、"},
-    {2, "ありがとうございます。"},
-    {4, "音楽："},
-    {5, "ヌベラシューター制作チーム"},
-    {6, "効果音："},
-    {7, "ヌベラシューター制作チーム"},
-    {9, "プレイ協力："},
-    {10, "SDL (Simple DirectMedia Layer)"},
-    {11, "FluidSynth"},
-    {12, "TimGM6mb サウンドフォント"},
-    {14, "改良意見協力："},
-    {15, "SDL (Simple DirectMedia Layer)"},
-    {16, "デバック協力："},
-    {17, "GoogleTest"},
-    {18, "画像制作："},
-    {19, "ヌベラシューター制作チーム"},
-    {20, "とにかく協力："},
-    {21, "IPAフォント"},
-    {23, "スタッフロールを最後まで見ていただき、"},
-    {24, "ありがとうございました。"},
-    {25, "各ステージに、まだいろんな種類のステージがあります。"},
-    {26, "ぜひ、プレイしてみてくださいね！"},
-    {27, "（全２８種類）"},
-    {29, "最終更新日：2009年5月24日"},
+    {0, ui::TextId::kRollThanks1},
+    {1, ui::TextId::kRollThanks2},
+    {2, ui::TextId::kRollThanks3},
+    {4, ui::TextId::kRollMusic},
+    {5, ui::TextId::kRollTeam},
+    {6, ui::TextId::kRollSounds},
+    {7, ui::TextId::kRollTeam},
+    {9, ui::TextId::kRollPlayHelp},
+    {10, ui::TextId::kRollSdl},
+    {11, ui::TextId::kRollFluidSynth},
+    {12, ui::TextId::kRollSoundFont},
+    {14, ui::TextId::kRollIdeas},
+    {15, ui::TextId::kRollSdl},
+    {16, ui::TextId::kRollDebugging},
+    {17, ui::TextId::kRollGoogleTest},
+    {18, ui::TextId::kRollPictures},
+    {19, ui::TextId::kRollTeam},
+    {20, ui::TextId::kRollAllRound},
+    {21, ui::TextId::kRollFont},
+    {23, ui::TextId::kRollEnd1},
+    {24, ui::TextId::kRollEnd2},
+    {25, ui::TextId::kRollMore1},
+    {26, ui::TextId::kRollMore2},
+    {27, ui::TextId::kRollMore3},
+    {29, ui::TextId::kRollUpdated},
 };
 
 void PlaceRollAtBottom() {
@@ -56,7 +57,7 @@ void PlaceRollAtBottom() {
 void FillStaffRoll() {
   for (int i = 0; i < kRollLines; ++i) g_shell.rollText[i][0] = '\0';
   for (const RollLine& line : kRollCredits) {
-    std::snprintf(g_shell.rollText[line.slot], sizeof g_shell.rollText[line.slot], "%s", line.text);
+    std::snprintf(g_shell.rollText[line.slot], sizeof g_shell.rollText[line.slot], "%s", ui::Text(line.text));
   }
   PlaceRollAtBottom();
 }

@@ -149,8 +149,19 @@ int DrawBox(int x1, int y1, int x2, int y2, Color color, int filled);
 int DrawText(int x, int y, const char* text, Color color, Color edgeColor);
 // printf-style text, at most 1023 bytes after formatting, without an edge. Returns 0.
 int DrawTextFormat(int x, int y, Color color, const char* format, ...) __attribute__((format(printf, 4, 5)));
+// Called by both programs' frames to place a text (centring it, fitting it in its box): the width in pixels
+// of its widest line as DrawText draws it in the weight in use; 0 for null. Allocates nothing for the
+// programs' texts. Headless: the same, measured with the same glyphs, so layouts match the window's.
+int GetTextWidth(const char* text);
 
 // ---- The canvas at full brightness (both backends: shared) -------------------------------------------
+// Texts whose glyphs every weight's set holds besides the characters of Shift-JIS (the string tables of
+// every language, so a language chosen in the loop finds its glyphs made): source(i) for i = 0, 1, ... until
+// it gives nullptr. Called by the ui library's start (ui::StartUi) before PlatformInit; without it such a
+// character is made on first use.
+using GlyphTextSource = const char* (*)(int index);
+void SetGlyphTextSource(GlyphTextSource source);
+
 // What the ui library (ui/) draws its boxes, prompts, lists and bands with; the draw brightness does not
 // apply. Called only by ui/ and the backends. Headless: the same, into the in-memory picture.
 

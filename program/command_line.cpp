@@ -45,7 +45,7 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "The volume, the mute, full screen and the window's scale the player sets are kept in\n"
                "$XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the options\n"
                "above count for this run only.\n",
-               info.command, info.title, info.summary, kMaxWindowScale, info.replayName);
+               info.command, ui::Text(info.title), info.summary, kMaxWindowScale, info.replayName);
 }
 
 }  // namespace

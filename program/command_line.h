@@ -5,11 +5,12 @@
 
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
+#include "ui/ui_text.h"
 
 // What a program says about itself in its usage and version lines.
 struct ProgramInfo {
   const char* command;  // "nubera-shooter"
-  const char* title;    // "ヌベラシューター"
+  ui::TextId title;     // its name in the language in use (window title, usage line)
   const char* summary;  // one line on what it is
   const char* replayName;  // the replay runner's name of the program: "game" or "editor"
   DumpWriter dump;         // its state dump, for --record

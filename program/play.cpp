@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Only read by a replay, so linked rather than copied.
-constexpr const char* kLinkedNames[] = {"イメージパック", "イメージパック.pack", "zettai.mid"};
+constexpr const char* kLinkedNames[] = {kAssetFolderName, kAssetArchiveName, "zettai.mid"};
 constexpr const char* kScratchPrefix = "nubera-play-";
 // A replay reads the save file's first 16 bytes, a stage file's first 1452, a set file and the sets' progress
 // file whole up to their largest size: more is never copied (one byte more of a set, so a longer one is still
@@ -261,7 +261,8 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
     if (PlatformInit() != 0) {
       code = 1;
     } else {
-      std::string title = std::string(info.title) + ui::Text(ui::TextId::kPlayingTitleOpen) + script.filename().string() + ui::Text(ui::TextId::kPlayingTitleClose);
+      std::string title = std::string(ui::Text(info.title)) + ui::Text(ui::TextId::kPlayingTitleOpen) +
+                          script.filename().string() + ui::Text(ui::TextId::kPlayingTitleClose);
       SetWindowTitle(title.c_str());
       SetWindowIcon(101);
       // Each frame shows the runner's newest whole picture, or the last one again while the runner works

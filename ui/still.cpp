@@ -30,6 +30,21 @@ int DrawStandingStill(int label) {
 
 namespace ui {
 
-void StartUi() { SetStandingStillPainter(DrawStandingStill); }
+namespace {
+
+// Every text of every table, one after another; "" for a text a language leaves out.
+const char* TableText(int index) {
+  constexpr int kPerLanguage = static_cast<int>(TextId::kCount);
+  if (index < 0 || index / kPerLanguage >= LanguageCount()) return nullptr;
+  const char* text = TextIn(index / kPerLanguage, static_cast<TextId>(index % kPerLanguage));
+  return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+void StartUi() {
+  SetStandingStillPainter(DrawStandingStill);
+  SetGlyphTextSource(TableText);
+}
 
 }  // namespace ui

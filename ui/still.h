@@ -10,8 +10,9 @@ int DrawStandingStill(int label);
 
 namespace ui {
 
-// Called by both programs' start-up right after PlatformInit: the platform's own waits (a sound played to its
-// end, a dialog) show the standing-still picture while the window is away.
+// Called by both programs' start-up before PlatformInit: the platform's own waits (a sound played to its end,
+// a dialog) show the standing-still picture while the window is away, and the glyphs of every string table
+// are made with the font's sets.
 void StartUi();
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/platform.h"
+#include "ui/ui_text.h"
 
 namespace ui {
 
@@ -172,7 +173,8 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
       ++count;
     }
   };
-  const int em = width("あ") > 0 ? width("あ") : 1;
+  const int emWidth = width(Text(TextId::kWrapEm));
+  const int em = emWidth > 0 ? emWidth : 1;
   int paragraphStart = 0;
   for (;;) {
     int paragraphEnd = paragraphStart;

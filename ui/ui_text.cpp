@@ -24,6 +24,7 @@ struct Language {
 #undef NUBERA_TEXT
 
 const char* g_texts[static_cast<int>(TextId::kCount)];
+const Language* g_current = nullptr;
 
 void Fill(const Language& language) {
   for (int i = 0; i < language.count; ++i) {
@@ -44,7 +45,7 @@ const Language* Find(const char* code) {
 const char* Text(TextId id) {
   const int i = static_cast<int>(id);
   if (i < 0 || i >= static_cast<int>(TextId::kCount)) return "";
-  if (g_texts[0] == nullptr) Fill(*Find("ja"));
+  if (g_current == nullptr) SetLanguage("ja");
   return g_texts[i];
 }
 
@@ -53,7 +54,30 @@ bool SetLanguage(const char* code) {
   if (language == nullptr) return false;
   Fill(*Find("ja"));
   Fill(*language);
+  g_current = language;
   return true;
+}
+
+const char* CurrentLanguage() { return g_current != nullptr ? g_current->code : "ja"; }
+
+int LanguageCount() { return static_cast<int>(std::size(kLanguages)); }
+
+const char* LanguageCode(int language) {
+  return language >= 0 && language < LanguageCount() ? kLanguages[language].code : nullptr;
+}
+
+int FindLanguage(const char* code) {
+  const Language* language = Find(code);
+  return language != nullptr ? static_cast<int>(language - kLanguages) : -1;
+}
+
+const char* TextIn(int language, TextId id) {
+  if (language < 0 || language >= LanguageCount()) return nullptr;
+  const Language& table = kLanguages[language];
+  for (int i = 0; i < table.count; ++i) {
+    if (table.entries[i].id == id) return table.entries[i].text;
+  }
+  return nullptr;
 }
 
 }  // namespace ui

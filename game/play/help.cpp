@@ -50,14 +50,14 @@ constexpr LegendLine kLegend[] = {
 
 void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
   char title[128];
-  std::snprintf(title, sizeof title, ui::Text(ui::TextId::kHelpTitle), page.scene != nullptr ? page.scene : "");
+  std::snprintf(title, sizeof title, ui::Text(ui::TextId::kHelpTitle), ui::Text(page.scene));
   DrawText(kLeft, kTitleY, title, kTitleColor, kEdgeColor);
   const int lines = page.lineCount < kHelpLinesMax ? page.lineCount : kHelpLinesMax;
   const int lineHeight = lines > kKeyLinesRoomy ? kKeyLineHeightTight : kKeyLineHeight;
   for (int i = 0; i < lines && page.lines != nullptr; ++i) {
     const int y = kKeysY + lineHeight * i;
-    DrawText(kLeft, y, page.lines[i].keys, kKeyColor, kEdgeColor);
-    DrawText(kWhatX, y, page.lines[i].what, kTextColor, kEdgeColor);
+    DrawText(kLeft, y, ui::Text(page.lines[i].keys), kKeyColor, kEdgeColor);
+    DrawText(kWhatX, y, ui::Text(page.lines[i].what), kTextColor, kEdgeColor);
   }
   const int legendTitleY = kKeysY + lineHeight * lines + kLegendGap;
   DrawText(kLeft, legendTitleY, ui::Text(ui::TextId::kHelpTiles), kTitleColor, kEdgeColor);

@@ -2,19 +2,21 @@
 // each with its picture from the tile sheet and one line on what it does.
 #pragma once
 
+#include "ui/ui_text.h"
+
 namespace play {
 
-// One line of a scene's keys: the keys, and what they do.
+// One line of a scene's keys: the keys, and what they do (looked up when drawn, in the language in use).
 struct HelpLine {
-  const char* keys;
-  const char* what;
+  ui::TextId keys;
+  ui::TextId what;
 };
 
 inline constexpr int kHelpLinesMax = 9;  // a ninth line draws the lines closer, so the legend still fits
 
 // A scene's help: its name and up to kHelpLinesMax lines of keys.
 struct HelpPage {
-  const char* scene;
+  ui::TextId scene;
   const HelpLine* lines;
   int lineCount;
 };

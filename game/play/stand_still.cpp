@@ -14,7 +14,6 @@ namespace {
 
 constexpr Color kHintColor = 0xFFFFFF;
 constexpr Color kHintEdge = 0x101010;
-constexpr int kResumeHintX = (kScreenWidth - 10 * 16) / 2;  // ten full-width characters of 16 pixels
 constexpr int kResumeHintY = 272;
 
 // The indicator: a small panel in the top right corner.
@@ -126,7 +125,8 @@ void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet) {
     case FrameView::kPaused:
       DrawStandingStill(1);
       UseFullBrightness();
-      DrawText(kResumeHintX, kResumeHintY, ui::Text(ui::TextId::kResumeHint), kHintColor, kHintEdge);
+      DrawText((kScreenWidth - GetTextWidth(ui::Text(ui::TextId::kResumeHint))) / 2, kResumeHintY,
+               ui::Text(ui::TextId::kResumeHint), kHintColor, kHintEdge);
       RestoreSceneBrightness();
       return;
     case FrameView::kHelp:

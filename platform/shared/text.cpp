@@ -57,6 +57,7 @@ int g_baseline = 14;           // pixels from the line top
 int g_lineHeight = kFontPixels;
 FT_Pos g_boldStrength = 64;    // 26.6: how much the bold weight thickens the outlines
 int g_weight = 0;              // the weight DrawText uses
+GlyphTextSource g_glyphTexts = nullptr;  // the texts every weight's set holds (SetGlyphTextSource)
 GlyphSet g_sets[kWeights];
 // Index + 1 into g_sets[w].glyphs of every BMP character rasterized; 0: not yet.
 std::uint16_t g_bmpIndex[kWeights][65536];
@@ -326,6 +327,15 @@ void PrepareWeight(int weight) {
       const char* p = utf8;
       EnsureGlyph(weight, NextCodePoint(p));
     }
+  }  // Every text of every table (JIS level 2 kanji, Latin letters with accents): a language chosen in the loop
+  // finds its glyphs made.
+  for (int i = 0; g_glyphTexts != nullptr; ++i) {
+    const char* text = g_glyphTexts(i);
+    if (text == nullptr) break;
+    for (const char* p = text; *p != '\0';) {
+      const std::uint32_t cp = NextCodePoint(p);
+      if (cp >= 0x20) EnsureGlyph(weight, cp);
+    }
   }
 }
 
@@ -455,6 +465,10 @@ int DrawTextFormat(int x, int y, Color color, const char* format, ...) {
   va_end(args);
   return DrawText(x, y, buffer, color, 0);
 }
+
+int GetTextWidth(const char* text) { return CanvasTextWidth(text); }
+
+void SetGlyphTextSource(GlyphTextSource source) { g_glyphTexts = source; }
 
 void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color) {
   DrawWithEdge(x, y, utf8, color & 0x00FFFFFFu, 0, false, g_weight);

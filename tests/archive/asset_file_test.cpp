@@ -55,6 +55,9 @@ class AssetFileTest : public testing::Test {
   void TearDown() override {
     fs::current_path(oldDir_);
     CloseAllAssetArchives();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    fs::remove(root_.parent_path(), ignored);  // the run's folder, once its last test is gone
   }
   fs::path root_, oldDir_;
 };

@@ -42,7 +42,8 @@ folder() {
 }
 
 # The same road through the headless runner, for three seeds: the pool is full by frame 600 (10 s) after six
-# volleys of Z and X. The window run below waits twice that before it listens.
+# volleys of Z and X. The window run below waits, each time with a deadline, for each scene on the road and
+# for the full pool before it listens.
 {
   printf 'at 2\nkey RETURN down\nat 3\nkey RETURN up\nat 10\nkey G down\nat 11\nkey G up\ntext "a"\n'
   for ((i = 0; i < 6; i++)); do
@@ -68,33 +69,56 @@ audio="$dir/audio.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"
 (cd "$dir" && exec "$game") >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
-[ -n "$window" ] || { fail "the game opened no window; stderr: $(cat "$work/game.err")"; finish mix_headroom; }
-xdotool windowfocus "$window" 2>/dev/null
+find_window "$game_pid" 20 || { fail "the game opened no window; stderr: $(cat "$work/game.err")"; finish mix_headroom; }
 press() {
   xdotool keydown "$@"
   sleep 0.1
   xdotool keyup "$@"
 }
-sleep 1.5
-press Return  # title: the confirm sound, then the select music
-sleep 3
-press g  # the stage-start sound over the music, then the name entry
-sleep 2
+# The panel of a box (the name entry's too) and a message box's OK button.
+box=1c2333
+ok_button=3d64be
+# step WHAT COMMAND...: waits (with a deadline) for what the last key should have brought; the run goes no
+# further when it never comes.
+step() {
+  local what=$1
+  shift
+  "$@" && return 0
+  fail "$what never showed; stderr: $(cat "$work/game.err")"
+  finish mix_headroom
+}
+# pool_full: the picture shows most of the 200 balls (a lone ball shows about 51 pixels of its body colour
+# #a8b2c6 in the 640x480 picture; 200 overlapping ones showed 10248 in a full pool).
+ball_pixels=0
+pool_full() {
+  screenshot "$work/pool.png"
+  read_geometry
+  window_picture "$work/pool.png" "$work/pool-picture.png"
+  ball_pixels=$(convert "$work/pool-picture.png" -crop 400x420+20+20 +repage -fill black +opaque '#A8B2C6' \
+    -fill white -opaque '#A8B2C6' -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "${ball_pixels:-0}" -ge 9000 ]
+}
+step "the title" wait_for_picture "$image_pack/haikei01.png" "$work/poll.png" 0.3 15
+press Return # title: the confirm sound, then the select music
+step "the stage select" wait_for_picture "$image_pack/haikei02.png" "$work/poll.png" 0.3 15
+press g # the stage-start sound over the music, then the name entry
+step "the name entry" shoot_until 10 "$work/poll.png" shows_colour "$work/poll.png" "$box"
 xdotool type --delay 60 a
 press Return
-sleep 1
-press Return  # the "opened" message box
-sleep 1
+step "the \"opened\" message" shoot_until 10 "$work/poll.png" shows_colour "$work/poll.png" "$ok_button"
+press Return
+step "the play scene" shoot_until 10 "$work/poll.png" lacks_colour "$work/poll.png" "$box"
+lacks_colour "$work/poll.png" "$ok_button" || fail "a message box still shows over the play scene"
 for ((i = 0; i < 6; i++)); do
   press z x
   sleep 0.15
 done
-sleep 20
+wait_until 90 pool_full || fail "the pool never filled: $ball_pixels ball pixels after 90 s, want 9000"
+echo "pool: $ball_pixels ball pixels"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play; stderr: $(cat "$work/game.err")"
 from=$(stat -c %s "$audio")
 from=$((from - from % 4))
-import -window root "$shots/mix_headroom_balls.png"
+cp "$work/pool.png" "$shots/mix_headroom_balls.png"
 # 5 s of 44.1 kHz stereo 16-bit sound.
 want=$((5 * 44100 * 4))
 for ((i = 0; i < 200; i++)); do

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/binary_file.h"
@@ -15,6 +16,15 @@ std::string Dir() {
   mkdir(d.c_str(), 0755);
   return d;
 }
+
+// The scratch folder goes when the program ends, so runs leave nothing in the temporary folder.
+struct RemoveScratch : testing::Environment {
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir(), ignored);
+  }
+};
+const testing::Environment* const kRemoveScratch = testing::AddGlobalTestEnvironment(new RemoveScratch);
 }  // namespace
 
 TEST(BinaryFile, ReadsAtMostTheBufferAndReportsTheCount) {

@@ -478,6 +478,26 @@ TEST_F(Render, TextWidths) {
   EXPECT_EQ(CanvasTextWidth("AB漢字"), 48);
 }
 
+// The programs' measure: the widest line, as far as the drawn pixels reach; ten full-width characters are
+// 160 pixels, so a Japanese line centred by it stays where counting characters put it.
+TEST_F(Render, GetTextWidthMeasuresTheWidestLineAsDrawn) {
+  EXPECT_EQ(GetTextWidth(nullptr), 0);
+  EXPECT_EQ(GetTextWidth("Ｐを押すと再開するよ"), 160);
+  EXPECT_EQ(GetTextWidth("ab\nあいう\nc"), 48);
+  const char* const texts[] = {"Press P to resume", "Wide WWW mmm", "i.l,j"};
+  for (const char* text : texts) {
+    ClearScreen();
+    EXPECT_EQ(GetTextWidth(text), CanvasTextWidth(text)) << text;
+    DrawText(100, 100, text, MakeColor(255, 255, 255), 0);
+    int right = -1;
+    for (int y = 96; y < 124; ++y)
+      for (int x = 90; x < kScreenWidth; ++x)
+        if (At(x, y) != 0 && x > right) right = x;
+    EXPECT_GT(right, 100 + GetTextWidth(text) - 8) << text;  // the last glyph ends near the measured end
+    EXPECT_LE(right, 100 + GetTextWidth(text)) << text;
+  }
+}
+
 TEST_F(Render, SameTextTwiceGivesIdenticalPixels) {
   FillCanvas(0x336699);
   DrawText(37, 91, "ステージ 3 クリア！", MakeColor(255, 0, 0), 0);

@@ -513,7 +513,9 @@ TEST_F(SdlWindow, LoopedMusicRestartsFromTheLoopAndBrokenTunesAreRefused) {
   EXPECT_EQ(LoadMusic("empty.mid"), kInvalidHandle);
   const int before = GetTickMs();
   EXPECT_EQ(PlayMusicFile("empty.mid", 0), -1);
-  EXPECT_LT(GetTickMs() - before, 200) << "refused at once";
+  // Refused before anything plays: a wait for the piece's end would never return, so a generous bound
+  // tells a refusal from a hang on a machine however loaded.
+  EXPECT_LT(GetTickMs() - before, 5000) << "refused at once";
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
@@ -551,10 +553,12 @@ TEST_F(SdlWindow, HeldTimeStandsStillAndPausesSound) {
   EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1)) << "every sounding copy is paused";
   EXPECT_GE(Mix_Paused(-1), 1);
   HoldTime(0);
+  const Uint32 released = SDL_GetTicks();
   SDL_Delay(100);
   const int after = GetTickMs() - held;
   EXPECT_GE(after, 90);
-  EXPECT_LT(after, 290) << "the 300 ms held are not counted";
+  // Measured against the real time since the release, so a loaded machine's late wake-ups cannot fail it.
+  EXPECT_LE(after, static_cast<int>(SDL_GetTicks() - released) + 10) << "the 300 ms held are not counted";
   EXPECT_EQ(Mix_Paused(-1), 0);
   StopSound(handle);
 }
@@ -567,6 +571,7 @@ TEST_F(SdlWindow, AwayWindowHoldsTheLoopUntilItIsBack) {
   ASSERT_EQ(ProcessMessage(), 0) << "the frame that shows the standing-still picture";
   EXPECT_EQ(IsWindowActive(), 0);
   const int held = GetTickMs();
+  const Uint32 heldReal = SDL_GetTicks();
   DrawStandingStill(1);
   FlipScreen();
   SDL_AddTimer(400, [](Uint32, void*) -> Uint32 {
@@ -577,7 +582,9 @@ TEST_F(SdlWindow, AwayWindowHoldsTheLoopUntilItIsBack) {
   ASSERT_EQ(ProcessMessage(), 0);
   EXPECT_GE(SDL_GetTicks() - start, 390u) << "ProcessMessage returned while the window was away";
   EXPECT_EQ(IsWindowActive(), 1);
-  EXPECT_LT(GetTickMs() - held, 100) << "the clock stood still while away";
+  // At least 390 ms of the real time since `held` were away; the clock counts none of them.
+  EXPECT_LE(GetTickMs() - held, static_cast<int>(SDL_GetTicks() - heldReal) - 390 + 10)
+      << "the clock stood still while away";
   // Minimised counts as away too. (An event pushed after a wait may reach the frame after the next: SDL's
   // poll ends at the mark the wait left in its queue.)
   PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
