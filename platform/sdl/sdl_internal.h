@@ -62,6 +62,9 @@ void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alp
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
 inline constexpr int kFramesPerSecond = 60;
 
+// The settings file's first line names the game as it was first named, whatever language it shows.
+inline constexpr const char* kSettingsGameName = "ヌベラシューター";
+
 // The player's settings as settings.ini keeps them.
 struct Settings {
   int volume = kVolumeMax;  // 0..kVolumeMax
