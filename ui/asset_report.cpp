@@ -16,12 +16,12 @@ char g_boxText[kMaxAssetFailureNames * (kNameBytes + 4) + 256];
 
 }  // namespace
 
-namespace ui {
-
-void ShowAssetReport() {
+const char* TakeAssetFailureBox() {
+  using ui::Text;
+  using ui::TextId;
   const char* names[kMaxAssetFailureNames] = {};
   const int count = TakeAssetFailures(names, kMaxAssetFailureNames);
-  if (count == 0) return;
+  if (count == 0) return nullptr;
   int used = std::snprintf(g_boxText, sizeof g_boxText, Text(TextId::kAssetReportHead), count);
   const int listed = count < kMaxAssetFailureNames ? count : kMaxAssetFailureNames;
   for (int i = 0; i < listed && used >= 0 && used < static_cast<int>(sizeof g_boxText); ++i) {
@@ -32,7 +32,13 @@ void ShowAssetReport() {
     std::snprintf(g_boxText + used, sizeof g_boxText - static_cast<std::size_t>(used), Text(TextId::kAssetReportMore),
                   count - listed);
   }
-  ShowMessageBox(Text(TextId::kCaptionError), g_boxText, MessageIcon::kError);
+  return g_boxText;
+}
+
+namespace ui {
+
+void ShowAssetReport() {
+  if (const char* box = TakeAssetFailureBox()) ShowMessageBox(Text(TextId::kCaptionError), box, MessageIcon::kError);
 }
 
 }  // namespace ui

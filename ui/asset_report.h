@@ -1,6 +1,10 @@
 // The start-up asset report both programs show.
 #pragma once
 
+// The text of the start-up error box listing every asset that could not be loaded so far, or nullptr when none
+// was; from then on nullptr (TakeAssetFailures). Called by ShowAssetReport and the tests.
+const char* TakeAssetFailureBox();
+
 namespace ui {
 
 // Called by both programs' start-up right before their frame loop: when assets could not be loaded, one error
