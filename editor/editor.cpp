@@ -7,6 +7,8 @@
 #include "common/binary_file.h"
 #include "common/stage_folder.h"
 #include "common/working_folder.h"
+#include "ui/asset_report.h"
+#include "ui/still.h"
 #include "ui/ui_text.h"
 
 namespace editor {
@@ -388,6 +390,7 @@ bool RunEditorFrame() {
 int EditorMain() {
   ResetEditorState();
   EditorState& e = g_editor;
+  ui::StartUi();
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
@@ -409,6 +412,7 @@ int EditorMain() {
   SetAllCellsEmpty(e.stage);
   g_file.saved = e.stage;
   ResetUndoHistory();
+  ui::ShowAssetReport();
   for (;;) {
     if (ProcessMessage() != 0) {
       // A closed window is asked about like Escape, and キャンセル keeps the editor open; an end signal is not

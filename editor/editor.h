@@ -13,6 +13,7 @@
 #include "game/play/play.h"
 #include "game/play/worded_picture.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 
 namespace editor {
 

@@ -1,7 +1,7 @@
 // ヌベラシューターエディタ: the stage editor program.
 #include "assets/program_icons.h"
 #include "editor/editor.h"
-#include "platform/command_line.h"
+#include "program/command_line.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include "game/play/worded_picture.h"
 #include "game/sets.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 
 namespace game {
 

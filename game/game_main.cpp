@@ -2,6 +2,8 @@
 #include "common/stage_folder.h"
 #include "common/working_folder.h"
 #include "game/game.h"
+#include "ui/asset_report.h"
+#include "ui/still.h"
 #include "ui/ui_text.h"
 
 namespace game {
@@ -112,6 +114,7 @@ void RunScene() {
 int GameMain() {
   ResetGameState();
 
+  ui::StartUi();
   ChangeWindowMode(1);
   SetLogOutput(0);
   if (PlatformInit() != 0) return -1;
@@ -134,6 +137,7 @@ int GameMain() {
   PlayMusicFile("zettai.mid", kPlayWait);
   PlaySound(g_assets.startupSound, kPlayBackground, kPlayFromStart);
   PlaceSelectBalls();
+  ui::ShowAssetReport();
 
   for (;;) {
     if (ProcessMessage() != 0) {

@@ -1,7 +1,7 @@
 // ヌベラシューター: the game program.
 #include "assets/program_icons.h"
 #include "game/game.h"
-#include "platform/command_line.h"
+#include "program/command_line.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

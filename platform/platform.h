@@ -1,4 +1,5 @@
-// The one interface through which the game and the editor reach the window, input, sound, clock and dialogs.
+// The one interface through which the game, the editor and the ui library above them reach the window, input,
+// sound, clock and drawing. It knows nothing of the layers above it (ui/, program/).
 //
 // Two backends implement it and the executable links exactly one: platform/sdl (a real window) and
 // platform/headless (scripted runs for nubera-replay and the tests). No SDL type appears here.
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/dump_writer.h"
 
 // 0x00RRGGBB.
 using Color = std::uint32_t;
@@ -45,6 +48,8 @@ inline constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
 }  // namespace Key
 
 enum class MessageIcon { kError, kInformation };
+// A question's answer (ui/dialog.h): the buttons はい / いいえ / キャンセル.
+enum class QuestionAnswer { kYes, kNo, kCancel };
 
 // Every operation below says who calls it, its units and what the headless backend does. "Both programs"
 // means the game (game/) and the editor (editor/). The drawing and text operations are implemented once, in
@@ -93,9 +98,8 @@ int SetWindowIcon(int resourceId);
 // window's messages; the keys and mouse read until the next call are those of the frame about to run.
 // Non-zero: the window was closed and the program must end. Headless: ends the frame (writes the script's
 // shots and dumps due), starts the next one with the script's input for it, and returns non-zero after the
-// script's `close` frame. The first call of a run ends start-up: when assets could not be loaded, it first
-// shows one error box listing them (headless: a `messagebox` event of frame 0). SDL: SIGTERM, SIGINT and
-// SIGHUP count as the window closed.
+// script's `close` frame. The first call of a run ends start-up: assets that fail to load from then on are
+// not listed by TakeAssetFailures. SDL: SIGTERM, SIGINT and SIGHUP count as the window closed.
 int ProcessMessage();
 // Called only by waits that poll inside a frame (the play field's three-second game-over pause): like
 // ProcessMessage, but it does not end a frame. SDL: sleeps 1 ms a call. Headless: the clock moves 1 ms a call.
@@ -149,6 +153,33 @@ int DrawTextFormat(int x, int y, Color color, const char* format, ...) __attribu
 // of its widest line as DrawText draws it in the weight in use; 0 for null. Allocates nothing for the
 // programs' texts. Headless: the same, measured with the same glyphs, so layouts match the window's.
 int GetTextWidth(const char* text);
+
+// ---- The canvas at full brightness (both backends: shared) -------------------------------------------
+// Texts whose glyphs every weight's set holds besides the characters of Shift-JIS (the string tables of
+// every language, so a language chosen in the loop finds its glyphs made): source(i) for i = 0, 1, ... until
+// it gives nullptr. Called by the ui library's start (ui::StartUi) before PlatformInit; without it such a
+// character is made on first use.
+using GlyphTextSource = const char* (*)(int index);
+void SetGlyphTextSource(GlyphTextSource source);
+
+// What the ui library (ui/) draws its boxes, prompts, lists and bands with; the draw brightness does not
+// apply. Called only by ui/ and the backends. Headless: the same, into the in-memory picture.
+
+// The picture being drawn: XRGB8888, kScreenWidth x kScreenHeight, row by row.
+std::uint32_t* CanvasPixels();
+// A filled rectangle (picture pixels, clipped to the picture).
+void FillCanvasRect(int x, int y, int w, int h, std::uint32_t color);
+// One line of text, its top-left corner at (x, y), without an edge.
+void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color);
+// The width in pixels that DrawCanvasText gives the text.
+int CanvasTextWidth(const char* utf8);
+inline constexpr int kCanvasTextHeight = 16;
+// Makes the glyphs of a text ready (a typed name), outside the frame loop (inside a modal wait).
+void PrepareGlyphs(const char* utf8);
+// The colour a picture handle shows on average when drawn with transparency over `background` (its pixels'
+// mean colour, blended by how much of it is see-through): one block of a thumbnail. Worked out once per
+// handle; an invalid handle gives the background.
+std::uint32_t PictureMeanColor(int handle, std::uint32_t background);
 
 // ---- Sound and music ------------------------------------------------------------------------------
 // Loaded by the game's start-up; played and stopped by its scenes and the play field. SDL without a sound
@@ -235,6 +266,14 @@ int GetTickMs();
 // stops the runner with exit code 2.
 int GetRandom(int max);
 
+// ---- Assets that could not be loaded ------------------------------------------------------------------
+inline constexpr int kMaxAssetFailureNames = 40;  // more would not fit a box; the rest are only counted
+// Called once, by the start-up report of both programs (ui/asset_report.cpp) before their first frame: the
+// number of assets that could not be loaded so far (each also had its stderr line), with the base names of
+// the first ones in names[0..maxNames-1] (valid until PlatformEnd). From then on, and from the first
+// ProcessMessage in any case, failures go to stderr only and this returns 0. Headless: the same.
+int TakeAssetFailures(const char** names, int maxNames);
+
 // ---- Standing still: a paused frame loop, the help screen, a window in the background ------------------
 // 1 while the window has the keyboard focus and is not minimised (1 at start). Called by the frame loops at
 // the start of each frame. While it is 0 the clock stands still and every sound and the music pause where
@@ -247,11 +286,15 @@ int IsWindowActive();
 // are, until HoldTime(0). Called by the frame loops around the frames they show paused or with the help
 // screen. Returns 0. Headless: frames flipped while held do not move the clock.
 int HoldTime(int hold);
-// Draws, ignoring the draw brightness, the picture shown when the clock began to stand still (HoldTime(1)
-// or the window going away), dimmed, with "一時停止中" across its middle when label != 0; without the label
-// it is darker still, a background for a page of text (the help screen). Called by the frame loops in place
-// of their scene while they stand still. Returns 0. Headless: the same, into the in-memory picture.
-int DrawStandingStill(int label);
+// Draws, ignoring the draw brightness, the picture shown when the clock began to stand still (HoldTime(1) or
+// the window going away), each channel scaled by dimOf256 / 256 (0..256; 256: as it was). Called by the ui
+// library's standing-still picture (ui/still.cpp). Returns 0. Both backends: shared.
+int DrawHeldPicture(int dimOf256);
+// What the platform's own waits (a sound played to its end, a dialog) draw while the window is away, called
+// with 1 (the paused label): set by the ui library's start (ui::StartUi, from both programs' start-up). None
+// set: the held picture as it was. Headless: kept; nothing stands still inside a headless wait.
+using StandingStillPainter = int (*)(int label);
+void SetStandingStillPainter(StandingStillPainter painter);
 
 // ---- Sound level ------------------------------------------------------------------------------------
 inline constexpr int kVolumeMax = 100;
@@ -283,56 +326,21 @@ inline constexpr int kMaxWindowScale = 8;
 // written. Without this call no settings are read or written. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
 
-// ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
-// Choices shown beside a line input (the stage folder's files): each a name, a second line and a thumbnail
-// of kInputThumbnailSide x kInputThumbnailSide pictures, row by row, each drawn as one block of its mean
-// colour (kInvalidHandle: nothing). The entries stay the caller's; at most kInputListMaxEntries are shown.
-inline constexpr int kInputListMaxEntries = 256;
-inline constexpr int kInputThumbnailSide = 19;
-struct InputListEntry {
-  const char* name;      // shown, and what Return stores when the entry is highlighted
-  const char* detail;    // the entry's second line
-  const int* thumbnail;  // kInputThumbnailSide * kInputThumbnailSide handles, or nullptr
-};
-struct InputList {
-  const InputListEntry* entries;
-  int count;
-  int x, y, width, height;  // the panel, picture pixels
-  const char* title;        // the panel's heading
-  const char* emptyText;    // shown when there is no entry at all
-};
 
-// A line input at (x, y) (picture pixels) of at most maxBytes Shift-JIS bytes (a double-byte character
-// counts two); called by the game's editor-stage name entry and the editor's New, Open and Save As, each
-// with the stage folder's list (play::AskStageName).
-// Return confirms (also an empty text) and stores the text (UTF-8, zero-terminated) in buffer;
-// Escape cancels when cancelable != 0 and leaves buffer unchanged. bufferSize must hold
-// kInputTextBufferSize bytes. Returns 1 when confirmed, 0 when cancelled.
-// With a list: the entries whose name holds the typed text (ASCII letters in either case) are shown;
-// Up/Down or a click highlight one, and Return (or a click on the highlighted one) stores its name instead
-// of the typed text; typing clears the highlight. A confirmed input leaves its last picture (the field with
-// the stored text, the list filtered by it with the entry of that name highlighted) on the canvas, so the
-// frame's flip shows it. Headless: takes the next queued `text` or `cancel` answer (cancelled when none is
-// queued; a `cancel` that cannot be honoured stops the runner with exit code 2), cuts the text to maxBytes,
-// draws that same last picture for a confirmed answer and logs an `input` event.
-inline constexpr int kInputTextBufferSize = 3 * 64 + 1;
-int InputText(int x, int y, int maxBytes, char* buffer, int bufferSize, int cancelable,
-              const InputList* list = nullptr);
-// A message box with one OK button and no owner window (UTF-8 caption and text); called by the game's save
-// and editor-stage messages and the editor's file commands. Returns 0 when it is closed. Headless: answered
-// at once and logged as a `messagebox` event.
-int ShowMessageBox(const char* caption, const char* text, MessageIcon icon);
-// A question box with はい / いいえ / キャンセル and no owner window (UTF-8 caption and text); called by the
-// editor before unsaved changes would be lost. Returns the button chosen. Left/Right (or Tab) move between
-// the buttons, Return or Space takes the one in focus (はい at first), Escape is キャンセル, each when the
-// key comes back up; the mouse takes a button released over itself. A window closed meanwhile answers
-// キャンセル. Headless: the script's next `answer` (いいえ when none is queued), logged as a `question` event.
-enum class QuestionAnswer { kYes, kNo, kCancel };
-QuestionAnswer AskQuestion(const char* caption, const char* text);
+// ---- The program layer's needs (program/: the window programs' command line and --play) ----------------
+// Called by the program layer's start (program/command_line.cpp) before PlatformInit, with the replay
+// runner's name of the program ("game" or "editor") and its state dump: what a --record recording names and
+// dumps. Headless: ignored (the runner names the program itself).
+void SetRecordedProgram(const char* replayName, DumpWriter dump);
+// Called by --play (program/play.cpp) before it starts: SIGTERM, SIGINT and SIGHUP from now on end the
+// program the ordinary way (PlatformInit does the same). Headless: nothing; no signal is watched.
+void WatchEndSignals();
+// True once an end signal came. Called by --play's wait for the runner. Headless: false.
+bool EndSignalReceived();
 
-// ---- Modal frames: what the ui library's dialogs (ui/dialog.cpp) need of a backend ---------------------
-// The message box, the question and the line input above are drawn and run by the ui library, the same code
-// in both backends; a backend only feeds them input and shows their picture. Called only by ui/dialog.cpp.
+// ---- Modal frames: what a dialog of the ui library (ui/dialog.cpp) needs of a backend --------------------
+// The message box, the question and the line input are drawn and run above the platform, the same code in
+// both backends; a backend only feeds them input and shows their picture. Called only by ui/dialog.cpp.
 
 enum class ModalEventKind { kKeyDown, kKeyUp, kText, kComposition, kMouseDown, kMouseUp, kWheel, kPadDown, kPadUp };
 struct ModalEvent {

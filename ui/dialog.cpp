@@ -4,7 +4,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/platform.h"
-#include "platform/shared/shared.h"
+#include "ui/dialog.h"
 #include "ui/line_input.h"
 #include "ui/text_layout.h"
 #include "ui/ui_text.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
-#include "platform/shared/shared.h"
+#include "platform/platform.h"
 
 namespace {
 

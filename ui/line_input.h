@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "ui/dialog.h"
 
 // Which entries the typed text lets through, which one is highlighted and which rows are in view.
 struct InputListState {

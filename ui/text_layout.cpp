@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
-#include "platform/shared/shared.h"
+#include "platform/platform.h"
 #include "ui/ui_text.h"
 
 namespace ui {

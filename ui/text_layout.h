@@ -1,6 +1,12 @@
 // Text layout of the dialogs, the same in both backends: Japanese line breaking and the line input's editing.
 #pragma once
 
+// The Shift-JIS bytes one typed character (a zero-terminated UTF-8 character) takes in the line input, or -1
+// when the input refuses it: a control character, or one that code page 932 cannot show.
+int TypedCharacterBytes(const char* utf8);
+// Removes, in place, every character the line input refuses (the scripted answers go through it).
+void KeepTypeableCharacters(char* utf8);
+
 namespace ui {
 
 // The line input's text under its limits: maxBytes Shift-JIS bytes and capacity UTF-8 bytes (with the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "ui/dialog.h"
 
 namespace play {
 

@@ -5,6 +5,7 @@
 
 #include "common/tiles.h"
 #include "game/play/play_internal.h"
+#include "ui/still.h"
 #include "ui/ui_text.h"
 
 namespace play {

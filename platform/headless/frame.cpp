@@ -9,7 +9,6 @@
 #include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/shared/shared.h"
-#include "ui/ui_text.h"
 
 namespace headless_detail {
 
@@ -208,8 +207,7 @@ void ExitProgram(int code) {
 int ProcessMessage() {
   if (g_run.closed) return 1;
   PrepareTextForLoop();
-  // Start-up ends with the box that lists the assets that could not be loaded, if any.
-  if (const char* box = TakeAssetFailureBox()) ShowMessageBox(ui::Text(ui::TextId::kCaptionError), box, MessageIcon::kError);
+  CloseAssetFailures();
   // The first call ends start-up (frame 0), every later one the frame being run.
   const int ended = g_run.frame;
   WriteFrameOutputs(ended);

@@ -1,5 +1,5 @@
-// Standing still, the sound level and the start options of the headless backend: the window's focus comes
-// from the script, the level is only kept for the dumps, and no settings are ever read or written.
+// Standing still, the sound level, the start options and the program layer's calls, headless: the window's
+// focus comes from the script, the level is only kept for the dumps, and no settings are ever read or written.
 #include "platform/headless/headless_internal.h"
 
 using headless_detail::g_run;
@@ -25,3 +25,9 @@ int GetSoundLevel(int* volume, int* muted) {
 }
 
 void SetStartOptions(const StartOptions&) {}
+
+void SetRecordedProgram(const char*, DumpWriter) {}
+
+void WatchEndSignals() {}
+
+bool EndSignalReceived() { return false; }

@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
-#include "ui/ui_text.h"
 
 namespace sdl_detail {
 
@@ -223,8 +222,7 @@ int ProcessMessage() {
   const SdlState& s = State();
   if (!s.initialized) return -1;
   PrepareTextForLoop();
-  // Start-up ends with the box that lists the assets that could not be loaded, if any.
-  if (const char* box = TakeAssetFailureBox()) ShowMessageBox(ui::Text(ui::TextId::kCaptionError), box, MessageIcon::kError);
+  CloseAssetFailures();
   // A frame boundary: presses seen by the frame that ended are no longer news.
   ForgetPresses();
   PumpEvents();

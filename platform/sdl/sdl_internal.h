@@ -10,7 +10,6 @@
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
 #include "platform/shared/recorder.h"
-#include "ui/text_layout.h"
 
 namespace sdl_detail {
 
@@ -69,11 +68,8 @@ void AllowWideVectors(bool allowed);
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
 inline constexpr int kFramesPerSecond = 60;
 
-// The dialogs' text layout lives in the ui library; the backend's tests reach it by these names.
-using ui::AppendTyped;
-using ui::RemoveLastCharacter;
-using ui::TextWidthFn;
-using ui::WrapText;
+// The settings file's first line names the game as it was first named, whatever language it shows.
+inline constexpr const char* kSettingsGameName = "ヌベラシューター";
 
 // The player's settings as settings.ini keeps them.
 struct Settings {
@@ -131,13 +127,17 @@ struct Music {
   AssetBytes bytes;  // the asset's bytes, alive as long as the music is
 };
 
-struct SdlState {
+// The backend's state, one plain struct for each concern. SdlState gathers them into the one instance the
+// backend's files (and its tests) reach through State(), under the fields' own names.
+struct SdlRunState {  // the run: started, closed, the locks
   bool windowed = true;
   bool initialized = false;
   bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
   int folderLockFd = -1;  // the working folder, held under flock while the program runs
+};
 
+struct SdlWindowState {  // the window and how the picture sits in it
   SDL_Window* window = nullptr;
   SDL_Surface* shownSurface = nullptr;  // wraps `shown`, for the converting blit on unusual window formats
   View view{1, 0, 0};
@@ -146,10 +146,17 @@ struct SdlState {
   SDL_Rect windowedRect{0, 0, 0, 0};  // where the window was before that
   bool needsPresent = true;  // the window lost its picture (resize, expose) or the view changed
   const std::uint32_t* displayed = nullptr;  // the picture now in the window: `shown`, or a dialog on the canvas
+  // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
+  int programIconSize = 0;
+  std::uint32_t programIcon[kMaxProgramIconSize * kMaxProgramIconSize] = {};
+};
 
+struct SdlPacingState {  // the frame clock's schedule
   std::int64_t anchorNs = 0;  // frame schedule: frame `framesSinceAnchor` is due at FrameDeadlineNs(anchor, n)
   std::int64_t framesSinceAnchor = 0;
+};
 
+struct SdlInputState {  // keyboard and mouse
   // Keyboard by SDL scan code: held now, pressed since the last frame boundary, swallowed by a window shortcut.
   std::uint8_t sdlDown[SDL_NUM_SCANCODES] = {};
   std::uint8_t sdlPressed[SDL_NUM_SCANCODES] = {};
@@ -166,7 +173,9 @@ struct SdlState {
   bool rightDown = false;     // the right button, the same way
   bool rightPressed = false;
   bool cursorVisible = true;
+};
 
+struct SdlStillState {
   // Standing still: the window away (no keyboard focus, or minimised) or the program holding the clock.
   bool focused = true;
   bool minimized = false;
@@ -175,7 +184,9 @@ struct SdlState {
   std::uint32_t heldSince = 0;   // SDL tick at which the clock began to stand still
   std::uint32_t heldTotal = 0;   // milliseconds the clock has stood still before that
   bool flippedAway = false;      // a frame has been shown since the window went away
+};
 
+struct SdlSettingsState {
   // The player's settings: the ones in force, those to write back, and where.
   StartOptions options;
   bool settingsFile = false;     // SetStartOptions was called: settings are read and written
@@ -193,7 +204,9 @@ struct SdlState {
   int scaling = kScalingFit;     // how the picture fills the window, from the settings
   char settingsDir[1024] = {};
   char settingsPath[1100] = {};
+};
 
+struct SdlPadState {
   // The gamepad in use (the first game controller attached), by platform button number, as the keyboard.
   SDL_GameController* pad = nullptr;
   SDL_JoystickID padId = -1;
@@ -201,7 +214,9 @@ struct SdlState {
   std::uint8_t padPressed[PadButton::kCount] = {};
   int padLeftX = 0;  // -32768..32767
   int padLeftY = 0;
+};
 
+struct SdlSoundState {  // the mixer, the sounds and the music
   bool audioOpen = false;
   bool musicAvailable = false;  // a soundfont was found
   int channelsAllocated = 0;
@@ -215,7 +230,9 @@ struct SdlState {
   bool musicLooping = false;       // the playing piece starts again when it ends (PlayMusic mode 3)
   Uint32 musicStartedAt = 0;       // SDL tick of its last start
   int quickMusicEnds = 0;          // ends in a row that came right after a start
+};
 
+struct SdlRecordingState {
   // A recording (--record): the frame being run (0: start-up), and the input the program reads in it, taken
   // at its start, so what is written and what is read cannot differ.
   const char* recordProgram = "game";  // the replay runner's name of the program
@@ -223,15 +240,16 @@ struct SdlState {
   bool recording = false;
   int frame = 0;
   recording::InputState frameInput{};
+};
 
-  // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.
-  int programIconSize = 0;
-  std::uint32_t programIcon[kMaxProgramIconSize * kMaxProgramIconSize] = {};
-
+struct SdlPictureState {
   // The picture last shown by FlipScreen, and the canvas put aside while a dialog draws on it.
   alignas(64) std::uint32_t shown[kPixelCount] = {};
   alignas(64) std::uint32_t canvasBackup[kPixelCount] = {};
 };
+
+struct SdlState : SdlRunState, SdlWindowState, SdlPacingState, SdlInputState, SdlStillState, SdlSettingsState,
+                  SdlPadState, SdlSoundState, SdlRecordingState, SdlPictureState {};
 
 SdlState& State();
 

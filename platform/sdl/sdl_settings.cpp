@@ -13,7 +13,6 @@
 #include "common/binary_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
-#include "ui/ui_text.h"
 
 namespace sdl_detail {
 
@@ -128,8 +127,7 @@ int FormatSettings(const Settings& s, char* out, int size) {
   const int n = std::snprintf(out, static_cast<std::size_t>(size),
                               "# %s: the player's settings, written by the game and its editor.\n"
                               "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\nscaling=%s\n",
-                              // The file names the game as it was first named, whatever language it shows.
-                              ui::TextIn(ui::FindLanguage("ja"), ui::TextId::kGameTitle), s.volume, s.muted,
+                              kSettingsGameName, s.volume, s.muted,
                               s.fullscreen, s.scale, s.scaling == kScalingWhole ? "whole" : "fit");
   return n >= 0 && n < size ? n : -1;
 }

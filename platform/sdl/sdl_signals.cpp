@@ -50,3 +50,7 @@ void InstallEndSignals() {
 bool EndSignalled() { return g_endSignal != 0; }
 
 }  // namespace sdl_detail
+
+void WatchEndSignals() { sdl_detail::InstallEndSignals(); }
+
+bool EndSignalReceived() { return sdl_detail::EndSignalled(); }

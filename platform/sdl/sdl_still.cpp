@@ -51,7 +51,7 @@ bool WaitWhileAway() {
   if (!WindowAway() || s.closed) return !s.closed;
   // The wait's own picture (a half-drawn frame, a dialog) is put aside for the standing-still one.
   std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
-  DrawHeldPicture(true);
+  PaintStandingStill();
   Present(CanvasPixels());
   WaitForWindow(CanvasPixels());
   std::memcpy(CanvasPixels(), s.canvasBackup, sizeof s.canvasBackup);

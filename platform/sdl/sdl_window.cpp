@@ -424,3 +424,9 @@ void ExitProgram(int code) {
   }
   std::exit(code);
 }
+
+void SetRecordedProgram(const char* replayName, DumpWriter dump) {
+  sdl_detail::SdlState& s = sdl_detail::State();
+  s.recordProgram = replayName != nullptr ? replayName : "game";
+  s.recordDump = dump;
+}

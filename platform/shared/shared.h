@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // Called by both backends' PlatformInit: opens the font (IPA gothic, 16 pixels) and the picture store. The
 // glyphs of every text the programs can show are made before the frame loop (SetFontThickness,
 // PrepareTextForLoop), so drawing text allocates nothing in it. On failure: false and a one-line reason in
@@ -18,25 +20,11 @@ void PrepareTextForLoop();
 // Releases pictures, glyphs and the font.
 void SharedEnd();
 
-// The picture being drawn: XRGB8888, kScreenWidth x kScreenHeight, row by row.
-std::uint32_t* CanvasPixels();
-
-// Dialog drawing for the backends (message boxes, the line input), at full brightness.
-void FillCanvasRect(int x, int y, int w, int h, std::uint32_t color);
-void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color);
-int CanvasTextWidth(const char* utf8);
-inline constexpr int kCanvasTextHeight = 16;
-// Makes the glyphs of a text ready (a typed name), outside the frame loop (inside a modal wait).
-void PrepareGlyphs(const char* utf8);
-// The colour a picture handle shows on average when drawn with transparency over `background` (its pixels'
-// mean colour, blended by how much of it is see-through): one block of a thumbnail. Worked out once per
-// handle; an invalid handle gives the background.
-std::uint32_t PictureMeanColor(int handle, std::uint32_t background);
-
-// The standing-still picture (DrawStandingStill): the backends hand over the shown picture when their clock
-// begins to stand still, and draw the dimmed copy themselves while a wait stands still.
+// The standing-still picture (DrawHeldPicture): the backends hand over the shown picture when their clock
+// begins to stand still, and draw the standing-still picture through the painter the programs set
+// (SetStandingStillPainter) while a wait of their own stands still.
 void HoldPicture(const std::uint32_t* picture);
-void DrawHeldPicture(bool label);
+void PaintStandingStill();
 
 // The random generator behind GetRandom: uniform 0..max inclusive, no modulo bias, reproducible by seed.
 void SeedRandom(std::uint64_t seed);
@@ -47,10 +35,8 @@ int NextRandom(int max);
 // given cannot be used: one line on stderr, "nubera platform: cannot load PATH: WHY". Until the frame loop
 // begins the name is also kept for the start-up box.
 void ReportAssetFailure(const char* path, const char* why);
-// Called by both backends' ProcessMessage: the first call gives the text of the start-up error box that lists
-// every asset reported so far (nullptr when none was); later calls give nullptr. The backend shows it with
-// the caption "エラー" (headless: a `messagebox` event of frame 0).
-const char* TakeAssetFailureBox();
+// Called by both backends' ProcessMessage: start-up has ended, TakeAssetFailures lists no more.
+void CloseAssetFailures();
 // Called by PlatformInit and the headless reset: nothing reported yet, the box not yet shown.
 void ResetAssetFailures();
 
@@ -62,10 +48,3 @@ enum class PictureFormat { kPng, kBmp, kJpeg };
 // The format and size of a PNG, BMP or JPEG picture from its header alone. False when the bytes are none of
 // these or the header is cut short; a side of 0 or less is no picture either.
 bool ReadPictureHeader(const std::uint8_t* data, std::size_t size, PictureFormat* format, int* width, int* height);
-
-// ---- Typed text -------------------------------------------------------------------------------------------
-// The Shift-JIS bytes one typed character (a zero-terminated UTF-8 character) takes in the line input, or -1
-// when the input refuses it: a control character, or one that code page 932 cannot show.
-int TypedCharacterBytes(const char* utf8);
-// Removes, in place, every character the line input refuses (the headless backend's answers go through it).
-void KeepTypeableCharacters(char* utf8);

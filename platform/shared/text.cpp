@@ -24,7 +24,6 @@
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
 #include "platform/shared/shared_internal.h"
-#include "ui/ui_text.h"
 
 namespace {
 
@@ -58,6 +57,7 @@ int g_baseline = 14;           // pixels from the line top
 int g_lineHeight = kFontPixels;
 FT_Pos g_boldStrength = 64;    // 26.6: how much the bold weight thickens the outlines
 int g_weight = 0;              // the weight DrawText uses
+GlyphTextSource g_glyphTexts = nullptr;  // the texts every weight's set holds (SetGlyphTextSource)
 GlyphSet g_sets[kWeights];
 // Index + 1 into g_sets[w].glyphs of every BMP character rasterized; 0: not yet.
 std::uint16_t g_bmpIndex[kWeights][65536];
@@ -338,13 +338,12 @@ void PrepareWeight(int weight) {
     }
   }  // Every text of every table (JIS level 2 kanji, Latin letters with accents): a language chosen in the loop
   // finds its glyphs made.
-  for (int language = 0; language < ui::LanguageCount(); ++language) {
-    for (int id = 0; id < static_cast<int>(ui::TextId::kCount); ++id) {
-      const char* text = ui::TextIn(language, static_cast<ui::TextId>(id));
-      for (const char* p = text != nullptr ? text : ""; *p != '\0';) {
-        const std::uint32_t cp = NextCodePoint(p);
-        if (cp >= 0x20) EnsureGlyph(weight, cp);
-      }
+  for (int i = 0; g_glyphTexts != nullptr; ++i) {
+    const char* text = g_glyphTexts(i);
+    if (text == nullptr) break;
+    for (const char* p = text; *p != '\0';) {
+      const std::uint32_t cp = NextCodePoint(p);
+      if (cp >= 0x20) EnsureGlyph(weight, cp);
     }
   }
 }
@@ -477,6 +476,8 @@ int DrawTextFormat(int x, int y, Color color, const char* format, ...) {
 }
 
 int GetTextWidth(const char* text) { return CanvasTextWidth(text); }
+
+void SetGlyphTextSource(GlyphTextSource source) { g_glyphTexts = source; }
 
 void DrawCanvasText(int x, int y, const char* utf8, std::uint32_t color) {
   DrawWithEdge(x, y, utf8, color & 0x00FFFFFFu, 0, false, g_weight);

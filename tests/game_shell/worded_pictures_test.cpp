@@ -7,6 +7,7 @@
 #include "common/asset_file.h"
 #include "platform/shared/shared.h"
 #include "tests/game_shell/shell_fixture.h"
+#include "ui/asset_report.h"
 #include "ui/ui_text.h"
 
 namespace {

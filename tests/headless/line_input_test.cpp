@@ -9,7 +9,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/shared/line_input.h"
+#include "ui/dialog.h"
+#include "ui/line_input.h"
 #include "platform/shared/shared.h"
 
 namespace {

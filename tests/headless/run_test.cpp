@@ -13,6 +13,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 #include "platform/shared/shared.h"
 #include "tests/headless/test_files.h"
 

@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 #include "tests/headless/test_files.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
+#include "tests/support/ui_layout_names.h"
 
 using namespace sdl_detail;
 
@@ -420,7 +421,7 @@ TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
 
 }  // namespace
 
-#include "platform/command_line.h"
+#include "program/command_line.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "platform/platform.h"
+#include "ui/dialog.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {

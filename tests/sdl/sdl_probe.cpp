@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "ui/dialog.h"
 #include "platform/shared/shared.h"
 
 namespace {

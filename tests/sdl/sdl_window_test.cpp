@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/dialog.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
+#include "ui/still.h"
 
 namespace {
 

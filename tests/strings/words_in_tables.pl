@@ -13,7 +13,7 @@ chdir $root or die "cannot enter $root\n";
 my $japanese = qr/[\x{3040}-\x{30ff}\x{4e00}-\x{9fff}\x{ff00}-\x{ffef}]/;
 my $literal = qr/"(?:[^"\\\n]|\\.)*"/;
 my @files;
-for my $dir (grep { -d } qw(common game editor platform ui tools)) {
+for my $dir (grep { -d } qw(common game editor platform program ui tools)) {
   # tools/soakgen writes test scripts: its odd stage names are test data, not words on screen.
   find(sub { push @files, $File::Find::name if /\.(?:cpp|h)$/ && $File::Find::name !~ m{^tools/soakgen/} }, $dir);
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
-#include "platform/shared/shared.h"
+#include "ui/text_layout.h"
 
 int TypedCharacterBytes(const char* utf8) {
   const unsigned char first = static_cast<unsigned char>(utf8[0]);

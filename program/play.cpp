@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -22,10 +23,8 @@
 #include "common/stage_file.h"
 #include "common/stage_set.h"
 #include "common/working_folder.h"
-#include "platform/command_line.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_internal.h"
-#include "platform/shared/shared.h"
+#include "program/command_line.h"
 #include "ui/ui_text.h"
 
 extern char** environ;
@@ -46,6 +45,12 @@ constexpr std::size_t kSetProgressBytesCopied = 65536;
 constexpr int kMostStageFilesCopied = 4096;
 // How long a frame of the window waits for the rest of the picture being handed over.
 constexpr std::int64_t kPictureWaitNs = 12000000;
+
+std::int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 // `name` of the working folder as a path a copy may read: itself, or where its link leads when that lies
 // inside the working folder. Empty when it is missing or leads outside.
@@ -185,7 +190,7 @@ int ReadPicturePart(int fd, std::size_t& have) {
 
 int PlayRecording(const char* path, const ProgramInfo& info) {
   // From here on an end signal ends the playing the ordinary way: runner stopped, scratch folder removed.
-  sdl_detail::InstallEndSignals();
+  WatchEndSignals();
   std::error_code ec;
   const fs::path script = fs::absolute(path, ec);
   if (ec || !fs::is_regular_file(script, ec)) {
@@ -214,7 +219,7 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
   if (!MakeScratchCopy(scratch, problem)) {
     std::fprintf(stderr, "%s: --play: %s\n", info.command, problem.c_str());
     code = 1;
-  } else if (sdl_detail::EndSignalled()) {
+  } else if (EndSignalReceived()) {
     code = 0;  // ended before anything was shown
   } else if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     std::fprintf(stderr, "%s: --play: %s\n", info.command, std::strerror(errno));
@@ -264,12 +269,12 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
       // (parsing a long script, a long wait in a frame): the window never waits for it, so Escape, the
       // window's close and the end signals are seen at once.
       std::size_t have = 0;
-      while (ProcessMessage() == 0 && IsKeyDown(Key::kEscape) == 0 && !sdl_detail::EndSignalled()) {
+      while (ProcessMessage() == 0 && IsKeyDown(Key::kEscape) == 0 && !EndSignalReceived()) {
         int got = ReadPicturePart(pipeFds[0], have);
         // The rest of a picture the runner is handing over is waited for, a little: a frame's time at most.
-        const std::int64_t deadline = sdl_detail::NowNs() + kPictureWaitNs;
+        const std::int64_t deadline = MonotonicNs() + kPictureWaitNs;
         while (got == 0) {
-          const std::int64_t left = deadline - sdl_detail::NowNs();
+          const std::int64_t left = deadline - MonotonicNs();
           if (left <= 0) break;
           pollfd ready{pipeFds[0], POLLIN, 0};
           poll(&ready, 1, static_cast<int>(left / 1000000 + 1));

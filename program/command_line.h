@@ -1,5 +1,6 @@
 // The command line both window programs take: --help, --version and the start options of platform.h.
-// Implemented with the SDL backend: the replay runner has a command line of its own.
+// The program layer between main() and the platform; only the window programs link it: the replay runner has
+// a command line of its own.
 #pragma once
 
 #include "platform/dump_writer.h"

@@ -1,9 +1,9 @@
 // The window programs' command line.
+#include "program/command_line.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "platform/command_line.h"
-#include "platform/sdl/sdl_internal.h"
+#include <initializer_list>
 
 #ifndef NUBERA_VERSION
 #define NUBERA_VERSION "0"
@@ -119,8 +119,6 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
   }
   SetStartOptions(options);
   if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
-  sdl_detail::SdlState& s = sdl_detail::State();
-  s.recordProgram = info.replayName != nullptr ? info.replayName : "game";
-  s.recordDump = info.dump;
+  SetRecordedProgram(info.replayName != nullptr ? info.replayName : "game", info.dump);
   return programMain();
 }
