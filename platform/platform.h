@@ -273,6 +273,7 @@ struct StartOptions {
   int muted = -1;       // 1: start muted
   const char* recordPath = nullptr;  // --record FILE: the session is recorded into FILE (see docs/replay.md)
   const char* playPath = nullptr;    // --play FILE: the window shows that recording instead of the program
+  const char* language = nullptr;    // --lang CODE: the language of this run ("ja", "en"), over the settings
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
@@ -282,6 +283,11 @@ inline constexpr int kMaxWindowScale = 8;
 // over the file for this run and are never written. A file that could not be read or is read-only is never
 // written. Without this call no settings are read or written. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
+
+// Called by both programs' frames when the player switches the language (the L key), after ui::SetLanguage:
+// `code` ("ja", "en") becomes the player's language. SDL: written to settings.ini at once as language=CODE,
+// as the volume is. Headless: nothing (the runner never reads or writes the player's settings).
+void RememberLanguage(const char* code);
 
 // ---- Dialogs (modal: the frame loop stands still until they close) -----------------------------------
 // Choices shown beside a line input (the stage folder's files): each a name, a second line and a thumbnail

@@ -8,6 +8,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
+#include "ui/ui_text.h"
 
 namespace headless_detail {
 namespace {
@@ -300,6 +301,12 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   if (cmd == "dialogs") {
     if (n != 2 || w[1].quoted || w[1].text != "live") return p.reason = "expected: dialogs live", false;
     if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
+    return true;
+  }
+  if (cmd == "language") {
+    if (n != 2 || w[1].quoted || ui::FindLanguage(w[1].text.c_str()) < 0)
+      return p.reason = "expected: language ja|en", false;
+    p.script.language = w[1].text;
     return true;
   }
   if (cmd == "type") {

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/shared.h"
+#include "ui/ui_text.h"
 
 namespace sdl_detail {
 
@@ -277,6 +278,9 @@ int PlatformInit() {
     return -1;
   }
   ReadSettings();
+  // The run's language: --lang, else the player's, else Japanese (also for a language without a table).
+  const char* language = s.options.language != nullptr ? s.options.language : s.stored.language;
+  if (!ui::SetLanguage(language)) ui::SetLanguage("ja");
   s.scaling = s.stored.scaling;
   s.volume = s.stored.volume;
   s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/ui_text.h"
+
 namespace recording {
 
 namespace {
@@ -252,6 +254,8 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                "# folder as it was when the recording started.\n"
                "seed %llu\nclock %d\n",
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
+  // The runner shows Japanese unless told otherwise: a session in another language says which.
+  if (std::strcmp(ui::CurrentLanguage(), "ja") != 0) std::fprintf(r.script, "language %s\n", ui::CurrentLanguage());
   r.active = true;
   r.scriptMade = true;
   return true;
