@@ -277,7 +277,7 @@ struct StartOptions {
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
-// reads the player's settings (volume, mute, full screen, window scale) from
+// reads the player's settings (volume, mute, full screen, window scale, language) from
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
 // (keys, F11, resizing the window) is written back at once, keeping the file's other lines; the options win
 // over the file for this run and are never written. A file that could not be read or is read-only is never

@@ -1,4 +1,4 @@
-// The SDL backend's remembered settings: volume, mute, full screen, the window's scale and scaling in
+// The SDL backend's remembered settings: volume, mute, full screen, the window's scale, scaling and language in
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini, read at start and written whenever the player changes one.
 // Written with plain system calls and fixed buffers: a change comes from the frame loop, which allocates nothing.
 #include <fcntl.h>
