@@ -37,17 +37,23 @@ void Stars(Canvas& c, int x, int y, int w, int h, int salt, int perMille, Rgba s
     }
 }
 
+// How much lettering is thickened: Latin letters have small counters (a, e, o) that as much as kana get
+// would close.
+int Bold(Wording wording, int japanese) { return wording == Wording::kEnglish ? std::max(0, japanese - 1) : japanese; }
+
 struct Theme {
   const Ramp* wall;     // walls and header
   const Ramp* field;    // tint of the dark field
   int motif;            // 0 stars, 1 bubbles, 2 dunes, 3 crystals, 4 embers, 5 aurora, 6 blueprint
   const char* caption;  // shown in the header of the information column
+  const char* englishCaption;
 };
 
 const Theme kThemes[7] = {
-    {&kGreen, &kGreen, 0, "ステージ１"},  {&kSky, &kBlue, 1, "ステージ２"},   {&kOrange, &kBrown, 2, "ステージ３"},
-    {&kPurple, &kPurple, 3, "ステージ４"}, {&kRed, &kRed, 4, "ステージ５"}, {&kYellow, &kPurple, 5, "ラストステージ"},
-    {&kTeal, &kTeal, 6, "エディタステージ"},
+    {&kGreen, &kGreen, 0, "ステージ１", "Stage 1"},         {&kSky, &kBlue, 1, "ステージ２", "Stage 2"},
+    {&kOrange, &kBrown, 2, "ステージ３", "Stage 3"},        {&kPurple, &kPurple, 3, "ステージ４", "Stage 4"},
+    {&kRed, &kRed, 4, "ステージ５", "Stage 5"},             {&kYellow, &kPurple, 5, "ラストステージ", "Final Stage"},
+    {&kTeal, &kTeal, 6, "エディタステージ", "Editor Stage"},
 };
 
 void Field(Canvas& c, const Theme& t, int stage) {
@@ -184,7 +190,7 @@ void Walls(Canvas& c, const Ramp& theme, int stage) {
   c.HLine(0, 449, 0, Mix(wall[0], kInk, 0.6));
 }
 
-void InfoColumn(Canvas& c, const Theme& t) {
+void InfoColumn(Canvas& c, const Theme& t, Wording wording) {
   const int x0 = 450;
   c.FillRect(x0, 0, kW - x0, kH, kCream[2]);
   // Soft diagonal weave in the paper.
@@ -197,9 +203,11 @@ void InfoColumn(Canvas& c, const Theme& t) {
   const int headerWidth = kW - x0 - 12;
   c.BevelBox(x0 + 6, 6, headerWidth, 38, *t.wall, true, 2);
   // The longer names are set smaller so they stay inside the header's bevel.
-  Canvas cap = Lettering(t.caption, 22, kCream, 1, 1, 1);
+  const char* caption = Words(wording, t.caption, t.englishCaption);
+  const int bold = Bold(wording, 1);
+  Canvas cap = Lettering(caption, 22, kCream, 1, 1, bold);
   for (int size = 21; cap.Width() > headerWidth - 8 && size >= 16; --size) {
-    cap = Lettering(t.caption, size, kCream, 1, 1, 1);
+    cap = Lettering(caption, size, kCream, 1, 1, bold);
   }
   c.Blit(cap, x0 + (kW - x0 - cap.Width()) / 2, 6 + (38 - cap.Height()) / 2 + 1);
   // Cards under the groups of HUD lines, light enough for blue text.
@@ -218,12 +226,12 @@ void InfoColumn(Canvas& c, const Theme& t) {
 
 }  // namespace
 
-Canvas MakeStageBackground(int stage) {
+Canvas MakeStageBackground(int stage, Wording wording) {
   const Theme& t = kThemes[std::clamp(stage, 1, 7) - 1];
   Canvas c(kW, kH, kInk);
   Field(c, t, stage);
   Walls(c, *t.wall, stage);
-  InfoColumn(c, t);
+  InfoColumn(c, t, wording);
   return c;
 }
 
@@ -251,7 +259,7 @@ void TileSkyline(Canvas& c, int baseY, int salt) {
 
 }  // namespace
 
-Canvas MakeTitleBackground() {
+Canvas MakeTitleBackground(Wording wording) {
   Canvas c(kW, kH, kInk);
   TwilightSky(c, 1);
   // A big soft moon on the right and two drifting balls.
@@ -282,14 +290,14 @@ Canvas MakeTitleBackground() {
   flight(120, 330, 6, -6, 22);
   flight(600, 300, -6, -5, 16);
   // The only instruction on the title: which key starts.
-  Canvas hint = Lettering("リターンキーでスタート！", 24, kCream, 1, 2, 1);
+  Canvas hint = Lettering(Words(wording, "リターンキーでスタート！", "Press Enter to start!"), 24, kCream, 1, 2, Bold(wording, 1));
   c.FillRect(0, 440, kW, 40, kInk);
   c.HLine(0, kW - 1, 440, kPurple[2]);
   c.Blit(hint, (kW - hint.Width()) / 2, 443);
   return c;
 }
 
-Canvas MakeSelectBackground() {
+Canvas MakeSelectBackground(Wording wording) {
   Canvas c(kW, kH, kInk);
   // Calm sky-blue diagonal stripes.
   for (int y = 0; y < kH; ++y)
@@ -313,16 +321,16 @@ Canvas MakeSelectBackground() {
   c.HLine(456, 626, 386, kCream[1]);
   c.HLine(456, 626, 387, kCream[4]);
   // The screen's name, in the free space on the lower left.
-  Canvas head = Lettering("ステージセレクト", 34, kYellow, 2, 3, 2);
+  Canvas head = Lettering(Words(wording, "ステージセレクト", "Stage Select"), 34, kYellow, 2, 3, Bold(wording, 2));
   c.Blit(head, 40, 330);
-  Canvas sub = Lettering("ボールの出ているステージで遊べるよ", 14, kCream, 1, 1, 0);
+  Canvas sub = Lettering(Words(wording, "ボールの出ているステージで遊べるよ", "Every stage that shows a ball is open to play"), 14, kCream, 1, 1, 0);
   c.Blit(sub, 44, 330 + head.Height() + 6);
-  Canvas logo = Lettering("ヌベラシューター", 18, kSky, 1, 1, 1);
+  Canvas logo = Lettering(Words(wording, "ヌベラシューター", "Nubera Shooter"), 18, kSky, 1, 1, Bold(wording, 1));
   c.Blit(logo, 10, 8);
   return c;
 }
 
-Canvas MakeEntryBackground() {
+Canvas MakeEntryBackground(Wording wording) {
   Canvas c(kW, kH, kInk);
   c.DitherGradient(0, 0, kW, kH, kNight[1], kTeal[0]);
   // A blueprint grid: the editor's world.
@@ -333,16 +341,16 @@ Canvas MakeEntryBackground() {
   for (int x = 0; x < kW; x += 25) c.Blit(MakeTile(13 + (x / 25) % 2 * 3), x, 455);
   static const int painted[][3] = {{0, 1, 430}, {1, 3, 430}, {2, 5, 405}, {22, 31, 430}, {23, 2, 430}, {24, 24, 430}, {24, 20, 405}};
   for (auto& t : painted) c.Blit(MakeTile(t[1]), t[0] * 25, t[2]);
-  Canvas head = Lettering("エディタステージ", 40, kTeal, 2, 3, 2);
+  Canvas head = Lettering(Words(wording, "エディタステージ", "Editor Stage"), 40, kTeal, 2, 3, Bold(wording, 2));
   c.Blit(head, (kW - head.Width()) / 2, 90);
   // The dialog around the line input at (110, 305).
   PaperPanel(c, 80, 230, 480, 130, kTeal);
-  DrawText(c, 110, 250, "ステージ名を入力してください", 16, kInk);
-  DrawText(c, 110, 270, "（エディタで保存した名前、.datは不要）", 12, kTeal[0]);
+  DrawText(c, 110, 250, Words(wording, "ステージ名を入力してください", "Type the name of your stage"), 16, kInk);
+  DrawText(c, 110, 270, Words(wording, "（エディタで保存した名前、.datは不要）", "(the name you saved it under in the editor, without .dat)"), 12, kTeal[0]);
   // The input field itself: dark, so the typed text in white stands out; 40 bytes of 8 pixels.
   c.SunkenBox(104, 300, 334, 26, kNight);
   c.FillRect(106, 302, 330, 22, kNight[1]);
-  DrawText(c, 110, 334, "リターンで決定", 12, kTeal[0]);
+  DrawText(c, 110, 334, Words(wording, "リターンで決定", "Press Enter when done"), 12, kTeal[0]);
   return c;
 }
 

@@ -59,7 +59,7 @@ void Caption(Canvas& c, int x, int y, const std::string& text) {
 
 }  // namespace
 
-Canvas MakeEditorBackground() {
+Canvas MakeEditorBackground(Wording wording) {
   Canvas c(kW, kH, kInk);
   // The grid: editable cells as a quiet dark checker, border cells as hatched steel that cannot be painted.
   for (int row = 0; row < 19; ++row)
@@ -91,15 +91,15 @@ Canvas MakeEditorBackground() {
   c.VLine(476, 0, kH - 1, kNight[4]);
 
   // Toolbar along the top edge.
-  Button(c, 0, 0, 52, 26, "新規", kCream, 16, &kNewGlyph, &kSky);
-  Button(c, 76, 0, 128, 26, "保存", kCream, 16, &kSaveGlyph, &kBlue);
-  Button(c, 149, 0, 200, 26, "開く", kCream, 16, &kOpenGlyph, &kYellow);
-  Button(c, 250, 0, 325, 26, "クリア", kOrange, 16, &kClearGlyph, &kPink);
+  Button(c, 0, 0, 52, 26, Words(wording, "新規", "New"), kCream, 16, &kNewGlyph, &kSky);
+  Button(c, 76, 0, 128, 26, Words(wording, "保存", "Save"), kCream, 16, &kSaveGlyph, &kBlue);
+  Button(c, 149, 0, 200, 26, Words(wording, "開く", "Open"), kCream, 16, &kOpenGlyph, &kYellow);
+  Button(c, 250, 0, 325, 26, Words(wording, "クリア", "Clear"), kOrange, 16, &kClearGlyph, &kPink);
 
   // Mode: the two buttons, with the mode text well under them.
   Well(c, 450, 4, 186, 62);
-  Button(c, 468, 14, 526, 37, "追加", kGreen);
-  Button(c, 555, 14, 613, 37, "消す", kRed);
+  Button(c, 468, 14, 526, 37, Words(wording, "追加", "Add"), kGreen);
+  Button(c, 555, 14, 613, 37, Words(wording, "消す", "Erase"), kRed);
 
   // Palette frame: 6 x 6 cells from (475, 75); the last two cells hold no code.
   c.FrameRect(472, 72, 156, 156, kInk);
@@ -130,13 +130,13 @@ Canvas MakeEditorBackground() {
   c.VLine(kPanelLeft, 284, 431, kInk);
 
   // Speed: caption, four buttons, and a well for the label drawn at (545, 315).
-  Caption(c, 430, 292, "速さ");
+  Caption(c, 430, 292, Words(wording, "速さ", "Speed"));
   static const int speedX[4][2] = {{428, 450}, {457, 479}, {486, 508}, {515, 537}};
   for (int i = 0; i < 4; ++i) Button(c, speedX[i][0], 309, speedX[i][1], 330, std::to_string(i + 1), kSky);
   Well(c, 541, 309, 95, 24);
 
   // Paddle: caption, seven buttons each with a paddle mark as wide as that paddle, and the preview area.
-  Caption(c, 430, 354, "パドル");
+  Caption(c, 430, 354, Words(wording, "パドル", "Paddle"));
   static const int padX[7][2] = {{428, 450}, {456, 478}, {485, 507}, {512, 535}, {541, 562}, {569, 591}, {596, 618}};
   for (int i = 0; i < 7; ++i) {
     const int x0 = padX[i][0], x1 = padX[i][1], bw = x1 - x0 + 1;

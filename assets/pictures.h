@@ -17,13 +17,21 @@ Canvas MakeTile(int code);     // one 25 x 25 cell of the tile sheet
 Canvas MakePaddleSheet();      // zibunn.png, 100 x 200
 Canvas MakeBallSheet();        // aitemu02.png, 800 x 800
 Canvas MakeSelectRing();       // waku01.png, 100 x 100: the ring around the select ball a gamepad highlights
-Canvas MakeTitlePicture();     // aitemu01.png
-Canvas MakeEndPictures();      // kuria.png, 640 x 400
-Canvas MakeTitleBackground();  // haikei01.png
-Canvas MakeSelectBackground(); // haikei02.png
-Canvas MakeEntryBackground();  // haikei03.png
-Canvas MakeStageBackground(int stage);  // senntou01..07.png, stage 1..6, 7 the editor stage
-Canvas MakeEditorBackground(); // edhaikei01.png
+// The pictures that carry words come in each language; the English ones go under en/ with the same names.
+enum class Wording { kJapanese, kEnglish };
+// The words of a picture in the given language.
+inline const char* Words(Wording wording, const char* japanese, const char* english) {
+  return wording == Wording::kEnglish ? english : japanese;
+}
+
+Canvas MakeTitlePicture(Wording wording = Wording::kJapanese);     // aitemu01.png
+Canvas MakeEndPictures(Wording wording = Wording::kJapanese);      // kuria.png, 640 x 400
+Canvas MakeTitleBackground(Wording wording = Wording::kJapanese);  // haikei01.png
+Canvas MakeSelectBackground(Wording wording = Wording::kJapanese); // haikei02.png
+Canvas MakeEntryBackground(Wording wording = Wording::kJapanese);  // haikei03.png
+// senntou01..07.png, stage 1..6, 7 the editor stage
+Canvas MakeStageBackground(int stage, Wording wording = Wording::kJapanese);
+Canvas MakeEditorBackground(Wording wording = Wording::kJapanese); // edhaikei01.png
 
 // The little ball used in the play field and in decorations.
 void DrawSmallBall(Canvas& c, int x, int y);

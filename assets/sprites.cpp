@@ -136,7 +136,7 @@ Canvas MakeSelectRing() {
   return ring;
 }
 
-Canvas MakeTitlePicture() {
+Canvas MakeTitlePicture(Wording wording) {
   const int W = 215, H = 215;
   Canvas c(W, H);
   // An emblem disc behind the name.
@@ -169,7 +169,7 @@ Canvas MakeTitlePicture() {
   for (int i = 0; i < 6; ++i) c.Blit(MakeTile(row[i]), 33 + i * 25, 138);
   DrawSmallBall(c, 122, 168);
   DrawPaddle(c, 76, 184, 64, 13);
-  Canvas top = Lettering("ヌベラ", 62, kYellow, 2, 3, 2);
+  Canvas top = Lettering(Words(wording, "ヌベラ", "NUBERA"), 62, kYellow, 2, 3, 2);
   c.Blit(top, (W - top.Width()) / 2, 12);
   // A ribbon across the emblem carries the second word.
   Canvas ribbon(W, 48);
@@ -190,15 +190,15 @@ Canvas MakeTitlePicture() {
       }
   ribbon.Outline(kInk);
   c.Blit(ribbon, 0, 84);
-  Canvas bottom = Lettering("シューター", 32, kCream, 1, 1, 1);
+  Canvas bottom = Lettering(Words(wording, "シューター", "SHOOTER"), 32, kCream, 1, 1, 1);
   c.Blit(bottom, (W - bottom.Width()) / 2, 84 + ry + (rh - bottom.Height()) / 2 + 1);
   return c;
 }
 
-Canvas MakeEndPictures() {
+Canvas MakeEndPictures(Wording wording) {
   Canvas c(640, 400);
   // Clear: golden lettering with sparkles.
-  Canvas clear = Lettering("クリア！", 124, kYellow, 3, 5, 5, 3, kCream[4]);
+  Canvas clear = Lettering(Words(wording, "クリア！", "CLEAR!"), 124, kYellow, 3, 5, 5, 3, kCream[4]);
   const int cx = (640 - clear.Width()) / 2, cy = (200 - clear.Height()) / 2;
   auto sparkle = [&](int x, int y, int size, const Ramp& r) {
     Canvas s(2 * size + 3, 2 * size + 3);
@@ -224,7 +224,7 @@ Canvas MakeEndPictures() {
   c.Blit(clear, cx, cy);
   // Game over: cold, heavy lettering.
   Ramp cold{{Opaque(60, 30, 60), Opaque(120, 40, 70), Opaque(200, 64, 78), Opaque(236, 120, 110), Opaque(255, 200, 190)}};
-  Canvas over = Lettering("ゲームオーバー", 78, cold, 2, 5, 4, 3, kCream[2]);
+  Canvas over = Lettering(Words(wording, "ゲームオーバー", "GAME OVER"), 78, cold, 2, 5, 4, 3, kCream[2]);
   c.Blit(over, (640 - over.Width()) / 2, 200 + (200 - over.Height()) / 2);
   return c;
 }

@@ -275,7 +275,7 @@ bool PointerHits(const Rect& r) { return play::LeftButtonDown(g_editor.input) &&
 
 void DrawEditorScreen() {
   ClearScreen();
-  DrawImage(0, 0, g_editor.pictures.background, 0);
+  DrawImage(0, 0, EditorBackgroundInUse(g_editor.pictures), 0);
   DrawPalette();
   DrawPaddlePicture();
   DrawSpeedLabel();
@@ -305,6 +305,9 @@ void ResetEditorState() {
   for (int& h : e.pictures.paddles) h = kInvalidHandle;
   e.pictures.stageBackground = kInvalidHandle;
   for (int& h : e.pictures.endPictures) h = kInvalidHandle;
+  e.pictures.backgroundEnglish = kInvalidHandle;
+  e.pictures.stageBackgroundEnglish = kInvalidHandle;
+  for (int& h : e.pictures.endPicturesEnglish) h = kInvalidHandle;
   e.sounds = EditorSounds{kInvalidHandle, kInvalidHandle, kInvalidHandle};
   g_file.fileName[0] = '\0';
   g_file.filePath[0] = '\0';
@@ -324,6 +327,10 @@ void LoadEditorPictures() {
   p.stageBackground = LoadImage(NUBERA_ASSET_FOLDER "\\senntou07.png", 0);
   LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
                  p.endPictures, 0);
+  p.backgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\edhaikei01.png");
+  p.stageBackgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\senntou07.png");
+  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
+                              p.endPicturesEnglish);
   EditorSounds& s = g_editor.sounds;
   s.bounce = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);
   s.breakBlock = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn04.wav", kSoundBuffers, -1);
@@ -359,7 +366,7 @@ bool RunEditorFrame() {
   } else if (g_set.open) {
     RunSetPanel();
   } else {
-    DrawImage(0, 0, e.pictures.background, 0);
+    DrawImage(0, 0, EditorBackgroundInUse(e.pictures), 0);
     BeginHistoryFrame();  // before anything of the stage is drawn, so an undo shows in this frame
     DrawPalette();
     DrawPaddlePicture();

@@ -11,6 +11,7 @@
 #include "game/play/frame_input.h"
 #include "game/play/stand_still.h"
 #include "game/play/play.h"
+#include "game/play/worded_picture.h"
 #include "platform/platform.h"
 
 namespace editor {
@@ -76,6 +77,10 @@ struct EditorPictures {
   // The game's, for the test play: the editor stage's background, the clear and game-over pictures.
   int stageBackground;
   int endPictures[play::kEndPictureCells];
+  // The English pictures of those with words (invalid where en/ has none), drawn while English is in use.
+  int backgroundEnglish;
+  int stageBackgroundEnglish;
+  int endPicturesEnglish[play::kEndPictureCells];
 };
 
 // The game's play-field sounds, for the test play.
@@ -178,6 +183,8 @@ void LoadEditorPictures();
 // end (Escape down with nothing unsaved or the question answered so, ClearScreen failed).
 bool RunEditorFrame();
 
+// Called by the editor's frames: the editor's background in the language in use.
+inline int EditorBackgroundInUse(const EditorPictures& p) { return play::PictureInUse(p.background, p.backgroundEnglish); }
 // Pointer inside the rectangle (bounds included) with the left button down, as read this frame.
 bool PointerHits(const Rect& r);
 // The pointer inside the rectangle, bounds included, whatever the buttons.

@@ -49,7 +49,7 @@ void DrawRow(int index, int y) {
 
 // The panel as it stands; the lines of keys only while no prompt is over them.
 void DrawSetPanel(bool withKeys) {
-  DrawImage(0, 0, g_editor.pictures.background, 0);
+  DrawImage(0, 0, EditorBackgroundInUse(g_editor.pictures), 0);
   DrawBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, play::kSetFrameColor, 1);
   DrawBox(kPanelLeft + 2, kPanelTop + 2, kPanelRight - 2, kPanelBottom - 2, play::kSetPanelColor, 1);
   const StageSet& set = g_set.set;

@@ -28,6 +28,7 @@ play::PlayHost MakeTestHost() {
   const EditorState& e = g_editor;
   play::PlayHost host;
   host.background = e.pictures.stageBackground;
+  host.backgroundEnglish = e.pictures.stageBackgroundEnglish;
   host.paddleIndex = t.paddleIndex;
   host.ballSpeed = t.ballSpeed;
   host.controlMode = e.input.mouseX != t.lastMouseX ? play::kControlMouse : play::kControlKeyboard;
@@ -41,6 +42,7 @@ play::PlayHost MakeTestHost() {
   host.assets.tileSheet = e.pictures.tiles;
   host.assets.paddleSheet = e.pictures.paddles;
   host.assets.endPictures = e.pictures.endPictures;
+  host.assets.endPicturesEnglish = e.pictures.endPicturesEnglish;
   host.assets.bounceSound = e.sounds.bounce;
   host.assets.breakSound = e.sounds.breakBlock;
   host.assets.clearSound = e.sounds.clear;

@@ -12,6 +12,7 @@
 #include "game/maps/stage_maps.h"
 #include "game/play/play.h"
 #include "game/play/stand_still.h"
+#include "game/play/worded_picture.h"
 #include "game/sets.h"
 #include "platform/platform.h"
 
@@ -94,6 +95,15 @@ struct Assets {
   HandleTable<kTileSheetCells> tileSheet;
   HandleTable<play::kPaddleSheetCells> paddleSheet;  // paddles 0..6 by index, then the ball
   HandleTable<play::kEndPictureCells> endPictures;    // 0 clear, 1 game over
+  // The English pictures of those with words (invalid where en/ has none), drawn while English is in use.
+  struct English {
+    int titleBackground = kInvalidHandle;
+    int selectBackground = kInvalidHandle;
+    int entryBackground = kInvalidHandle;
+    HandleTable<kStageBackgrounds> stageBackground;
+    int titlePicture = kInvalidHandle;
+    HandleTable<play::kEndPictureCells> endPictures;
+  } english;
   int startupSound = kInvalidHandle;
   int bounceSound = kInvalidHandle;
   int stageStartSound = kInvalidHandle;
@@ -139,14 +149,21 @@ void ResetGameState();
 // ---- Program ----------------------------------------------------------------------------------------
 // The whole game: start-up, frame loop, end. Returns the exit code.
 int GameMain();
+// Called by GameMain before the loop (and by tests): every asset into g_assets from イメージパック in the
+// working folder or its archive, in a fixed order, the English pictures after the rest; a missing file leaves an
+// invalid handle that draws or plays nothing.
+void LoadAssets();
 
 // ---- Play scenes (play_scene.cpp) --------------------------------------------------------------------
 // The host the game lends the play field in the current scene: the given stage, the HUD's stage number,
 // the save record's shots, high score and control mode, the shell's fade, the loaded assets, and the hooks
 // that change the scene on Space, at the end of a clear and after a game over.
-play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed);
+// backgroundEnglish: the same background in English, drawn while English is in use.
+play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed,
+                            int backgroundEnglish = kInvalidHandle);
 // One frame of play on g_play with that host and the frame's input record.
-void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed);
+void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed,
+                  int backgroundEnglish = kInvalidHandle);
 // One frame of whichever play scene is current, with its StageParams.
 void RunCurrentPlayScene();
 

@@ -18,8 +18,8 @@ constexpr const char* kStageBackgroundFiles[] = {
 };
 static_assert(sizeof kStageBackgroundFiles / sizeof kStageBackgroundFiles[0] == kStageBackgrounds);
 
-// Every asset is loaded here, before the loop, in a fixed order; a missing file leaves an invalid handle
-// that draws or plays nothing.
+}  // namespace
+
 void LoadAssets() {
   g_assets.titleBackground = LoadImage(NUBERA_ASSET_FOLDER "\\haikei01.png", 0);
   g_assets.selectBackground = LoadImage(NUBERA_ASSET_FOLDER "\\haikei02.png", 0);
@@ -35,6 +35,14 @@ void LoadAssets() {
                  g_assets.paddleSheet, 0);
   LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
+  Assets::English& en = g_assets.english;
+  en.titleBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei01.png");
+  en.selectBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei02.png");
+  en.entryBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei03.png");
+  for (int i = 0; i < kStageBackgrounds; ++i) en.stageBackground[i] = play::LoadEnglishImage(kStageBackgroundFiles[i]);
+  en.titlePicture = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\aitemu01.png");
+  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", 2, 1, 2, 640, 200, en.endPictures);
+
   g_assets.startupSound = LoadSound(NUBERA_ASSET_FOLDER "\\kidou.wav", kSoundBuffers, -1);
   g_assets.bounceSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);
   g_assets.stageStartSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn02.wav", kSoundBuffers, -1);
@@ -44,6 +52,8 @@ void LoadAssets() {
 
   g_assets.selectMusic = LoadMusic(NUBERA_ASSET_FOLDER "\\onngaku01.mid");
 }
+
+namespace {
 
 // The six select balls start at random places with random motion codes; the draw order is part of the
 // game's random sequence.

@@ -59,10 +59,11 @@ void EndLostStage(play::PlayHost&) {
 
 }  // namespace
 
-play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed) {
+play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32_t speed, int backgroundEnglish) {
   const std::int32_t scene = g_shell.scene;
   play::PlayHost host;
   host.background = background;
+  host.backgroundEnglish = backgroundEnglish;
   host.paddleIndex = paddleIndex;
   host.ballSpeed = speed;
   host.controlMode = g_save.controlMode;
@@ -76,6 +77,7 @@ play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32
   host.assets.tileSheet = g_assets.tileSheet;
   host.assets.paddleSheet = g_assets.paddleSheet;
   host.assets.endPictures = g_assets.endPictures;
+  host.assets.endPicturesEnglish = g_assets.english.endPictures;
   host.assets.bounceSound = g_assets.bounceSound;
   host.assets.breakSound = g_assets.breakSound;
   host.assets.clearSound = g_assets.clearSound;
@@ -86,8 +88,8 @@ play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32
   return host;
 }
 
-void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed) {
-  play::PlayHost host = MakePlayHost(background, paddleIndex, speed);
+void RunPlayFrame(int background, std::int32_t paddleIndex, std::int32_t speed, int backgroundEnglish) {
+  play::PlayHost host = MakePlayHost(background, paddleIndex, speed, backgroundEnglish);
   play::RunPlayFrame(g_play, host, g_shell.input);
 }
 
@@ -98,14 +100,16 @@ void RunCurrentPlayScene() {
   if (IsBuiltInStageScene(scene)) {
     const int stage = StageOfScene(scene);
     const StageParams& params = kBuiltInStageParams[stage - 1];
-    RunPlayFrame(g_assets.stageBackground[stage - 1], params.paddleIndex, params.ballSpeed);
+    RunPlayFrame(g_assets.stageBackground[stage - 1], params.paddleIndex, params.ballSpeed,
+                 g_assets.english.stageBackground[stage - 1]);
   } else if (scene == kSceneEditorStage) {
     RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], g_shell.stageFile.paddleIndex,
-                 g_shell.stageFile.ballSpeed);
+                 g_shell.stageFile.ballSpeed, g_assets.english.stageBackground[kEditorStageBackground]);
   } else if (scene == kSceneSetStage && g_sets.stage >= 0 && g_sets.stage < g_sets.set.count) {
     // The set reader took only speeds and paddles the play field has.
     const EditorStageFile& record = g_sets.set.stages[g_sets.stage].record;
-    RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], record.paddleIndex, record.ballSpeed);
+    RunPlayFrame(g_assets.stageBackground[kEditorStageBackground], record.paddleIndex, record.ballSpeed,
+                 g_assets.english.stageBackground[kEditorStageBackground]);
   }
 }
 

@@ -115,7 +115,7 @@ void OpenSetList() {
 void RunSetListScene() {
   play::FadeInStep(g_shell.fade);
   StartSelectMusicOnce();
-  DrawImage(0, 0, g_assets.selectBackground, 0);
+  DrawImage(0, 0, play::PictureInUse(g_assets.selectBackground, g_assets.english.selectBackground), 0);
   const int count = g_sets.listing.count;
   if ((Pressed(Key::kUp) || PadPressed(PadButton::kUp)) && g_sets.cursor > 0) --g_sets.cursor;
   if ((Pressed(Key::kDown) || PadPressed(PadButton::kDown)) && g_sets.cursor < count - 1) ++g_sets.cursor;

@@ -171,8 +171,9 @@ void ChangeScene(std::int32_t scene, SelectMusic music) {
 
 void RunTitleScene() {
   play::FadeInStep(g_shell.fade);
-  DrawImage(0, 0, g_assets.titleBackground, 0);
-  DrawImage(g_shell.title.x, g_shell.title.y, g_assets.titlePicture, 1);
+  DrawImage(0, 0, play::PictureInUse(g_assets.titleBackground, g_assets.english.titleBackground), 0);
+  DrawImage(g_shell.title.x, g_shell.title.y,
+            play::PictureInUse(g_assets.titlePicture, g_assets.english.titlePicture), 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
   // In both languages, so that a player who reads neither help still finds it.
   DrawText(kLanguageLineX, kLanguageLineY, ui::Text(ui::TextId::kLanguageSwitch), g_assets.white, kLanguageLineEdge);
@@ -186,7 +187,7 @@ void RunTitleScene() {
 void RunStageSelectScene() {
   play::FadeInStep(g_shell.fade);
   StartSelectMusicOnce();
-  DrawImage(0, 0, g_assets.selectBackground, 0);
+  DrawImage(0, 0, play::PictureInUse(g_assets.selectBackground, g_assets.english.selectBackground), 0);
   for (const SelectText& line : kSelectTexts) DrawText(line.x, line.y, ui::Text(line.text), g_assets.red, 0);
   DrawText(kSetsLine.x, kSetsLine.y, ui::Text(kSetsLine.text), g_assets.red, 0);
   if (g_save.controlMode == play::kControlMouse) DrawText(460, 460, ui::Text(ui::TextId::kMouseModeNow), g_assets.red, 0);
@@ -249,7 +250,7 @@ void StartEditorStage() {
 
 void LoadEditorStage() {
   // The entry background stays on screen while the player types.
-  DrawImage(0, 0, g_assets.entryBackground, 0);
+  DrawImage(0, 0, play::PictureInUse(g_assets.entryBackground, g_assets.english.entryBackground), 0);
   FlipScreen();
 
   // A cancelled entry goes back to the stage select quietly: no file is opened and no box is shown, and the

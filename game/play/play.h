@@ -76,6 +76,7 @@ struct PlayAssets {
   const int* tileSheet = nullptr;    // kTileSheetCells handles: cell k shows tile code k
   const int* paddleSheet = nullptr;  // kPaddleSheetCells handles
   const int* endPictures = nullptr;  // kEndPictureCells handles
+  const int* endPicturesEnglish = nullptr;  // the same in English, drawn while English is in use
   int bounceSound = kInvalidHandle;
   int breakSound = kInvalidHandle;
   int clearSound = kInvalidHandle;
@@ -91,6 +92,7 @@ using PlayHook = void (*)(PlayHost& host);
 // holds for the rest of the frame.
 struct PlayHost {
   int background = kInvalidHandle;  // drawn at (0, 0) before anything else of the frame
+  int backgroundEnglish = kInvalidHandle;  // drawn instead while English is in use, when loaded
   // The stage's paddle (0..6) and ball speed (1..4 pixels a frame). Others, as a bad stage file may give,
   // play as the nearest that exists: UpdatePaddleAndBalls limits the index and MoveBall the speed, the
   // only places that read them.

@@ -3,10 +3,16 @@
 #include <limits>
 
 #include "game/play/play_internal.h"
+#include "game/play/worded_picture.h"
 
 namespace play {
 
 namespace {
+
+// The clear or game-over picture in the language in use.
+int EndPicture(const PlayAssets& assets, int cell) {
+  return PictureInUse(PictureOf(assets.endPictures, cell), PictureOf(assets.endPicturesEnglish, cell));
+}
 
 constexpr std::int32_t kClearFallMs = 5000;
 constexpr std::int32_t kGameOverWaitMs = 3000;
@@ -37,7 +43,7 @@ void RunClearStep(PlayField& field, PlayHost& host) {
     CallHook(host.onClearEnd, host);
     return;
   }
-  DrawImage(0, kEndPictureY, PictureOf(host.assets.endPictures, kClearPictureCell), 1);
+  DrawImage(0, kEndPictureY, EndPicture(host.assets, kClearPictureCell), 1);
   for (Ball& ball : field.balls.slot) {
     if (ball.active != 1) continue;
     ball.y += kFallPerFrame;
@@ -57,7 +63,7 @@ void CheckOutOfShots(PlayField& field, PlayHost& host, std::int32_t frameTime) {
   }
   if (*host.shotsLeft != 0 || freeSlots != kBallSlots) return;
 
-  DrawImage(0, kEndPictureY, PictureOf(host.assets.endPictures, kGameOverPictureCell), 1);
+  DrawImage(0, kEndPictureY, EndPicture(host.assets, kGameOverPictureCell), 1);
   FlipScreen();
   // Nothing is drawn or updated during the pause; a closed window ends it early.
   while (MsBetween(frameTime, GetTickMs()) <= kGameOverWaitMs) {

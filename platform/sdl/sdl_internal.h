@@ -55,9 +55,15 @@ void PictureRowsInWindow(const View& view, int firstRow, int endRow, int* window
 // every pixel. Rows outside the band are left alone. A view between whole scales is drawn as the picture
 // enlarged by the whole factor and then to its size: each window pixel is the mean of the picture pixels it
 // covers, so only the pixels on an edge between two picture pixels are mixed. Allocates nothing.
+// barsDrawn: the black around a view between whole scales is already in the buffer (the window's last whole
+// redraw at this view), so only the picture's own pixels are written; the whole scale draws its rows as before.
 inline constexpr int kMaxSmoothWidth = 16384;  // wider views are drawn at their whole scale
 void ScalePicture(std::uint32_t* dst, int w, int h, int pitch, std::uint32_t alpha, const std::uint32_t* pixels,
-                  const View& view, int windowTop, int windowBottom);
+                  const View& view, int windowTop, int windowBottom, bool barsDrawn = false);
+// Whether ScalePicture may use 32-byte vector instructions where the processor has them (AVX2; allowed at
+// start). The tests and nubera-scale-bench turn them off to check and time the 16-byte way; the picture is
+// the same either way.
+void AllowWideVectors(bool allowed);
 
 // The frame schedule: the deadline of frame n after an anchor, in nanoseconds, exact to the nanosecond.
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);

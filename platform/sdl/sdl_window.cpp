@@ -30,11 +30,21 @@ bool ScalesDirectly(const SDL_Surface* surface) {
 }
 
 // Scales the picture rows that land in window rows top..bottom-1 into a window that ScalesDirectly.
-void ScaleIntoWindow(SDL_Surface* surface, const std::uint32_t* pixels, const View& view, int top, int bottom) {
+void ScaleIntoWindow(SDL_Surface* surface, const std::uint32_t* pixels, const View& view, int top, int bottom,
+                     bool barsDrawn) {
   const std::uint32_t alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
   ScalePicture(static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4, alpha,
-               pixels, view, top, bottom);
+               pixels, view, top, bottom, barsDrawn);
 }
+
+// The window surface, and its size, that the last whole redraw scaled into, bars and all (nullptr: none).
+// Any change of size redraws the whole window first.
+struct BarsDrawn {
+  const SDL_Surface* surface = nullptr;
+  int w = 0;
+  int h = 0;
+};
+BarsDrawn g_bars;
 
 }  // namespace
 
@@ -191,8 +201,10 @@ void Present(const std::uint32_t* pixels) {
   if (surface == nullptr) return;
   s.view = PlaceView(surface->w, surface->h, s.scaling);
   s.displayed = pixels;
+  g_bars = BarsDrawn{};
   if (ScalesDirectly(surface)) {
-    ScaleIntoWindow(surface, pixels, s.view, 0, surface->h);
+    ScaleIntoWindow(surface, pixels, s.view, 0, surface->h, false);
+    g_bars = BarsDrawn{surface, surface->w, surface->h};
   } else if (s.shownSurface != nullptr) {
     // Unusual window formats (16-bit desktops): let SDL convert.
     if (pixels != s.shown) std::memcpy(s.shown, pixels, sizeof s.shown);
@@ -220,8 +232,14 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
   if (top < 0) top = 0;
   if (bottom > surface->h) bottom = surface->h;
   if (top >= bottom) return;
-  ScaleIntoWindow(surface, pixels, v, top, bottom);
-  const SDL_Rect band{0, top, surface->w, bottom - top};
+  const bool barsDrawn = g_bars.surface == surface && g_bars.w == surface->w && g_bars.h == surface->h;
+  ScaleIntoWindow(surface, pixels, v, top, bottom, barsDrawn);
+  // Between whole scales the bars stay as they are: only the picture's columns are sent.
+  SDL_Rect band{0, top, surface->w, bottom - top};
+  if (barsDrawn && v.width > 0) {
+    band.x = v.offsetX;
+    band.w = v.width;
+  }
   SDL_UpdateWindowSurfaceRects(s.window, &band, 1);
 }
 
@@ -361,6 +379,7 @@ int PlatformEnd() {
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
   s.window = nullptr;
   s.displayed = nullptr;
+  g_bars = BarsDrawn{};
   SDL_Quit();
   ReleaseInstanceLock();
   s.initialized = false;

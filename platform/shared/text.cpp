@@ -71,12 +71,13 @@ struct Scratch {
   std::uint8_t cov[kScratchSide * kScratchSide];
 };
 
-// Renders cp with its outline grown by (sx, sy) (26.6; 0 for the normal weight). False when FreeType fails
-// or the glyph does not fit the scratch; `advance` is set whenever the character loads.
-bool RenderGlyph(std::uint32_t cp, FT_Pos sx, FT_Pos sy, Scratch& out, int& advance) {
+// Renders cp loaded with `load` (FreeType's load flags), its outline grown by (sx, sy) (26.6; 0 for the normal
+// weight). False when FreeType fails or the glyph does not fit the scratch; `advance` is set whenever the
+// character loads.
+bool RenderGlyphLoaded(std::uint32_t cp, FT_Int32 load, FT_Pos sx, FT_Pos sy, Scratch& out, int& advance) {
   out.w = out.h = 0;
   FT_GlyphSlot slot = g_face->glyph;
-  if (FT_Load_Char(g_face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (FT_Load_Char(g_face, cp, load) != 0) return false;
   advance = static_cast<int>((slot->advance.x + 32) >> 6);
   if ((sx != 0 || sy != 0) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // Emboldening grows the outline to the right and upward; move it half of that down so the glyph
@@ -112,6 +113,14 @@ bool RenderGlyph(std::uint32_t cp, FT_Pos sx, FT_Pos sy, Scratch& out, int& adva
     std::memcpy(out.cov + y * out.w, row, static_cast<std::size_t>(out.w));
   }
   return true;
+}
+
+// RenderGlyphLoaded, hinted. Hinting snaps a thin flat mark (the gothic's underscore) to no height at all:
+// a visible character that comes out empty is drawn unhinted instead, so a typed "my_stage" keeps its "_".
+bool RenderGlyph(std::uint32_t cp, FT_Pos sx, FT_Pos sy, Scratch& out, int& advance) {
+  if (!RenderGlyphLoaded(cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP, sx, sy, out, advance)) return false;
+  if (out.w > 0 || cp <= 0x20) return true;
+  return RenderGlyphLoaded(cp, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, sx, sy, out, advance);
 }
 
 // Coverage from which a pixel counts as ink when telling separate marks apart.

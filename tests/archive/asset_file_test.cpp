@@ -288,15 +288,20 @@ TEST_F(AssetFileTest, EveryGeneratedAssetRoundTrips) {
   if (!fs::is_directory(assets)) GTEST_SKIP() << "assets not generated in this build";
   Pack(assets, root_ / "work" / "イメージパック.pack");
   fs::current_path(root_ / "work");
-  int count = 0;
-  for (const auto& e : fs::directory_iterator(assets)) {
+  int count = 0, english = 0;
+  // The English pictures sit in the subfolder en/: the archive holds them under "en\\".
+  for (const auto& e : fs::recursive_directory_iterator(assets)) {
+    if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     const std::vector<std::uint8_t> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::uint8_t> got;
-    const std::string inner = "イメージパック\\" + e.path().filename().string();
+    std::string inner = "イメージパック";
+    for (const fs::path& part : fs::relative(e.path(), assets)) inner += "\\" + part.string();
     ASSERT_TRUE(ReadWholeAsset(inner.c_str(), got)) << inner;
     EXPECT_EQ(got, want) << inner;
     ++count;
+    if (*fs::relative(e.path(), assets).begin() == "en") ++english;
   }
   EXPECT_GT(count, 10);
+  EXPECT_GE(english, 13);
 }

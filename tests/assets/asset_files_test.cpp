@@ -288,6 +288,65 @@ TEST(Pictures, BackgroundsAreOpaque) {
   }
 }
 
+// ---- English pictures -------------------------------------------------------------------------------
+
+struct Rect { int x, y, w, h; bool Holds(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; } };
+
+// Every picture with words has an English twin of its size in en/ whose words differ, and only its words:
+// the rest (the editor's buttons and wells, the input line, the play field) lies where the programs expect it.
+TEST(EnglishPictures, SameSizeAndOnlyTheWordsDiffer) {
+  struct Case { const char* name; std::vector<Rect> words; };  // no rectangles: anywhere
+  const Rect stageHeader{425, 0, 215, 50};
+  const Case cases[] = {
+      {"haikei01.png", {{0, 441, 640, 39}}},
+      {"haikei02.png", {{0, 0, 220, 40}, {36, 320, 420, 90}}},
+      {"haikei03.png", {{0, 70, 640, 90}, {100, 240, 460, 50}, {100, 328, 340, 24}}},
+      {"senntou01.png", {stageHeader}}, {"senntou02.png", {stageHeader}}, {"senntou03.png", {stageHeader}},
+      {"senntou04.png", {stageHeader}}, {"senntou05.png", {stageHeader}}, {"senntou06.png", {stageHeader}},
+      {"senntou07.png", {stageHeader}},
+      // The toolbar's four buttons, the mode's two, the captions of speed and paddle.
+      {"edhaikei01.png", {{0, 0, 326, 27}, {468, 14, 146, 24}, {428, 288, 80, 18}, {428, 350, 80, 18}}},
+      {"aitemu01.png", {}},
+      {"kuria.png", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture ja = Load(c.name), en = Load(std::string("en/") + c.name);
+    ASSERT_GT(ja.w, 0);
+    ASSERT_EQ(en.w, ja.w);
+    ASSERT_EQ(en.h, ja.h);
+    int differ = 0, astray = 0;
+    for (int y = 0; y < ja.h; ++y)
+      for (int x = 0; x < ja.w; ++x) {
+        if (std::equal(ja.At(x, y), ja.At(x, y) + 4, en.At(x, y))) continue;
+        ++differ;
+        if (!c.words.empty() && std::none_of(c.words.begin(), c.words.end(), [&](const Rect& r) { return r.Holds(x, y); }))
+          ++astray;
+      }
+    EXPECT_GT(differ, 100);
+    EXPECT_EQ(astray, 0);
+  }
+  EXPECT_FALSE(fs::exists(kPack / "en" / "burokku01.png"));  // no words, no twin
+}
+
+// The English sprites follow the sprites' rules: hard edges, no black, clear corners.
+TEST(EnglishPictures, SpritesHaveHardEdgesNoBlackAndClearCorners) {
+  for (const char* name : {"en/aitemu01.png", "en/kuria.png"}) {
+    SCOPED_TRACE(name);
+    const Picture p = Load(name);
+    ASSERT_GT(p.w, 0);
+    int soft = 0, black = 0;
+    for (int i = 0; i < p.w * p.h; ++i) {
+      const std::uint8_t* px = &p.px[static_cast<std::size_t>(i) * 4];
+      if (px[3] != 0 && px[3] != 255) ++soft;
+      if (px[3] == 255 && (px[0] >> 3) == 0 && (px[1] >> 2) == 0 && (px[2] >> 3) == 0) ++black;
+    }
+    EXPECT_EQ(soft, 0);
+    EXPECT_EQ(black, 0);
+    for (auto [x, y] : {std::pair{0, 0}, {p.w - 1, 0}, {0, p.h - 1}, {p.w - 1, p.h - 1}}) EXPECT_FALSE(p.Visible(x, y));
+  }
+}
+
 double Luma(const Picture& p, int x, int y, int w, int h) {
   double sum = 0;
   for (int j = y; j < y + h; ++j)

@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/events.h"
+#include "ui/ui_text.h"
 
 namespace {
 
@@ -372,6 +373,26 @@ class EditorPictureTest : public EditorFrameTest {
     return RegionChecksum(0, 0, 25, 25);
   }
 };
+
+// The toolbar's words are part of the background: the one of the language in use is drawn, from the next
+// frame after a switch.
+TEST_F(EditorPictureTest, TheToolbarIsDrawnInTheLanguageInUse) {
+  ASSERT_NE(g_editor.pictures.backgroundEnglish, kInvalidHandle);
+  const auto toolbarAlone = [this](int handle) {
+    ClearScreen();
+    DrawImage(0, 0, handle, 0);
+    FlipScreen();
+    return RegionChecksum(0, 0, 326, 27);
+  };
+  const std::uint64_t japanese = toolbarAlone(g_editor.pictures.background);
+  const std::uint64_t english = toolbarAlone(g_editor.pictures.backgroundEnglish);
+  ASSERT_NE(japanese, english);
+  for (const char* language : {"ja", "en", "ja"}) {
+    ASSERT_TRUE(ui::SetLanguage(language));
+    Frame(kIdleX, kIdleY, false);
+    EXPECT_EQ(RegionChecksum(0, 0, 326, 27), std::string(language) == "en" ? english : japanese) << language;
+  }
+}
 
 TEST_F(EditorPictureTest, PaintShowsAtOnceAndANewPaddleFromTheNextFrame) {
   Frame(kIdleX, kIdleY, false);

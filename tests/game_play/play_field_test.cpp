@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "ui/ui_text.h"
 
 #include "game/play/play.h"
+#include "game/play/worded_picture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/events.h"
@@ -124,6 +128,46 @@ TEST_F(PlayFieldHooks, OutOfShotsCallsTheGameOverHookAfterThePause) {
   host_.onGameOver = nullptr;
   Frame();
   EXPECT_EQ(g_hooks.gameOver, 1);
+}
+
+// The stage's background and the clear picture are drawn in the language in use; a host that lends no English
+// ones draws the Japanese ones in English too.
+TEST_F(PlayFieldHooks, TheBackgroundAndTheClearPictureFollowTheLanguageInUse) {
+  int end[play::kEndPictureCells], endEnglish[play::kEndPictureCells];
+  host_.background = LoadImage("イメージパック\\senntou01.png", 0);
+  const int backgroundEnglish = play::LoadEnglishImage("イメージパック\\senntou01.png");
+  ASSERT_EQ(LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, end, 0), 0);
+  ASSERT_EQ(play::LoadEnglishImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, endEnglish), 0);
+  ASSERT_NE(backgroundEnglish, kInvalidHandle);
+  host_.assets.endPictures = end;
+  // Nothing left to break and a break just now: the clear picture over the stage, in the first frame.
+  const auto clearFrame = [this](const char* language, int english, const int* endInEnglish) {
+    EXPECT_TRUE(ui::SetLanguage(language));
+    host_.backgroundEnglish = english;
+    host_.assets.endPicturesEnglish = endInEnglish;
+    fade_ = 1000;
+    HeadlessSetClock(1000);
+    field_.lastBreakMs = 1000;
+    ClearScreen();
+    Frame();
+    const std::uint32_t* picture = HeadlessDrawingPicture();
+    return std::vector<std::uint32_t>(picture, picture + kScreenWidth * kScreenHeight);
+  };
+  const auto header = [](const std::vector<std::uint32_t>& frame) {
+    std::vector<std::uint32_t> area;
+    for (int y = 0; y < 50; ++y) area.insert(area.end(), &frame[y * kScreenWidth + 425], &frame[y * kScreenWidth + 640]);
+    return area;
+  };
+  const std::vector<std::uint32_t> japanese = clearFrame("ja", backgroundEnglish, endEnglish);
+  const std::vector<std::uint32_t> english = clearFrame("en", backgroundEnglish, endEnglish);
+  const std::vector<std::uint32_t> englishBackgroundOnly = clearFrame("en", backgroundEnglish, nullptr);
+  const std::vector<std::uint32_t> nothingLent = clearFrame("en", kInvalidHandle, nullptr);
+  ui::SetLanguage("ja");
+  EXPECT_EQ(nothingLent, japanese);
+  EXPECT_NE(header(english), header(japanese));
+  EXPECT_EQ(header(english), header(englishBackgroundOnly));
+  EXPECT_NE(english, englishBackgroundOnly) << "the clear picture stayed Japanese";
+  EXPECT_EQ(g_hooks.clearEnd, 0);
 }
 
 // The HUD's stage line shows the host's label in place of the stage number.

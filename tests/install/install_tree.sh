@@ -70,6 +70,13 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "note: desktop-file-validate not installed, menu entries not validated"
 fi
+# Each menu entry reads in English, and in Japanese on a Japanese desktop.
+for desktop in "$prefix"/share/applications/*.desktop; do
+  for key in Name GenericName Comment; do
+    LC_ALL=C grep -q "^$key=[ -~]*$" "$desktop" || fail "$desktop has no English $key"
+    grep -q "^$key\[ja\]=" "$desktop" || fail "$desktop has no $key[ja]"
+  done
+done
 
 # The software centre entry: one metainfo file of this build's version, for the installed menu entry and
 # programs, valid AppStream (checked without the network, which tests do not have), with screenshots that the
@@ -90,6 +97,12 @@ else
     [ -x "$prefix/bin/$binary" ] || fail "$metainfo provides $binary, which is not installed"
   done
   grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "$metainfo has no content rating"
+  for lang in ja en; do
+    grep -q "<lang>$lang</lang>" "$metainfo" || fail "$metainfo does not list the language $lang"
+  done
+  for tag in name summary; do
+    grep -q "<$tag xml:lang=\"ja\">" "$metainfo" || fail "$metainfo has no Japanese $tag"
+  done
   if command -v appstreamcli >/dev/null; then
     out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate $metainfo: $out"
   else

@@ -552,6 +552,54 @@ TEST_F(Render, ExclamationAndQuestionMarksKeepTheirDotInBothWeights) {
   }
 }
 
+// English is drawn in the gothic's own Latin letters: every printable ASCII character has a glyph of its own
+// (no missing-glyph box, which would look the same for all), half a kanji wide, in both weights.
+TEST_F(Render, EveryPrintableAsciiCharacterHasItsOwnGlyphInBothWeights) {
+  for (int thickness : {6, 9}) {
+    SetFontThickness(thickness);
+    std::vector<Pixels> cells;
+    for (char c = '!'; c <= '~'; ++c) {
+      const char text[2] = {c, '\0'};
+      SCOPED_TRACE(std::string(text) + " at thickness " + std::to_string(thickness));
+      EXPECT_EQ(CanvasTextWidth(text), 8);
+      ClearScreen();
+      DrawText(0, 0, text, MakeColor(255, 255, 255), 0);
+      Pixels cell;
+      for (int y = 0; y < 20; ++y) cell.insert(cell.end(), CanvasPixels() + y * kScreenWidth, CanvasPixels() + y * kScreenWidth + 10);
+      EXPECT_TRUE(std::any_of(cell.begin(), cell.end(), [](std::uint32_t p) { return Channel(p, 0) >= 96; }));
+      EXPECT_EQ(std::count(cells.begin(), cells.end(), cell), 0) << "the same picture as an earlier character";
+      cells.push_back(cell);
+    }
+  }
+  SetFontThickness(6);
+}
+
+// The Latin marks with a separate dot keep it apart from their stroke in both weights, as the full-width ones do:
+// a (nearly) blank row lies between the first and the last inked row.
+TEST_F(Render, LatinDotsStayApartInBothWeights) {
+  for (int thickness : {6, 9}) {
+    for (const char* mark : {"!", "?", "i", "j", ":", ";"}) {
+      SetFontThickness(thickness);
+      ClearScreen();
+      DrawText(0, 0, mark, MakeColor(255, 255, 255), 0);
+      int first = -1, last = -1;
+      int rowMax[16] = {};
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 9; ++x) rowMax[y] = std::max<int>(rowMax[y], Channel(At(x, y), 0));
+        if (rowMax[y] >= 96) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+      ASSERT_GE(first, 0) << mark << " draws nothing at thickness " << thickness;
+      bool gap = false;
+      for (int y = first; y <= last; ++y) gap = gap || rowMax[y] < 64;
+      EXPECT_TRUE(gap) << "the dot of " << mark << " runs into its stroke at thickness " << thickness;
+    }
+  }
+  SetFontThickness(6);
+}
+
 // One weight per text: a kana whose parts the bold growth would run together (the dots of ホ, voiced and
 // semi-voiced marks) keeps them apart without looking thinner than its neighbours in a word: it grows from its
 // normal weight nearly as much as kana of one stroke group do (grown sideways only, it grew a fifth less).

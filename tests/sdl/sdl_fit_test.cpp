@@ -2,12 +2,14 @@
 // scales, the mouse's way back, the first window's size and the `scaling` setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_internal.h"
+#include "tests/sdl/scale_reference.h"
 
 using namespace sdl_detail;
 
@@ -153,6 +155,91 @@ TEST(ScalePictureBetweenWholeScales, ABandOfPictureRowsRedrawsWhatAWholeRedrawWo
   std::vector<std::uint32_t> whole(static_cast<std::size_t>(w) * h);
   ScalePicture(whole.data(), w, h, w, 0, picture.data(), v, 0, h);
   EXPECT_TRUE(banded == whole);
+}
+
+// The scaler draws exactly what the plain way of scaling between whole scales drew, at sizes with short and long
+// runs, runs of one pixel, bars on either side and none, any alpha and pictures using all 32 bits, whole and in
+// bands; with 32-byte vectors (where the processor has them) and 16-byte ones.
+TEST(ScalePictureBetweenWholeScales, DrawsWhatThePlainWayDrew) {
+  std::vector<std::uint32_t> picture(kPixelCount);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t& p : picture) {
+    seed = seed * 1664525u + 1013904223u;
+    p = seed;
+  }
+  // Runs of single colours too, so the stores of one column over the next show.
+  for (int i = 0; i < kPixelCount; i += 7) picture[i] = picture[i + 1];
+  struct Case {
+    int w, h;
+    std::uint32_t alpha;
+  };
+  const Case cases[] = {{1920, 1080, 0xFF000000u}, {3840, 2160, 0},          {1366, 768, 0xFF000000u},
+                        {1280, 941, 0},            {1000, 1000, 0xFF000000u}, {700, 500, 0},
+                        {2133, 1600, 0xFF000000u}, {641, 2000, 0},            {4700, 3500, 0xFF000000u},
+                        {1600, 900, 0}};
+  for (const bool wide : {true, false}) {
+    AllowWideVectors(wide);
+    for (const Case& c : cases) {
+      const View v = PlaceView(c.w, c.h, kScalingFit);
+      ASSERT_NE(ViewWidth(v), kScreenWidth * v.scale) << c.w << "x" << c.h << " lies between whole scales";
+      const int pitch = c.w + 3;
+      const std::size_t size = static_cast<std::size_t>(pitch) * c.h;
+      std::vector<std::uint32_t> fast(size, 0xDEADBEEFu);
+      std::vector<std::uint32_t> plain(size, 0xDEADBEEFu);
+      ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
+      ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, 0, c.h);
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < size; ++i) differing += fast[i] != plain[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0u) << c.w << "x" << c.h << (wide ? " wide" : " 16-byte");
+      // Bands starting and ending on plain rows and on mixed rows, one row, and one past the picture's end.
+      const int bands[][2] = {{1, 2}, {c.h / 3, c.h / 3 + 7}, {c.h / 2 + 1, c.h / 2 + 3}, {c.h - 5, c.h + 4}};
+      for (const auto& band : bands) {
+        std::fill(fast.begin(), fast.end(), 0x12345678u);
+        std::fill(plain.begin(), plain.end(), 0x12345678u);
+        ScalePicture(fast.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
+        ReferenceScaleBetweenWholeScales(plain.data(), c.w, c.h, pitch, c.alpha, picture.data(), v, band[0], band[1]);
+        EXPECT_TRUE(fast == plain) << c.w << "x" << c.h << " rows " << band[0] << ".." << band[1];
+      }
+    }
+  }
+  AllowWideVectors(true);
+}
+
+// A band redrawn over bars that are already black writes the picture's pixels of its rows and nothing else.
+TEST(ScalePictureBetweenWholeScales, ABandOverDrawnBarsWritesOnlyThePicture) {
+  const std::vector<std::uint32_t> picture = NoisePicture();
+  const int sizes[][2] = {{1920, 1080}, {1000, 1000}};
+  for (const auto& size : sizes) {
+    const int w = size[0];
+    const int h = size[1];
+    const View v = PlaceView(w, h, kScalingFit);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(w) * h);
+    ScalePicture(expected.data(), w, h, w, 0xFF000000u, picture.data(), v, 0, h);
+    // Bars marked, the picture scrambled.
+    std::vector<std::uint32_t> window(expected.size());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= v.offsetX && x < v.offsetX + v.width && y >= v.offsetY && y < v.offsetY + v.height;
+        window[static_cast<std::size_t>(y) * w + x] = inside ? 0x12345678u : 0x0BADBA25u;
+      }
+    }
+    const int top = h / 4;
+    const int bottom = h - h / 4;
+    ScalePicture(window.data(), w, h, w, 0xFF000000u, picture.data(), v, top, bottom, true);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= v.offsetX && x < v.offsetX + v.width && y >= v.offsetY && y < v.offsetY + v.height;
+        const std::uint32_t want = !inside ? 0x0BADBA25u
+                                   : (y >= top && y < bottom) ? expected[static_cast<std::size_t>(y) * w + x]
+                                                              : 0x12345678u;
+        if (window[static_cast<std::size_t>(y) * w + x] != want && ++wrong <= 3) {
+          ADD_FAILURE() << w << "x" << h << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
 }
 
 TEST(WindowToPicture, AFilledViewMapsBackToThePixelDrawnThere) {

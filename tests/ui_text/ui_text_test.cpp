@@ -22,6 +22,18 @@ TEST(UiText, EveryNameHasItsOwnJapaneseText) {
   EXPECT_STREQ(ui::Text(ui::TextId::kAssetReportHead), "読み込めないファイルがあります（%d個）。絵や音の一部が出ません。\n");
 }
 
+// The pictures with words follow the language in use, which only a language with a table can become.
+TEST(UiText, TheLanguageInUseIsTheLastOneSet) {
+  ASSERT_TRUE(ui::SetLanguage("ja"));
+  EXPECT_STREQ(ui::CurrentLanguage(), "ja");
+  ASSERT_TRUE(ui::SetLanguage("en"));
+  EXPECT_STREQ(ui::CurrentLanguage(), "en");
+  EXPECT_FALSE(ui::SetLanguage("xx"));
+  EXPECT_STREQ(ui::CurrentLanguage(), "en");
+  ASSERT_TRUE(ui::SetLanguage("ja"));
+  EXPECT_STREQ(ui::CurrentLanguage(), "ja");
+}
+
 TEST(UiText, AnUnknownLanguageOrNameChangesNothing) {
   ASSERT_TRUE(ui::SetLanguage("ja"));
   const char* const codes[] = {"xx", "", "ja/../en", nullptr};

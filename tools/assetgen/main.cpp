@@ -101,8 +101,22 @@ int main(int argc, char** argv) {
   pictures.push_back({"kuria.png", art::MakeEndPictures()});
   pictures.push_back({"edhaikei01.png", art::MakeEditorBackground()});
 
+  // The pictures with words again in English, same names, in en/; the programs fall back to the Japanese
+  // picture for any name missing there.
+  const art::Wording en = art::Wording::kEnglish;
+  std::vector<std::pair<std::string, art::Canvas>> english = {
+      {"haikei01.png", art::MakeTitleBackground(en)},    {"haikei02.png", art::MakeSelectBackground(en)},
+      {"haikei03.png", art::MakeEntryBackground(en)},
+  };
+  for (int s = 1; s <= 7; ++s) english.push_back({"senntou0" + std::to_string(s) + ".png", art::MakeStageBackground(s, en)});
+  english.push_back({"aitemu01.png", art::MakeTitlePicture(en)});
+  english.push_back({"kuria.png", art::MakeEndPictures(en)});
+  english.push_back({"edhaikei01.png", art::MakeEditorBackground(en)});
+  fs::create_directories(pack / "en", ec);
+
   bool ok = true;
   for (const auto& [name, canvas] : pictures) ok &= SavePng(canvas, pack / name);
+  for (const auto& [name, canvas] : english) ok &= SavePng(canvas, pack / "en" / name);
 
   const std::pair<const char*, audio::Buffer> sounds[] = {
       {"kidou.wav", audio::MakeStartupJingle()},         {"koukaonn01.wav", audio::MakeBounceSound()},
@@ -122,6 +136,7 @@ int main(int argc, char** argv) {
       iconPictures.push_back({"editor icon " + std::to_string(size), editor});
     }
   }
+  for (auto& [name, canvas] : english) pictures.push_back({"en/" + name, std::move(canvas)});
   pictures.insert(pictures.end(), iconPictures.begin(), iconPictures.end());
   ok &= SavePng(ContactSheet(pictures), contact);
   art::QuitText();
