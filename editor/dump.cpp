@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "editor/editor.h"
 #include "game/play/play_dump.h"
+#include "ui/ui_text.h"
 
 namespace editor {
 
@@ -70,7 +71,7 @@ void WriteEditorDump(std::FILE* out, int frame) {
     std::fputs("null", out);
   }
   WriteSetDump(out);
-  std::fputs("}\n", out);
+  std::fprintf(out, ",\"language\":\"%s\"}\n", ui::CurrentLanguage());
 }
 
 }  // namespace editor

@@ -347,6 +347,9 @@ bool RunEditorFrame() {
   // In a test play P pauses as on a stage; while editing only the help and the window away stand still.
   const play::PauseScope scope = g_test.active ? play::PauseScope::kPlay : play::PauseScope::kHelp;
   const play::FrameView view = play::StepStandStill(e.still, e.input, scope);
+  if (view == play::FrameView::kScene || view == play::FrameView::kPaused) {
+    play::StepLanguageKey(e.input, ui::TextId::kEditorTitle);
+  }
   if (view != play::FrameView::kScene) {
     play::DrawStillView(view, kHelpPage, e.pictures.tiles);
     play::DrawSoundIndicator(e.still);

@@ -4,6 +4,7 @@
 #include "common/json_text.h"
 #include "game/game.h"
 #include "game/play/play_dump.h"
+#include "ui/ui_text.h"
 
 namespace game {
 namespace {
@@ -86,7 +87,7 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}", g_shell.stageFile.ballSpeed,
                g_shell.stageFile.paddleIndex);
   WriteSetDump(out);
-  std::fprintf(out, "}\n");
+  std::fprintf(out, ",\n\"language\":\"%s\"}\n", ui::CurrentLanguage());
 }
 
 }  // namespace game

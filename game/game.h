@@ -180,6 +180,8 @@ void StartEditorStage();
 void LoadEditorStage();
 void RunStaffRoll();
 void FillStaffRoll();
+// The staff roll's lines again in the language in use, where they stand (the language switched).
+void FillStaffRollText();
 // Score, clear count and clear sound of a stage about to start (every stage start).
 void ResetStageCounters();
 // The select music from its beginning when the music flag is clear (the stage select and the set list).

@@ -153,6 +153,10 @@ int GameMain() {
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));
+    if ((view == play::FrameView::kScene || view == play::FrameView::kPaused) &&
+        play::StepLanguageKey(g_shell.input, ui::TextId::kGameTitle)) {
+      FillStaffRollText();
+    }
     if (view == play::FrameView::kScene) {
       RunScene();
     } else {

@@ -11,6 +11,9 @@ namespace game {
 namespace {
 
 inline constexpr std::int32_t kTitleBoundX = 425, kTitleBoundY = 265;
+// The language key's line in the title's bottom left corner, below where the bouncing picture reaches.
+inline constexpr int kLanguageLineX = 8, kLanguageLineY = 458;
+inline constexpr Color kLanguageLineEdge = 0x101010;
 inline constexpr std::int32_t kSelectBoundX = 545, kSelectBoundY = 385;
 inline constexpr int kSelectBallFirstCell = 2;  // ball sheet cells 2..7 are the select balls of stages 1..6
 inline constexpr std::int32_t kNoCursor = 0;
@@ -172,6 +175,8 @@ void RunTitleScene() {
   DrawImage(g_shell.title.x, g_shell.title.y,
             play::PictureInUse(g_assets.titlePicture, g_assets.english.titlePicture), 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
+  // In both languages, so that a player who reads neither help still finds it.
+  DrawText(kLanguageLineX, kLanguageLineY, ui::Text(ui::TextId::kLanguageSwitch), g_assets.white, kLanguageLineEdge);
   if (Pressed(Key::kReturn) || PadPressed(PadButton::kA) || PadPressed(PadButton::kStart)) {
     ChangeScene(kSceneSelect, SelectMusic::kKeep);
     StopSound(g_assets.startupSound);

@@ -54,11 +54,15 @@ void PlaceRollAtBottom() {
 
 }  // namespace
 
-void FillStaffRoll() {
+void FillStaffRollText() {
   for (int i = 0; i < kRollLines; ++i) g_shell.rollText[i][0] = '\0';
   for (const RollLine& line : kRollCredits) {
     std::snprintf(g_shell.rollText[line.slot], sizeof g_shell.rollText[line.slot], "%s", ui::Text(line.text));
   }
+}
+
+void FillStaffRoll() {
+  FillStaffRollText();
   PlaceRollAtBottom();
 }
 

@@ -161,6 +161,16 @@ int GetTextWidth(const char* text);
 // character is made on first use.
 using GlyphTextSource = const char* (*)(int index);
 void SetGlyphTextSource(GlyphTextSource source);
+// How the platform reaches the string tables' languages without knowing them: `use` makes a language ("ja",
+// "en") the one in use (false: it has no table), `inUse` names the one in use. Called by the ui library's
+// start (ui::StartUi) before PlatformInit, which starts the run's language through it (SDL: --lang, else the
+// player's, else Japanese; headless: the script's `language` line, else Japanese); a recording names it.
+// Without this call (a test harness) the language is left as it is and recordings say nothing of it.
+struct LanguageSource {
+  bool (*use)(const char* code);
+  const char* (*inUse)();
+};
+void SetLanguageSource(LanguageSource source);
 
 // What the ui library (ui/) draws its boxes, prompts, lists and bands with; the draw brightness does not
 // apply. Called only by ui/ and the backends. Headless: the same, into the in-memory picture.
@@ -316,15 +326,21 @@ struct StartOptions {
   int muted = -1;       // 1: start muted
   const char* recordPath = nullptr;  // --record FILE: the session is recorded into FILE (see docs/replay.md)
   const char* playPath = nullptr;    // --play FILE: the window shows that recording instead of the program
+  const char* language = nullptr;    // --lang CODE: the language of this run ("ja", "en"), over the settings
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
-// reads the player's settings (volume, mute, full screen, window scale) from
+// reads the player's settings (volume, mute, full screen, window scale, language) from
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
 // (keys, F11, resizing the window) is written back at once, keeping the file's other lines; the options win
 // over the file for this run and are never written. A file that could not be read or is read-only is never
 // written. Without this call no settings are read or written. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
+
+// Called by both programs' frames when the player switches the language (the L key), after ui::SetLanguage:
+// `code` ("ja", "en") becomes the player's language. SDL: written to settings.ini at once as language=CODE,
+// as the volume is. Headless: nothing (the runner never reads or writes the player's settings).
+void RememberLanguage(const char* code);
 
 
 // ---- The program layer's needs (program/: the window programs' command line and --play) ----------------

@@ -36,15 +36,16 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "  --window       start in a window\n"
                "  --scale N      start with a window N times 640 x 480 (N from 1 to %d)\n"
                "  --mute         start with the sound off (M switches)\n"
+               "  --lang ja|en   show Japanese or English for this run (L switches and remembers)\n"
                "  --record FILE  record the session into FILE, a script nubera-replay %s FILE runs\n"
                "                 again; FILE.json: the last state, FILE.trail: the states' changes\n"
                "  --play FILE    show the recording FILE in the window (Escape stops it)\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
                "\n"
-               "The volume, the mute, full screen and the window's scale the player sets are kept in\n"
-               "$XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the options\n"
-               "above count for this run only.\n",
+               "The volume, the mute, full screen, the window's scale and the language the player sets are\n"
+               "kept in $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the\n"
+               "options above count for this run only.\n",
                info.command, ui::Text(info.title), info.summary, kMaxWindowScale, info.replayName);
 }
 
@@ -83,6 +84,15 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
         refused = {"--scale takes a whole number from 1 to 8", value != nullptr ? value : arg};
         return CommandLineAction::kRefused;
       }
+    } else if (std::strcmp(arg, "--lang") == 0 || std::strncmp(arg, "--lang=", 7) == 0) {
+      const bool joined = arg[6] == '=';
+      const char* value = joined ? arg + 7 : (i + 1 < argc ? argv[i + 1] : nullptr);
+      if (!joined && value != nullptr) ++i;
+      if (value == nullptr || ui::FindLanguage(value) < 0) {
+        refused = {"--lang takes ja or en", value != nullptr ? value : arg};
+        return CommandLineAction::kRefused;
+      }
+      read.language = value;
     } else {
       refused = {"unknown option", arg};
       return CommandLineAction::kRefused;

@@ -45,6 +45,7 @@ const char* TableText(int index) {
 void StartUi() {
   SetStandingStillPainter(DrawStandingStill);
   SetGlyphTextSource(TableText);
+  SetLanguageSource({SetLanguage, CurrentLanguage});
 }
 
 }  // namespace ui

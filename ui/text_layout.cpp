@@ -69,6 +69,16 @@ bool MayBreak(const BreakClass& before, const BreakClass& after) {
   return !after.noStart && !before.noEnd && !(before.script == Script::kWord && after.script == Script::kWord);
 }
 
+// Where a line may end in a language written with spaces: after a space, before what is not one. Japanese
+// within it (a stage's name) still breaks by its own rules.
+bool MayBreakWords(const BreakClass& before, const BreakClass& after) {
+  const auto japanese = [](const BreakClass& c) {
+    return c.script == Script::kHiragana || c.script == Script::kKatakana || c.script == Script::kKanji;
+  };
+  if (japanese(before) || japanese(after)) return MayBreak(before, after);
+  return before.script == Script::kSpace && after.script != Script::kSpace;
+}
+
 // How poor a place that is for the end of a line: none after punctuation, a space or a particle; most inside a
 // word, a katakana one above all.
 int BreakPenalty(const BreakClass& before, const BreakClass& after) {
@@ -175,6 +185,12 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
   };
   const int emWidth = width(Text(TextId::kWrapEm));
   const int em = emWidth > 0 ? emWidth : 1;
+  // Japanese breaks between characters; other languages between words, their spaces standing past the end.
+  const bool words = std::strcmp(CurrentLanguage(), "ja") != 0;
+  const auto emitLine = [&](int start, int length) {
+    while (words && length > 0 && text[start + length - 1] == ' ') --length;
+    emit(start, length);
+  };
   int paragraphStart = 0;
   for (;;) {
     int paragraphEnd = paragraphStart;
@@ -199,9 +215,9 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
       if (pos + n > paragraphEnd) n = paragraphEnd - pos;
       const BreakClass now = ClassOf(text + pos);
       p.at[p.count] = pos;
-      p.mayBreak[p.count] = p.count > 0 && MayBreak(previous, now);
+      p.mayBreak[p.count] = p.count > 0 && (words ? MayBreakWords(previous, now) : MayBreak(previous, now));
       p.penalty[p.count] = p.count > 0 ? BreakPenalty(previous, now) : 0;
-      p.hangs[p.count] = now.hangs;
+      p.hangs[p.count] = now.hangs || (words && now.script == Script::kSpace);
       previous = now;
       ++p.count;
       pos += n;
@@ -222,7 +238,7 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
       // Something wider than a line: fill each line as far as it goes.
       for (int from = 0; from < p.count;) {
         const int to = p.FillLine(from, true);
-        emit(p.at[from], p.at[to] - p.at[from]);
+        emitLine(p.at[from], p.at[to] - p.at[from]);
         from = to;
       }
     } else {
@@ -253,7 +269,7 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
       int ends[kMaxBalancedLines + 1];
       ends[lines] = p.count;
       for (int k = lines; k > 0; --k) ends[k - 1] = g_from[k][ends[k]];
-      for (int k = 0; k < lines; ++k) emit(p.at[ends[k]], p.at[ends[k + 1]] - p.at[ends[k]]);
+      for (int k = 0; k < lines; ++k) emitLine(p.at[ends[k]], p.at[ends[k + 1]] - p.at[ends[k]]);
     }
     if (pos < paragraphEnd) {
       paragraphStart = pos;  // the rest of an overlong paragraph

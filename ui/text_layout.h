@@ -19,11 +19,12 @@ bool RemoveLastCharacter(char* text);
 // Splits a text into lines no wider than maxWidth as measured by `width` (a whole line at a time), at
 // newlines and between characters by the rules of Japanese line breaking: no line begins with closing
 // punctuation, the prolonged sound mark or a small kana, none ends with an opening bracket, a full stop or
-// comma may stand past the width, and words of Latin letters stay whole. Of the layouts with the fewest lines
-// it takes the one whose lines are closest to even and break at the best places (after punctuation or a
-// particle), so no line is a lone tail; only what fits no line is cut where the line is full. Called by the
-// message box; allocates nothing. Writes the byte offset and length of each line; returns the number of
-// lines (at most maxLines; the rest is dropped).
+// comma may stand past the width, and words of Latin letters stay whole. In any other language in use, lines
+// break only after spaces, which may stand past the width and are left off the line. Of the layouts with the
+// fewest lines it takes the one whose lines are closest to even and break at the best places (after
+// punctuation or a particle), so no line is a lone tail; only what fits no line is cut where the line is
+// full. Called by the message box; allocates nothing. Writes the byte offset and length of each line; returns
+// the number of lines (at most maxLines; the rest is dropped).
 using TextWidthFn = int (*)(const char* utf8);
 int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
 

@@ -28,6 +28,7 @@ constexpr int kLegendTitleHeight = 22;
 constexpr int kLegendLineHeight = 26;
 constexpr int kLegendTextX = kLeft + 2 * kCellPixels + 10;
 constexpr int kCloseY = 454;
+constexpr int kLanguageRight = 16;  // the language key's line ends this far from the right edge
 
 struct LegendLine {
   int cells[2];  // tile sheet cells shown; -1 for none
@@ -52,6 +53,9 @@ void DrawHelpPage(const HelpPage& page, const int* tileSheet) {
   char title[128];
   std::snprintf(title, sizeof title, ui::Text(ui::TextId::kHelpTitle), ui::Text(page.scene));
   DrawText(kLeft, kTitleY, title, kTitleColor, kEdgeColor);
+  // The language key in both languages, on every help page.
+  const char* language = ui::Text(ui::TextId::kLanguageSwitch);
+  DrawText(kScreenWidth - kLanguageRight - GetTextWidth(language), kTitleY, language, kKeyColor, kEdgeColor);
   const int lines = page.lineCount < kHelpLinesMax ? page.lineCount : kHelpLinesMax;
   const int lineHeight = lines > kKeyLinesRoomy ? kKeyLineHeightTight : kKeyLineHeight;
   for (int i = 0; i < lines && page.lines != nullptr; ++i) {

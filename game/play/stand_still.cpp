@@ -113,6 +113,17 @@ FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope)
   return view;
 }
 
+bool StepLanguageKey(const FrameInput& input, ui::TextId title) {
+  if (!KeyPressed(input.keys, Key::kL)) return false;
+  const int count = ui::LanguageCount();
+  const int next = (ui::FindLanguage(ui::CurrentLanguage()) + 1) % (count > 0 ? count : 1);
+  const char* code = ui::LanguageCode(next);
+  if (code == nullptr || !ui::SetLanguage(code)) return false;
+  RememberLanguage(code);
+  SetWindowTitle(ui::Text(title));
+  return true;
+}
+
 void TogglePause(StandStill& state) { state.paused = state.paused != 0 ? 0 : 1; }
 
 void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet) {

@@ -56,6 +56,11 @@ void TogglePause(StandStill& state);
 // picture, with the help page (and the tile legend from `tileSheet`, kTileSheetCells handles) for kHelp.
 void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet);
 
+// Called by a host's frame loop after StepStandStill returned kScene or kPaused: L switches the language at
+// once (each table in turn: Japanese, English), has the platform remember it (RememberLanguage) and names
+// the window `title` in it. True when it switched, for a host that keeps texts made before (the staff roll).
+bool StepLanguageKey(const FrameInput& input, ui::TextId title);
+
 // Called by a host last before FlipScreen in every frame: the sound level, for a second after it changed.
 void DrawSoundIndicator(StandStill& state);
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +73,7 @@ void ResetAll() {
   g_script.questionAnswers.clear();
   g_script.typed.clear();
   g_script.dialogsLiveFrame = -1;
+  g_script.language = "ja";
   g_script.ticks.clear();
   g_script.shots.clear();
   g_script.dumps.clear();
@@ -171,6 +173,11 @@ int PlatformInit() {
     return -1;
   }
   SeedRandom(g_script.seed);
+  // Japanese whatever the environment or the player's settings say, unless the script chose another.
+  if (!UseLanguage(g_script.language.c_str()) && g_script.language != "ja") {
+    std::fprintf(stderr, "nubera-replay: the script's language %s has no texts\n", g_script.language.c_str());
+    return -1;
+  }
   // The line input counts Shift-JIS bytes; opening the converter now keeps that allocation out of the loop.
   char warm[8] = "\xE3\x81\x82";
   TruncateToShiftJisBytes(warm, 2);
@@ -193,6 +200,7 @@ int SetArchiveExtension(const char* extension) {
 }
 
 int SetWindowTitle(const char*) { return 0; }
+void RememberLanguage(const char*) {}
 int SetWindowIcon(int) { return 0; }
 int SetProgramIcon(const std::uint32_t* argb, int size) {
   return argb != nullptr && size >= 1 && size <= kMaxProgramIconSize ? 0 : -1;

@@ -302,6 +302,15 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
     return true;
   }
+  if (cmd == "language") {
+    // Which languages have texts is the program's to say (PlatformInit refuses one without); here only its shape.
+    const std::string& code = w[1].text;
+    const bool shaped = code.size() >= 2 && code.size() <= 8 &&
+                        code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    if (n != 2 || w[1].quoted || !shaped) return p.reason = "expected: language ja|en", false;
+    p.script.language = w[1].text;
+    return true;
+  }
   if (cmd == "type") {
     if (n != 2 || !w[1].quoted) return p.reason = "expected: type \"...\"", false;
     if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "typed text is not valid UTF-8", false;

@@ -78,6 +78,7 @@ struct Settings {
   int fullscreen = 0;       // 0 or 1
   int scale = 0;            // 1..kMaxWindowScale, 0: none remembered
   int scaling = kScalingFit;  // "fit" or "whole" in the file
+  char language[8] = {};      // a table's file name ("ja", "en"); empty: none remembered, nor written
 };
 // Reads the text of a settings file: "key=value" lines, blank lines, "#" or ";" comments and "[section]"
 // headers; keys it does not know are passed over (a later version's). False, with the 1-based line number

@@ -1,4 +1,4 @@
-// The SDL backend's remembered settings: volume, mute, full screen, the window's scale and scaling in
+// The SDL backend's remembered settings: volume, mute, full screen, the window's scale, scaling and language in
 // $XDG_CONFIG_HOME/nubera-shooter/settings.ini, read at start and written whenever the player changes one.
 // Written with plain system calls and fixed buffers: a change comes from the frame loop, which allocates nothing.
 #include <fcntl.h>
@@ -65,6 +65,17 @@ bool ParseLine(const char* p, const char* end, Settings& s) {
     }
     return true;
   }
+  if (KeyIs(p, keyEnd, "language")) {
+    // Lower-case letters only; a language this version has no table for is kept and shows Japanese.
+    const std::size_t n = static_cast<std::size_t>(end - value);
+    if (n == 0 || n >= sizeof s.language) return false;
+    for (const char* c = value; c < end; ++c) {
+      if (*c < 'a' || *c > 'z') return false;
+    }
+    std::memcpy(s.language, value, n);
+    s.language[n] = '\0';
+    return true;
+  }
   return true;  // a key of a later version
 }
 
@@ -124,11 +135,15 @@ bool ParseSettings(const char* text, int size, Settings& out, int* badLine) {
 }
 
 int FormatSettings(const Settings& s, char* out, int size) {
+  // The file names the game as it was first named, whatever language it shows; a language is written only
+  // once one was chosen.
   const int n = std::snprintf(out, static_cast<std::size_t>(size),
                               "# %s: the player's settings, written by the game and its editor.\n"
-                              "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\nscaling=%s\n",
+                              "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\nscaling=%s\n%s%s%s",
                               kSettingsGameName, s.volume, s.muted,
-                              s.fullscreen, s.scale, s.scaling == kScalingWhole ? "whole" : "fit");
+                              s.fullscreen, s.scale, s.scaling == kScalingWhole ? "whole" : "fit",
+                              s.language[0] != '\0' ? "language=" : "", s.language,
+                              s.language[0] != '\0' ? "\n" : "");
   return n >= 0 && n < size ? n : -1;
 }
 
@@ -265,6 +280,14 @@ void WriteSettings() {
 }
 
 }  // namespace sdl_detail
+
+void RememberLanguage(const char* code) {
+  sdl_detail::SdlState& s = sdl_detail::State();
+  if (code == nullptr || std::strlen(code) >= sizeof s.stored.language) return;
+  if (std::strcmp(s.stored.language, code) == 0) return;
+  std::snprintf(s.stored.language, sizeof s.stored.language, "%s", code);
+  sdl_detail::WriteSettings();
+}
 
 void SetStartOptions(const StartOptions& options) {
   sdl_detail::SdlState& s = sdl_detail::State();

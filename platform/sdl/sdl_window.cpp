@@ -295,6 +295,9 @@ int PlatformInit() {
     return -1;
   }
   ReadSettings();
+  // The run's language: --lang, else the player's, else Japanese (also for a language without a table).
+  const char* language = s.options.language != nullptr ? s.options.language : s.stored.language;
+  if (!UseLanguage(language)) UseLanguage("ja");
   s.scaling = s.stored.scaling;
   s.volume = s.stored.volume;
   s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/shared/shared.h"
+
 namespace recording {
 
 namespace {
@@ -263,6 +265,9 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                "at 0\ndialogs live\n",
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
   r.atFrame = 0;  // dialogs run live from start-up on
+  // The runner shows Japanese unless told otherwise: a session in another language says which.
+  const char* language = LanguageInUse();
+  if (std::strcmp(language, "ja") != 0) std::fprintf(r.script, "language %s\n", language);
   r.active = true;
   r.scriptMade = true;
   return true;

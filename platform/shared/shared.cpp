@@ -43,3 +43,16 @@ int NextRandom(int max) {
   while (raw < threshold) raw = g_random();
   return static_cast<int>(raw % range);
 }
+
+namespace {
+LanguageSource g_languages = {nullptr, nullptr};
+}  // namespace
+
+void SetLanguageSource(LanguageSource source) { g_languages = source; }
+
+bool UseLanguage(const char* code) { return code != nullptr && g_languages.use != nullptr && g_languages.use(code); }
+
+const char* LanguageInUse() {
+  const char* code = g_languages.inUse != nullptr ? g_languages.inUse() : nullptr;
+  return code != nullptr ? code : "ja";
+}

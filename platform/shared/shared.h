@@ -26,6 +26,11 @@ void SharedEnd();
 void HoldPicture(const std::uint32_t* picture);
 void PaintStandingStill();
 
+// The run's language through the programs' LanguageSource (SetLanguageSource). UseLanguage: false when the
+// language has no table or no source was set. LanguageInUse: "ja" when no source was set.
+bool UseLanguage(const char* code);
+const char* LanguageInUse();
+
 // The random generator behind GetRandom: uniform 0..max inclusive, no modulo bias, reproducible by seed.
 void SeedRandom(std::uint64_t seed);
 int NextRandom(int max);

@@ -163,7 +163,13 @@ TEST_F(PlayFieldHooks, TheBackgroundAndTheClearPictureFollowTheLanguageInUse) {
   const std::vector<std::uint32_t> englishBackgroundOnly = clearFrame("en", backgroundEnglish, nullptr);
   const std::vector<std::uint32_t> nothingLent = clearFrame("en", kInvalidHandle, nullptr);
   ui::SetLanguage("ja");
-  EXPECT_EQ(nothingLent, japanese);
+  // The field itself: the side panel's words are in the language in use.
+  const auto field = [](const std::vector<std::uint32_t>& frame) {
+    std::vector<std::uint32_t> area;
+    for (int y = 0; y < kScreenHeight; ++y) area.insert(area.end(), &frame[y * kScreenWidth], &frame[y * kScreenWidth + 425]);
+    return area;
+  };
+  EXPECT_EQ(field(nothingLent), field(japanese));
   EXPECT_NE(header(english), header(japanese));
   EXPECT_EQ(header(english), header(englishBackgroundOnly));
   EXPECT_NE(english, englishBackgroundOnly) << "the clear picture stayed Japanese";

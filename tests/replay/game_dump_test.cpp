@@ -86,7 +86,8 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   EXPECT_EQ(d["volume"], 30);
   EXPECT_EQ(d["muted"], 1);
   EXPECT_EQ(d["unsaved"], 1) << "the record differs from the one last read or written (none: all zero)";
-  EXPECT_EQ(d.size(), 28u) << "no key beyond the format's, the sets' one and unsaved";
+  EXPECT_EQ(d["language"], "ja");
+  EXPECT_EQ(d.size(), 29u) << "no key beyond the format's, the sets' one, unsaved and language";
 }
 
 TEST(GameDump, EmptyPoolGivesEmptyBallList) {

@@ -507,4 +507,94 @@ TEST(ParseCommandLine, RecordAndPlay) {
   }
 }
 
+// --lang takes a language that has a table, alone or joined with '='; anything else is refused (exit 2).
+TEST(ParseCommandLine, LangTakesJapaneseOrEnglish) {
+  struct LangCase {
+    std::vector<const char*> args;
+    CommandLineAction action;
+    const char* language;
+  };
+  const LangCase cases[] = {
+      {{"--lang", "en"}, CommandLineAction::kRun, "en"},
+      {{"--lang=ja"}, CommandLineAction::kRun, "ja"},
+      {{"--lang", "en", "--lang", "ja"}, CommandLineAction::kRun, "ja"},
+      {{"--mute"}, CommandLineAction::kRun, nullptr},
+      {{"--lang"}, CommandLineAction::kRefused, nullptr},
+      {{"--lang", "fr"}, CommandLineAction::kRefused, nullptr},
+      {{"--lang", "EN"}, CommandLineAction::kRefused, nullptr},
+      {{"--lang="}, CommandLineAction::kRefused, nullptr},
+      {{"--lang", "../ja"}, CommandLineAction::kRefused, nullptr},
+      {{"--language", "en"}, CommandLineAction::kRefused, nullptr},
+  };
+  for (const LangCase& c : cases) {
+    std::vector<const char*> argv = {"nubera-editor"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    StartOptions options;
+    CommandLineProblem refused;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    if (c.action == CommandLineAction::kRun) {
+      EXPECT_STREQ(options.language, c.language) << line;
+    } else {
+      EXPECT_NE(refused.problem, nullptr) << line;
+    }
+  }
+}
+
+// The language the player chose is kept as language=CODE; a file without one writes none, so older files
+// and the files of players who never chose keep their shape.
+TEST(Settings, TheLanguageIsReadAndWrittenOnlyOnceChosen) {
+  char text[512];
+  Settings none;
+  ASSERT_GT(FormatSettings(none, text, sizeof text), 0);
+  EXPECT_EQ(std::strstr(text, "language"), nullptr) << text;
+  Settings chosen;
+  std::strcpy(chosen.language, "en");
+  const int size = FormatSettings(chosen, text, sizeof text);
+  ASSERT_GT(size, 0);
+  EXPECT_NE(std::strstr(text, "\nlanguage=en\n"), nullptr) << text;
+  Settings read;
+  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
+  EXPECT_STREQ(read.language, "en");
+  // A language of a later version is kept (and shows Japanese); what is not a language code is damage.
+  const std::string later = "language=fr\n";
+  Settings s;
+  ASSERT_TRUE(ParseSettings(later.data(), static_cast<int>(later.size()), s, nullptr));
+  EXPECT_STREQ(s.language, "fr");
+  for (const std::string bad : {"language=\n", "language=../x\n", "language=English1\n", "language=E\n"}) {
+    Settings b;
+    int badLine = 0;
+    EXPECT_FALSE(ParseSettings(bad.data(), static_cast<int>(bad.size()), b, &badLine)) << bad;
+    EXPECT_EQ(b.language[0], '\0') << bad;
+  }
+}
+
+}  // namespace
+
+#include "ui/ui_text.h"
+
+namespace {
+
+// Outside Japanese, lines break only after spaces, never inside a word, and the spaces at a break are left
+// off both lines; Japanese keeps breaking between characters (the tests above).
+TEST(WrapText, OtherLanguagesBreakBetweenWords) {
+  ASSERT_TRUE(ui::SetLanguage("en"));
+  const WrapCase cases[] = {
+      {"Cannot open the stage. The name may be mistyped, or the file does not exist.", 440,
+       {"Cannot open the stage. The name may be", "mistyped, or the file does not exist."}},
+      {"Save your changes?", 440, {"Save your changes?"}},
+      {"one two three", 80, {"one two", "three"}},
+      {"one  two", 40, {"one", "two"}},
+      {"unbreakablewordlongerthanaline", 80, {"unbreakabl", "ewordlonge", "rthanaline"}},  // cut only when it must
+      {"Open \"ステージ２\"?", 64, {"Open", "\"ステー", "ジ２\"?"}},  // a Japanese name breaks by its own rules
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(Wrapped(c.text, c.maxWidth, SixteenPerFullWidth), c.lines) << c.text;
+  }
+  ASSERT_TRUE(ui::SetLanguage("ja"));
+  EXPECT_EQ(Wrapped("one two three", 80, SixteenPerFullWidth), (std::vector<std::string>{"one two ", "three"}))
+      << "Japanese breaking is unchanged";
+}
+
 }  // namespace
