@@ -221,6 +221,32 @@ TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   EXPECT_NE(text.find("\nclose 6 again signal\n"), std::string::npos) << text;
 }
 
+// A session in another language says so, so that its replay (Japanese unless told) shows what the window
+// showed; a Japanese one says nothing, as recordings always did.
+TEST(Recorder, NamesTheLanguageOfASessionThatIsNotJapanese) {
+  struct Case {
+    const char* inUse;
+    const char* replayed;
+    bool lineWritten;
+  };
+  for (const Case& c : {Case{"en", "en", true}, Case{"ja", "ja", false}}) {
+    static const char* s_inUse = nullptr;
+    s_inUse = c.inUse;
+    SetLanguageSource({[](const char*) { return false; }, [] { return s_inUse; }});
+    const std::string path = TempPath("language.rec");
+    fs::remove(path);
+    ASSERT_TRUE(recording::Start(path.c_str(), "game", 1, 0, SmallDump));
+    recording::EndFrame(0);
+    recording::Close(1);
+    recording::Finish();
+    SetLanguageSource({nullptr, nullptr});
+    char error[512];
+    ASSERT_TRUE(HeadlessLoadScript(path.c_str(), error, sizeof error)) << error << "\n" << ReadText(path);
+    EXPECT_EQ(g_script.language, c.replayed) << c.inUse;
+    EXPECT_EQ(ReadText(path).find("\nlanguage ") != std::string::npos, c.lineWritten) << ReadText(path);
+  }
+}
+
 // A recording that cannot be written says so once on stderr and stops; the program is not stopped.
 TEST(Recorder, AFileThatCannotBeWrittenIsSaidOnce) {
   struct Case {
