@@ -6,20 +6,21 @@
 #include "platform/platform.h"
 #include "ui/dialog.h"
 #include "ui/line_input.h"
+#include "ui/look.h"
 #include "ui/text_layout.h"
 #include "ui/ui_text.h"
 
 namespace {
 
-constexpr std::uint32_t kPanelColor = 0x1C2333;
-constexpr std::uint32_t kBorderColor = 0xA8B4D0;
-constexpr std::uint32_t kCaptionColor = 0x2F4F9A;
-constexpr std::uint32_t kTextColor = 0xFFFFFF;
-constexpr std::uint32_t kButtonColor = 0x3D64BE;
+using ui::kBorderColor;
+using ui::kFocusColor;
+using ui::kPanelColor;
+using ui::kTextColor;
+constexpr std::uint32_t kCaptionColor = ui::kHeadingColor;
+constexpr std::uint32_t kButtonColor = ui::kChosenColor;
 constexpr std::uint32_t kErrorColor = 0xD23C3C;
 constexpr std::uint32_t kInformationColor = 0x2F86D6;
 constexpr std::uint32_t kQuestionColor = 0x3FA46A;
-constexpr std::uint32_t kFocusColor = 0xFFE060;
 constexpr int kCaretBlinkMs = 500;
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 

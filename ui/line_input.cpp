@@ -6,18 +6,19 @@
 
 #include "common/text_encoding.h"
 #include "platform/platform.h"
+#include "ui/look.h"
 
 namespace {
 
-constexpr std::uint32_t kPanelColor = 0x1C2333;
-constexpr std::uint32_t kBorderColor = 0xA8B4D0;
-constexpr std::uint32_t kHeadingColor = 0x2F4F9A;
-constexpr std::uint32_t kTextColor = 0xFFFFFF;
-constexpr std::uint32_t kDetailColor = 0xA8B4D0;
-constexpr std::uint32_t kHighlightColor = 0x3D64BE;
+using ui::kBorderColor;
+using ui::kHeadingColor;
+using ui::kPanelColor;
+using ui::kTextColor;
+constexpr std::uint32_t kDetailColor = ui::kBorderColor;
+constexpr std::uint32_t kHighlightColor = ui::kChosenColor;
 constexpr std::uint32_t kThumbnailGround = 0x20283C;
 constexpr std::uint32_t kFieldColor = 0x0C0C0C;
-constexpr std::uint32_t kComposingColor = 0xFFE060;
+constexpr std::uint32_t kComposingColor = ui::kFocusColor;
 
 constexpr int kHeadingHeight = 22;
 constexpr int kRowHeight = 42;
