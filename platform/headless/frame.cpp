@@ -175,8 +175,8 @@ int PlatformInit() {
   SeedRandom(g_script.seed);
   // Japanese whatever the environment or the player's settings say, unless the script chose another.
   if (!UseLanguage(g_script.language.c_str()) && g_script.language != "ja") {
-    std::fprintf(stderr, "nubera-replay: the script's language %s has no texts\n", g_script.language.c_str());
-    return -1;
+    const std::string message = "the script's language " + g_script.language + " has no texts";
+    RunnerError(message.c_str());
   }
   // The line input counts Shift-JIS bytes; opening the converter now keeps that allocation out of the loop.
   char warm[8] = "\xE3\x81\x82";

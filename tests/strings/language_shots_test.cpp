@@ -169,4 +169,23 @@ TEST(LanguageShots, TheRunnerStaysJapaneseWhateverThePlayersSettingsSay) {
   }
 }
 
+// The script's `language` line picks a table; one that names no table is refused like any bad line (exit 2).
+TEST(LanguageShots, TheScriptsLanguageLineChoosesATableOrIsRefused) {
+  struct Case {
+    const char* line;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"language en\n", 0}, Case{"language zz\n", 2}}) {
+    SCOPED_TRACE(c.line);
+    const std::string dir = MakeWorkDir(true, true);
+    const ReplayRun run = RunReplay("game", std::string(c.line) + "dump 1 state.json\nclose 2\n", dir);
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.output;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadJsonFile(dir, "state.json").at("language"), "en");
+    } else {
+      EXPECT_NE(run.output.find("language zz has no texts"), std::string::npos) << run.output;
+    }
+  }
+}
+
 }  // namespace
