@@ -329,10 +329,10 @@ void LoadEditorPictures() {
   p.stageBackground = LoadImage(NUBERA_ASSET_FOLDER "\\senntou07.png", 0);
   LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
                  p.endPictures, 0);
-  p.backgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\edhaikei01.png");
-  p.stageBackgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\senntou07.png");
-  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", play::kEndPictureCells, 1, play::kEndPictureCells, 640, 200,
-                              p.endPicturesEnglish);
+  p.backgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\edhaikei01.png", p.background);
+  p.stageBackgroundEnglish = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\senntou07.png", p.stageBackground);
+  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", p.endPictures[0], play::kEndPictureCells, 1,
+                              play::kEndPictureCells, 640, 200, p.endPicturesEnglish);
   EditorSounds& s = g_editor.sounds;
   s.bounce = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);
   s.breakBlock = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn04.wav", kSoundBuffers, -1);

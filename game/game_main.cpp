@@ -38,12 +38,14 @@ void LoadAssets() {
   LoadImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", 2, 1, 2, 640, 200, g_assets.endPictures, 0);
 
   Assets::English& en = g_assets.english;
-  en.titleBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei01.png");
-  en.selectBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei02.png");
-  en.entryBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei03.png");
-  for (int i = 0; i < kStageBackgrounds; ++i) en.stageBackground[i] = play::LoadEnglishImage(kStageBackgroundFiles[i]);
-  en.titlePicture = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\aitemu01.png");
-  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", 2, 1, 2, 640, 200, en.endPictures);
+  en.titleBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei01.png", g_assets.titleBackground);
+  en.selectBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei02.png", g_assets.selectBackground);
+  en.entryBackground = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\haikei03.png", g_assets.entryBackground);
+  for (int i = 0; i < kStageBackgrounds; ++i)
+    en.stageBackground[i] = play::LoadEnglishImage(kStageBackgroundFiles[i], g_assets.stageBackground[i]);
+  en.titlePicture = play::LoadEnglishImage(NUBERA_ASSET_FOLDER "\\aitemu01.png", g_assets.titlePicture);
+  play::LoadEnglishImageSheet(NUBERA_ASSET_FOLDER "\\kuria.png", g_assets.endPictures[0], 2, 1, 2, 640, 200,
+                              en.endPictures);
 
   g_assets.startupSound = LoadSound(NUBERA_ASSET_FOLDER "\\kidou.wav", kSoundBuffers, -1);
   g_assets.bounceSound = LoadSound(NUBERA_ASSET_FOLDER "\\koukaonn01.wav", kSoundBuffers, -1);

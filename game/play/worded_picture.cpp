@@ -33,16 +33,16 @@ bool EnglishFileThere(const char* path, char (&english)[kPathBytes]) {
 
 }  // namespace
 
-int LoadEnglishImage(const char* path) {
+int LoadEnglishImage(const char* path, int japanese) {
   char english[kPathBytes];
-  return EnglishFileThere(path, english) ? LoadImage(english, 0) : kInvalidHandle;
+  return EnglishFileThere(path, english) ? LoadImageVariant(english, japanese) : kInvalidHandle;
 }
 
-int LoadEnglishImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
-                          int* handles) {
+int LoadEnglishImageSheet(const char* path, int japanese, int cells, int columns, int rows, int cellWidth,
+                          int cellHeight, int* handles) {
   char english[kPathBytes];
   if (!EnglishFileThere(path, english)) return -1;
-  return LoadImageSheet(english, cells, columns, rows, cellWidth, cellHeight, handles, 0);
+  return LoadImageSheetVariant(english, japanese, cells, columns, rows, cellWidth, cellHeight, handles);
 }
 
 int PictureInUse(int japanese, int english) {

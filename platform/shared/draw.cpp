@@ -31,11 +31,15 @@ constexpr int kMaxPictures = 1024;
 constexpr int kMaxHandles = 8192;
 
 // Pixel memory is allocated without throwing: a picture that cannot have it is a picture that did not load.
+// A variant (the same picture with other words) keeps only the rows that differ from its base picture: row y
+// is its own row rowOf[y], or the base's row y when rowOf[y] < 0.
 struct Picture {
   int width = 0;
   int height = 0;
   std::unique_ptr<std::uint32_t[]> rgb;   // 0x00RRGGBB, row by row
   std::unique_ptr<std::uint8_t[]> alpha;  // row by row; none when every pixel is opaque
+  int base = -1;                          // a variant's base picture, never itself a variant
+  std::unique_ptr<std::int32_t[]> rowOf;  // a variant's rows, height entries
 };
 
 struct Span {
@@ -60,6 +64,35 @@ Picture g_pictures[kMaxPictures];
 int g_pictureCount = 0;
 Handle g_handles[kMaxHandles];
 int g_handleCount = 0;
+
+// Where row y of a picture is kept: the picture and its row within the picture's own pixels.
+const Picture& RowOwner(const Picture& pic, int y, std::size_t* row) {
+  if (pic.rowOf != nullptr) {
+    const std::int32_t own = pic.rowOf[y];
+    if (own < 0) {
+      *row = static_cast<std::size_t>(y);
+      return g_pictures[pic.base];
+    }
+    *row = static_cast<std::size_t>(own);
+    return pic;
+  }
+  *row = static_cast<std::size_t>(y);
+  return pic;
+}
+
+// Row y's colours, from its first pixel.
+const std::uint32_t* RgbRow(const Picture& pic, int y) {
+  std::size_t row = 0;
+  const Picture& owner = RowOwner(pic, y, &row);
+  return owner.rgb.get() + row * owner.width;
+}
+
+// Row y's alpha, from its first pixel; nullptr when the row is wholly opaque.
+const std::uint8_t* AlphaRow(const Picture& pic, int y) {
+  std::size_t row = 0;
+  const Picture& owner = RowOwner(pic, y, &row);
+  return owner.alpha == nullptr ? nullptr : owner.alpha.get() + row * owner.width;
+}
 
 // Mean colour and coverage (0..255) of each handle, worked out on first use (the line input's thumbnails).
 std::uint32_t g_meanRgb[kMaxHandles];
@@ -220,10 +253,63 @@ int DecodePicture(const char* path) {
   return g_pictureCount++;
 }
 
-// What a transparent draw does with one pixel of a picture: 0 skips it, 1 copies it, 2 blends it.
-int PixelKind(const Picture& pic, std::size_t i) {
-  const std::uint8_t a = pic.alpha == nullptr ? 255 : pic.alpha[i];
-  if (a == 0 || pic.rgb[i] == 0) return 0;
+bool SameRow(const Picture& a, int ya, const Picture& b, int yb) {
+  const std::size_t w = static_cast<std::size_t>(a.width);
+  if (std::memcmp(RgbRow(a, ya), RgbRow(b, yb), w * sizeof(std::uint32_t)) != 0) return false;
+  const std::uint8_t* alphaA = AlphaRow(a, ya);
+  const std::uint8_t* alphaB = AlphaRow(b, yb);
+  for (std::size_t x = 0; x < w; ++x) {
+    if ((alphaA == nullptr ? 255 : alphaA[x]) != (alphaB == nullptr ? 255 : alphaB[x])) return false;
+  }
+  return true;
+}
+
+// Makes picture p, just decoded whole, a variant of picture `base` that keeps only the rows that differ from
+// it. A picture of another size is kept whole, as is any whose smaller copy cannot be had.
+void KeepDifferingRows(int p, int base) {
+  Picture& pic = g_pictures[p];
+  if (base < 0 || base >= p || g_pictures[base].rowOf != nullptr) return;
+  const Picture& from = g_pictures[base];
+  if (from.width != pic.width || from.height != pic.height) return;
+  std::unique_ptr<std::int32_t[]> rowOf(new (std::nothrow) std::int32_t[static_cast<std::size_t>(pic.height)]);
+  if (rowOf == nullptr) return;
+  int kept = 0;
+  bool keptAlpha = false;
+  for (int y = 0; y < pic.height; ++y) {
+    const bool same = SameRow(pic, y, from, y);
+    rowOf[y] = same ? -1 : kept++;
+    if (!same && AlphaRow(pic, y) != nullptr) {
+      const std::uint8_t* a = AlphaRow(pic, y);
+      for (int x = 0; x < pic.width && !keptAlpha; ++x) keptAlpha = a[x] != 255;
+    }
+  }
+  const std::size_t w = static_cast<std::size_t>(pic.width);
+  const std::size_t n = w * static_cast<std::size_t>(kept);
+  std::unique_ptr<std::uint32_t[]> rgb(new (std::nothrow) std::uint32_t[n > 0 ? n : 1]);
+  std::unique_ptr<std::uint8_t[]> alpha(keptAlpha ? new (std::nothrow) std::uint8_t[n] : nullptr);
+  if (rgb == nullptr || (keptAlpha && alpha == nullptr)) return;
+  for (int y = 0; y < pic.height; ++y) {
+    if (rowOf[y] < 0) continue;
+    const std::size_t at = static_cast<std::size_t>(rowOf[y]) * w;
+    std::memcpy(rgb.get() + at, RgbRow(pic, y), w * sizeof(std::uint32_t));
+    if (!keptAlpha) continue;
+    const std::uint8_t* a = AlphaRow(pic, y);
+    if (a != nullptr) {
+      std::memcpy(alpha.get() + at, a, w);
+    } else {
+      std::memset(alpha.get() + at, 255, w);
+    }
+  }
+  pic.rgb = std::move(rgb);
+  pic.alpha = std::move(alpha);
+  pic.rowOf = std::move(rowOf);
+  pic.base = base;
+}
+
+// What a transparent draw does with pixel x of a row: 0 skips it, 1 copies it, 2 blends it.
+int PixelKind(const std::uint32_t* rgb, const std::uint8_t* alpha, int x) {
+  const std::uint8_t a = alpha == nullptr ? 255 : alpha[x];
+  if (a == 0 || rgb[x] == 0) return 0;
   return a == 255 ? 1 : 2;
 }
 
@@ -232,12 +318,14 @@ template <class Emit>
 std::size_t WalkSpans(const Picture& pic, int left, int top, int width, int height, Emit emit) {
   std::size_t count = 0;
   for (int y = 0; y < height; ++y) {
-    const std::size_t base = static_cast<std::size_t>(top + y) * pic.width + left;
+    const std::uint32_t* rgb = RgbRow(pic, top + y) + left;
+    const std::uint8_t* alpha = AlphaRow(pic, top + y);
+    if (alpha != nullptr) alpha += left;
     int x = 0;
     while (x < width) {
-      const int k = PixelKind(pic, base + x);
+      const int k = PixelKind(rgb, alpha, x);
       int end = x + 1;
-      while (end < width && PixelKind(pic, base + end) == k) ++end;
+      while (end < width && PixelKind(rgb, alpha, end) == k) ++end;
       if (k != 0) {
         emit(y, Span{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
                      static_cast<std::uint16_t>(k == 2 ? 1 : 0)});
@@ -336,10 +424,19 @@ void DropLastPicture(int p) {
   --g_pictureCount;
 }
 
-int LoadImage(const char* path, int /*flags*/) {
+namespace {
+
+// The picture a handle shows, or -1.
+int PictureOf(int handle) {
+  return handle >= 0 && handle < g_handleCount ? g_handles[handle].picture : -1;
+}
+
+// LoadImage, kept as a variant of picture `base` when base >= 0.
+int LoadPicture(const char* path, int base) {
   if (g_handleCount >= kMaxHandles) return kInvalidHandle;
   const int p = DecodePicture(path);
   if (p < 0) return kInvalidHandle;
+  KeepDifferingRows(p, base);
   if (!MakeHandle(g_handleCount, p, 0, 0, g_pictures[p].width, g_pictures[p].height)) {
     DropLastPicture(p);
     ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
@@ -348,13 +445,15 @@ int LoadImage(const char* path, int /*flags*/) {
   return g_handleCount++;
 }
 
-int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
-                   int* handles, int /*flags*/) {
+// LoadImageSheet, its picture kept as a variant of picture `base` when base >= 0.
+int LoadPictureSheet(const char* path, int base, int cells, int columns, int rows, int cellWidth, int cellHeight,
+                     int* handles) {
   if (handles == nullptr || cells <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
   if (static_cast<long long>(columns) * rows < cells) return -1;
   if (cells > kMaxHandles - g_handleCount) return -1;
   const int p = DecodePicture(path);
   if (p < 0) return -1;
+  KeepDifferingRows(p, base);
   const Picture& pic = g_pictures[p];
   if (static_cast<long long>(columns) * cellWidth > pic.width ||
       static_cast<long long>(rows) * cellHeight > pic.height) {
@@ -376,6 +475,37 @@ int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellW
   return 0;
 }
 
+}  // namespace
+
+int LoadImage(const char* path, int /*flags*/) { return LoadPicture(path, -1); }
+
+int LoadImageVariant(const char* path, int base) { return LoadPicture(path, PictureOf(base)); }
+
+int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
+                   int* handles, int /*flags*/) {
+  return LoadPictureSheet(path, -1, cells, columns, rows, cellWidth, cellHeight, handles);
+}
+
+int LoadImageSheetVariant(const char* path, int base, int cells, int columns, int rows, int cellWidth,
+                          int cellHeight, int* handles) {
+  return LoadPictureSheet(path, PictureOf(base), cells, columns, rows, cellWidth, cellHeight, handles);
+}
+
+std::size_t PicturePixelBytes() {
+  std::size_t bytes = 0;
+  for (int i = 0; i < g_pictureCount; ++i) {
+    const Picture& pic = g_pictures[i];
+    std::size_t rows = static_cast<std::size_t>(pic.height);
+    if (pic.rowOf != nullptr) {
+      rows = 0;
+      for (int y = 0; y < pic.height; ++y) rows += pic.rowOf[y] >= 0 ? 1 : 0;
+      bytes += static_cast<std::size_t>(pic.height) * sizeof(std::int32_t);
+    }
+    bytes += rows * static_cast<std::size_t>(pic.width) * (sizeof(std::uint32_t) + (pic.alpha != nullptr ? 1 : 0));
+  }
+  return bytes;
+}
+
 int DrawImage(int x, int y, int handle, int transparent) {
   if (handle < 0 || handle >= g_handleCount || g_handles[handle].picture < 0) return -1;
   const Handle& hd = g_handles[handle];
@@ -391,7 +521,7 @@ int DrawImage(int x, int y, int handle, int transparent) {
   if (transparent == 0) {
     const int n = cx1 - cx0;
     for (int cy = cy0; cy < cy1; ++cy) {
-      const std::uint32_t* src = &pic.rgb[static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left + cx0];
+      const std::uint32_t* src = RgbRow(pic, hd.top + cy) + hd.left + cx0;
       std::uint32_t* dst = &g_canvas[(y + cy) * kScreenWidth + x + cx0];
       if (full) {
         std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
@@ -404,10 +534,10 @@ int DrawImage(int x, int y, int handle, int transparent) {
 
   const Span* spans = hd.spans.get();
   for (int cy = cy0; cy < cy1; ++cy) {
-    const std::size_t srcRow = static_cast<std::size_t>(hd.top + cy) * pic.width + hd.left;
-    const std::uint32_t* srcRgb = &pic.rgb[srcRow];
-    // Only blended spans read it, and a picture without an alpha plane has none.
-    const std::uint8_t* srcAlpha = pic.alpha == nullptr ? nullptr : pic.alpha.get() + srcRow;
+    const std::uint32_t* srcRgb = RgbRow(pic, hd.top + cy) + hd.left;
+    // Only blended spans read it, and a wholly opaque row has none.
+    const std::uint8_t* srcAlpha = AlphaRow(pic, hd.top + cy);
+    if (srcAlpha != nullptr) srcAlpha += hd.left;
     std::uint32_t* canvasRow = &g_canvas[(y + cy) * kScreenWidth];  // cell column i is canvasRow[x + i]
     const std::uint32_t end = hd.rowStart[cy + 1];
     for (std::uint32_t s = hd.rowStart[cy]; s < end; ++s) {
@@ -468,10 +598,11 @@ std::uint32_t PictureMeanColor(int handle, std::uint32_t background) {
     const Picture& pic = g_pictures[hd.picture];
     std::uint64_t r = 0, g = 0, b = 0, weight = 0;
     for (int y = 0; y < hd.height; ++y) {
-      const std::size_t row = static_cast<std::size_t>(hd.top + y) * pic.width + hd.left;
+      const std::uint32_t* rgb = RgbRow(pic, hd.top + y) + hd.left;
+      const std::uint8_t* alpha = AlphaRow(pic, hd.top + y);
       for (int x = 0; x < hd.width; ++x) {
-        const std::uint32_t p = pic.rgb[row + x];
-        const std::uint32_t a = p == 0 ? 0 : (pic.alpha == nullptr ? 255 : pic.alpha[row + x]);
+        const std::uint32_t p = rgb[x];
+        const std::uint32_t a = p == 0 ? 0 : (alpha == nullptr ? 255 : alpha[hd.left + x]);
         r += ((p >> 16) & 0xFF) * a;
         g += ((p >> 8) & 0xFF) * a;
         b += (p & 0xFF) * a;

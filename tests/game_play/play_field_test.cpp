@@ -135,9 +135,9 @@ TEST_F(PlayFieldHooks, OutOfShotsCallsTheGameOverHookAfterThePause) {
 TEST_F(PlayFieldHooks, TheBackgroundAndTheClearPictureFollowTheLanguageInUse) {
   int end[play::kEndPictureCells], endEnglish[play::kEndPictureCells];
   host_.background = LoadImage("イメージパック\\senntou01.png", 0);
-  const int backgroundEnglish = play::LoadEnglishImage("イメージパック\\senntou01.png");
+  const int backgroundEnglish = play::LoadEnglishImage("イメージパック\\senntou01.png", host_.background);
   ASSERT_EQ(LoadImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, end, 0), 0);
-  ASSERT_EQ(play::LoadEnglishImageSheet("イメージパック\\kuria.png", 2, 1, 2, 640, 200, endEnglish), 0);
+  ASSERT_EQ(play::LoadEnglishImageSheet("イメージパック\\kuria.png", end[0], 2, 1, 2, 640, 200, endEnglish), 0);
   ASSERT_NE(backgroundEnglish, kInvalidHandle);
   host_.assets.endPictures = end;
   // Nothing left to break and a break just now: the clear picture over the stage, in the first frame.

@@ -343,6 +343,93 @@ TEST_F(Render, TransparentSheetCellsKeepTheirOwnSpans) {
   EXPECT_EQ(At(2, 1), 0x0000FFu);
 }
 
+// ---- Variants: the same picture with other words --------------------------------------------------
+
+// Draws handle `a` and then handle `b` over the same background, at every position, opaque and transparent, at
+// full and at lowered brightness; every canvas pixel must match.
+void ExpectSameDrawing(int a, int b, const char* what) {
+  const int at[][2] = {{0, 0}, {100, 37}, {-5, -3}, {633, 475}};
+  for (const auto& xy : at) {
+    for (int transparent = 0; transparent <= 1; ++transparent) {
+      for (int bright : {255, 130}) {
+        SetDrawBrightness(bright, 255, bright);
+        FillCanvas(0x305070);
+        DrawImage(xy[0], xy[1], a, transparent);
+        const Pixels want = CanvasCopy();
+        FillCanvas(0x305070);
+        DrawImage(xy[0], xy[1], b, transparent);
+        ASSERT_EQ(CanvasCopy(), want) << what << " at " << xy[0] << "," << xy[1] << " transparent " << transparent
+                                      << " brightness " << bright;
+      }
+    }
+  }
+  SetDrawBrightness(255, 255, 255);
+  EXPECT_EQ(PictureMeanColor(a, 0x102030), PictureMeanColor(b, 0x102030)) << what;
+}
+
+TEST_F(Render, AVariantDrawsAsItsWholePictureAndKeepsOnlyTheRowsThatDiffer) {
+  const int w = 13, h = 11;
+  const Pixels base = Patterned(w, h);
+  Pixels words = base;
+  for (int x = 2; x < 9; ++x) words[3 * w + x] = 0xFFF0E0D0u;  // a row of new colour
+  words[7 * w + 5] = (words[7 * w + 5] & 0x00FFFFFFu) | 0x30000000u;  // a row whose alpha alone differs
+  words[10 * w + 0] = 0xFF000000u;                                     // black: see-through in a transparent draw
+  const int baseHandle = LoadImage(WritePng("words_ja.png", w, h, base).c_str(), 0);
+  ASSERT_NE(baseHandle, kInvalidHandle);
+  const std::string path = WritePng("words_en.png", w, h, words);
+
+  const std::size_t before = PicturePixelBytes();
+  const int variant = LoadImageVariant(path.c_str(), baseHandle);
+  ASSERT_NE(variant, kInvalidHandle);
+  const std::size_t afterVariant = PicturePixelBytes();
+  const int whole = LoadImage(path.c_str(), 0);
+  ASSERT_NE(whole, kInvalidHandle);
+  const std::size_t afterWhole = PicturePixelBytes();
+  // Three rows of colour and alpha, and the row table.
+  EXPECT_EQ(afterVariant - before, 3u * w * 5 + h * sizeof(std::int32_t));
+  EXPECT_EQ(afterWhole - afterVariant, static_cast<std::size_t>(w) * h * 5);
+  ExpectSameDrawing(whole, variant, "variant");
+
+  // Kept whole, and still drawn right: another size, a base that is itself a variant, no base.
+  const std::string taller = WritePng("words_tall.png", w, h + 1, Patterned(w, h + 1));
+  struct Case {
+    const char* what;
+    std::string path;
+    int base;
+    int height;
+  } cases[] = {{"another size", taller, baseHandle, h + 1},
+               {"a variant's variant", path, variant, h},
+               {"no base", path, kInvalidHandle, h}};
+  for (const Case& c : cases) {
+    const std::size_t bytes = PicturePixelBytes();
+    const int handle = LoadImageVariant(c.path.c_str(), c.base);
+    ASSERT_NE(handle, kInvalidHandle) << c.what;
+    EXPECT_EQ(PicturePixelBytes() - bytes, static_cast<std::size_t>(w) * c.height * 5) << c.what;
+    ExpectSameDrawing(LoadImage(c.path.c_str(), 0), handle, c.what);
+  }
+  EXPECT_EQ(LoadImageVariant((TempDir() / "none.png").string().c_str(), baseHandle), kInvalidHandle);
+}
+
+TEST_F(Render, AnOpaqueVariantOfAnOpaquePictureKeepsNoAlphaAndItsSheetCellsDrawAsWhole) {
+  const int w = 6, h = 4;
+  Pixels base(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = 0xFF000000u | static_cast<std::uint32_t>(0x101010 * (i % 15 + 1));
+  Pixels words = base;
+  words[2 * w + 4] = 0xFFFF00FFu;  // in the second cell's first row
+  int cells[2], variantCells[2], wholeCells[2];
+  ASSERT_EQ(LoadImageSheet(WritePng("opaque_ja.png", w, h, base).c_str(), 2, 2, 1, 3, 4, cells, 0), 0);
+  const std::string path = WritePng("opaque_en.png", w, h, words);
+  const std::size_t before = PicturePixelBytes();
+  ASSERT_EQ(LoadImageSheetVariant(path.c_str(), cells[1], 2, 2, 1, 3, 4, variantCells), 0);
+  EXPECT_EQ(PicturePixelBytes() - before, 1u * w * 4 + h * sizeof(std::int32_t));
+  ASSERT_EQ(LoadImageSheet(path.c_str(), 2, 2, 1, 3, 4, wholeCells, 0), 0);
+  ExpectSameDrawing(wholeCells[0], variantCells[0], "cell 0");
+  ExpectSameDrawing(wholeCells[1], variantCells[1], "cell 1");
+  FillCanvas(0);
+  DrawImage(0, 0, variantCells[1], 0);
+  EXPECT_EQ(At(1, 2), 0xFF00FFu);
+}
+
 // ---- Brightness ----------------------------------------------------------------------------------
 
 TEST_F(Render, BrightnessScalesPicturesPerChannel) {
