@@ -131,15 +131,15 @@ int LoadImage(const char* path, int flags);
 int LoadImageSheet(const char* path, int cells, int columns, int rows, int cellWidth, int cellHeight,
                    int* handles, int flags);
 // A picture that is mostly another one already loaded (the same picture with its words in another language):
-// drawn exactly as LoadImage / LoadImageSheet would draw it, but only its pixel rows that differ from the
-// picture of handle `base` are kept; the rest are read from the base, which must stay loaded. A picture of
-// another size, or a base that is itself such a variant or invalid, is kept whole. Called by both programs'
-// start-up, after the base. Returns as LoadImage / LoadImageSheet.
+// drawn exactly as LoadImage / LoadImageSheet would draw it, but only the pixels of each row from the first to
+// the last that differ from the picture of handle `base` are kept; the rest are read from the base, which stays
+// loaded. A picture of another size, or an invalid base, is kept whole. Called by both programs' start-up, after
+// the base. Returns as LoadImage / LoadImageSheet.
 int LoadImageVariant(const char* path, int base);
 int LoadImageSheetVariant(const char* path, int base, int cells, int columns, int rows, int cellWidth,
                           int cellHeight, int* handles);
-// Bytes of pixel memory every picture loaded holds (colours, alpha planes, a variant's row table): for the
-// tests and the memory figures. Both backends: shared.
+// Bytes of memory every picture loaded holds for its pixels (colours, alpha, the runs of each row; black
+// pixels take none): for the tests and the memory figures. Both backends: shared.
 std::size_t PicturePixelBytes();
 // Called by both programs' frames: draws a picture with its top-left corner at (x, y), clipped to the
 // picture. transparent != 0: black pixels and the picture's alpha are transparent. An invalid handle draws

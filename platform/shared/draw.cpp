@@ -1,10 +1,10 @@
 // The canvas, the pictures and the draw brightness: ClearScreen, MakeColor, LoadImage, LoadImageSheet,
 // DrawImage, SetDrawBrightness, FillCanvasRect.
 //
-// Pictures are decoded once, at load time, into 0x00RRGGBB pixels plus an alpha plane. Every handle (a whole
-// picture or one cell of a sheet) keeps, per row, the spans of pixels a transparent draw touches: fully
-// opaque spans (copied with memcpy at full brightness) and partially transparent spans (blended). Nothing is
-// allocated while drawing.
+// Pictures are decoded once, at load time, into runs of 0x00RRGGBB pixels with their alpha; black between the
+// runs takes no memory. Every handle (a whole picture or one cell of a sheet) keeps, per row, the spans of
+// pixels a transparent draw touches: fully opaque spans (copied with memcpy at full brightness) and partially
+// transparent spans (blended). Nothing is allocated while drawing.
 #include <SDL.h>
 #include <SDL_image.h>
 #if defined(__SSE2__)
@@ -31,21 +31,36 @@ constexpr int kMaxPictures = 1024;
 constexpr int kMaxHandles = 8192;
 
 // Pixel memory is allocated without throwing: a picture that cannot have it is a picture that did not load.
-// A variant (the same picture with other words) keeps only the rows that differ from its base picture: row y
-// is its own row rowOf[y], or the base's row y when rowOf[y] < 0.
+//
+// A picture keeps, row by row, runs of pixels; the pixels between runs are black, which a transparent draw
+// skips and an opaque one draws black, so they take no memory (most of a sheet of sprites is black). A variant
+// of another picture (the same picture with other words) keeps only the pixels where it differs: its other
+// runs point into the memory of the picture it was made from, which stays loaded as long as it does.
+struct Run {
+  std::uint16_t x;            // from the row's left edge
+  std::uint16_t len;          // pixels
+  const std::uint32_t* rgb;   // the run's first pixel, 0x00RRGGBB
+  const std::uint8_t* alpha;  // its first alpha; null when every pixel of the run is opaque
+};
+
 struct Picture {
   int width = 0;
   int height = 0;
-  std::unique_ptr<std::uint32_t[]> rgb;   // 0x00RRGGBB, row by row
-  std::unique_ptr<std::uint8_t[]> alpha;  // row by row; none when every pixel is opaque
-  int base = -1;                          // a variant's base picture, never itself a variant
-  std::unique_ptr<std::int32_t[]> rowOf;  // a variant's rows, height entries
+  std::unique_ptr<std::uint32_t[]> rgb;       // the picture's own pixels, run after run
+  std::unique_ptr<std::uint8_t[]> alpha;      // beside them; none when every one is opaque
+  std::unique_ptr<std::uint32_t[]> rowStart;  // height + 1 indexes into runs
+  std::unique_ptr<Run[]> runs;
+  std::size_t ownPixels = 0;
 };
 
+// A run of a cell's row that a transparent draw touches: every pixel fully opaque (copied with memcpy at full
+// brightness) or every pixel partially transparent (blended).
 struct Span {
-  std::uint16_t x;    // from the cell's left edge
-  std::uint16_t len;  // pixels
-  std::uint16_t blend;  // 0: every pixel fully opaque; 1: every pixel partially transparent
+  const std::uint32_t* rgb;   // its first pixel
+  const std::uint8_t* alpha;  // its first alpha; only blended spans read it
+  std::uint16_t x;            // from the cell's left edge
+  std::uint16_t len;          // pixels
+  std::uint16_t blend;        // 0: every pixel fully opaque; 1: every pixel partially transparent
 };
 
 struct Handle {
@@ -65,33 +80,26 @@ int g_pictureCount = 0;
 Handle g_handles[kMaxHandles];
 int g_handleCount = 0;
 
-// Where row y of a picture is kept: the picture and its row within the picture's own pixels.
-const Picture& RowOwner(const Picture& pic, int y, std::size_t* row) {
-  if (pic.rowOf != nullptr) {
-    const std::int32_t own = pic.rowOf[y];
-    if (own < 0) {
-      *row = static_cast<std::size_t>(y);
-      return g_pictures[pic.base];
-    }
-    *row = static_cast<std::size_t>(own);
-    return pic;
+
+// One picture row spread out, for the work done at load time and for PictureMeanColor: colour, alpha and the
+// run each pixel came from (-1: black between runs). Scratch memory, so spreading a row allocates nothing.
+struct SpreadRow {
+  std::uint32_t rgb[kMaxPictureSide];
+  std::uint8_t alpha[kMaxPictureSide];
+  std::int32_t run[kMaxPictureSide];
+};
+SpreadRow g_spread;
+
+void Spread(const Picture& pic, int y, SpreadRow& out) {
+  std::fill(out.rgb, out.rgb + pic.width, 0u);
+  std::fill(out.alpha, out.alpha + pic.width, std::uint8_t{255});
+  std::fill(out.run, out.run + pic.width, -1);
+  for (std::uint32_t r = pic.rowStart[y]; r < pic.rowStart[y + 1]; ++r) {
+    const Run& run = pic.runs[r];
+    std::memcpy(out.rgb + run.x, run.rgb, run.len * sizeof(std::uint32_t));
+    if (run.alpha != nullptr) std::memcpy(out.alpha + run.x, run.alpha, run.len);
+    std::fill(out.run + run.x, out.run + run.x + run.len, static_cast<std::int32_t>(r));
   }
-  *row = static_cast<std::size_t>(y);
-  return pic;
-}
-
-// Row y's colours, from its first pixel.
-const std::uint32_t* RgbRow(const Picture& pic, int y) {
-  std::size_t row = 0;
-  const Picture& owner = RowOwner(pic, y, &row);
-  return owner.rgb.get() + row * owner.width;
-}
-
-// Row y's alpha, from its first pixel; nullptr when the row is wholly opaque.
-const std::uint8_t* AlphaRow(const Picture& pic, int y) {
-  std::size_t row = 0;
-  const Picture& owner = RowOwner(pic, y, &row);
-  return owner.alpha == nullptr ? nullptr : owner.alpha.get() + row * owner.width;
 }
 
 // Mean colour and coverage (0..255) of each handle, worked out on first use (the line input's thumbnails).
@@ -193,8 +201,117 @@ SDL_Surface* DecodeSurface(const AssetBytes& bytes, PictureFormat format) {
   return decoded;
 }
 
-// Decodes an asset into a new picture; its index, or -1 (and one reported line saying why).
-int DecodePicture(const char* path) {
+// Whether two pixels draw alike, opaque and transparent: the same colour, and the same alpha unless black.
+bool DrawAlike(std::uint32_t rgbA, std::uint8_t alphaA, std::uint32_t rgbB, std::uint8_t alphaB) {
+  return rgbA == rgbB && (rgbA == 0 || alphaA == alphaB);
+}
+
+// A black gap this long ends a run: shorter ones cost less kept as pixels than as another run.
+constexpr int kRunBreak = 8;
+
+// The runs of row y of a picture being made from its decoded pixels (rgb, alpha: the row's), in order: the
+// row's own pixels from the first to the last that differ from `base` (all of them without a base), split
+// where kRunBreak or more are black, and the base's runs outside them. Fills out[]; own runs have a null rgb
+// and their pixels' offset in the row in x. Returns the run count (at most the width).
+int PlanRow(const std::uint32_t* rgb, const std::uint8_t* alpha, int width, const Picture* base, int y, Run* out) {
+  int ownFrom = 0;
+  int ownTo = width;
+  if (base != nullptr) {
+    Spread(*base, y, g_spread);
+    while (ownFrom < width && DrawAlike(rgb[ownFrom], alpha[ownFrom], g_spread.rgb[ownFrom], g_spread.alpha[ownFrom]))
+      ++ownFrom;
+    while (ownTo > ownFrom && DrawAlike(rgb[ownTo - 1], alpha[ownTo - 1], g_spread.rgb[ownTo - 1], g_spread.alpha[ownTo - 1]))
+      --ownTo;
+  }
+  int count = 0;
+  // The base's runs, cut to [from, to).
+  const auto baseRuns = [&](int from, int to) {
+    if (base == nullptr) return;
+    for (std::uint32_t r = base->rowStart[y]; r < base->rowStart[y + 1]; ++r) {
+      const Run& run = base->runs[r];
+      const int a = std::max<int>(run.x, from);
+      const int b = std::min<int>(run.x + run.len, to);
+      if (a >= b) continue;
+      out[count++] = Run{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b - a), run.rgb + (a - run.x),
+                         run.alpha == nullptr ? nullptr : run.alpha + (a - run.x)};
+    }
+  };
+  baseRuns(0, ownFrom);
+  int x = ownFrom;
+  while (x < ownTo) {
+    while (x < ownTo && rgb[x] == 0) ++x;
+    if (x >= ownTo) break;
+    const int first = x;
+    int last = x;  // the last pixel that is not black
+    while (x < ownTo && x - last < kRunBreak) {
+      if (rgb[x] != 0) last = x;
+      ++x;
+    }
+    out[count++] = Run{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last + 1 - first), nullptr, nullptr};
+    x = last + 1;
+  }
+  baseRuns(ownTo, width);
+  return count;
+}
+
+// Makes picture p from its decoded pixels, as a variant of picture `base` when base >= 0 (and the same size).
+// False when its memory cannot be had.
+bool KeepPixels(Picture& pic, const std::uint32_t* rgb, const std::uint8_t* alpha, int base) {
+  const Picture* from = base >= 0 && g_pictures[base].width == pic.width && g_pictures[base].height == pic.height
+                            ? &g_pictures[base]
+                            : nullptr;
+  static Run planned[kMaxPictureSide];
+  const std::size_t w = static_cast<std::size_t>(pic.width);
+  // Counted first, so that each part takes one allocation.
+  std::size_t runCount = 0;
+  std::size_t own = 0;
+  bool seeThrough = false;
+  for (int y = 0; y < pic.height; ++y) {
+    const int n = PlanRow(rgb + y * w, alpha + y * w, pic.width, from, y, planned);
+    runCount += static_cast<std::size_t>(n);
+    for (int i = 0; i < n; ++i) {
+      if (planned[i].rgb != nullptr) continue;
+      own += planned[i].len;
+      const std::uint8_t* a = alpha + y * w + planned[i].x;
+      for (int k = 0; k < planned[i].len && !seeThrough; ++k) seeThrough = a[k] != 255;
+    }
+  }
+  pic.rowStart.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(pic.height) + 1]);
+  pic.runs.reset(new (std::nothrow) Run[runCount + 1]);
+  pic.rgb.reset(new (std::nothrow) std::uint32_t[own + 1]);
+  pic.alpha.reset(seeThrough ? new (std::nothrow) std::uint8_t[own + 1] : nullptr);
+  if (pic.rowStart == nullptr || pic.runs == nullptr || pic.rgb == nullptr || (seeThrough && pic.alpha == nullptr))
+    return false;
+  pic.ownPixels = own;
+  std::size_t made = 0;
+  std::size_t kept = 0;
+  for (int y = 0; y < pic.height; ++y) {
+    pic.rowStart[y] = static_cast<std::uint32_t>(made);
+    const int n = PlanRow(rgb + y * w, alpha + y * w, pic.width, from, y, planned);
+    for (int i = 0; i < n; ++i) {
+      Run run = planned[i];
+      if (run.rgb == nullptr) {
+        const std::size_t at = y * w + run.x;
+        std::memcpy(pic.rgb.get() + kept, rgb + at, run.len * sizeof(std::uint32_t));
+        run.rgb = pic.rgb.get() + kept;
+        bool opaque = true;
+        for (int k = 0; k < run.len && opaque; ++k) opaque = alpha[at + k] == 255;
+        if (!opaque) {
+          std::memcpy(pic.alpha.get() + kept, alpha + at, run.len);
+          run.alpha = pic.alpha.get() + kept;
+        }
+        kept += run.len;
+      }
+      pic.runs[made++] = run;
+    }
+  }
+  pic.rowStart[pic.height] = static_cast<std::uint32_t>(made);
+  return true;
+}
+
+// Decodes an asset into a new picture, a variant of picture `base` when base >= 0; its index, or -1 (and one
+// reported line saying why).
+int DecodePicture(const char* path, int base) {
   if (path == nullptr || g_pictureCount >= kMaxPictures) return -1;
   AssetBytes bytes;
   AssetError error = AssetError::kNone;
@@ -222,112 +339,60 @@ int DecodePicture(const char* path) {
     ReportAssetFailure(path, "damaged picture");
     return -1;
   }
-  Picture& pic = g_pictures[g_pictureCount];
+  // The decoded pixels, split into colour and alpha, only while the picture is made.
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  pic.rgb.reset(new (std::nothrow) std::uint32_t[n]);
-  pic.alpha.reset(new (std::nothrow) std::uint8_t[n]);
-  if (pic.rgb == nullptr || pic.alpha == nullptr) {
+  std::unique_ptr<std::uint32_t[]> rgb(new (std::nothrow) std::uint32_t[n + 1]);
+  std::unique_ptr<std::uint8_t[]> alpha(new (std::nothrow) std::uint8_t[n + 1]);
+  if (rgb != nullptr && alpha != nullptr) {
+    SDL_LockSurface(argb);
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                               static_cast<std::size_t>(y) * argb->pitch);
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        rgb[i] = row[x] & 0x00FFFFFFu;
+        alpha[i] = static_cast<std::uint8_t>(row[x] >> 24);
+      }
+    }
+    SDL_UnlockSurface(argb);
+  }
+  SDL_FreeSurface(argb);
+  Picture& pic = g_pictures[g_pictureCount];
+  pic.width = width;
+  pic.height = height;
+  if (rgb == nullptr || alpha == nullptr || !KeepPixels(pic, rgb.get(), alpha.get(), base)) {
     pic = Picture{};
-    SDL_FreeSurface(argb);
     ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
     return -1;
   }
-  pic.width = width;
-  pic.height = height;
-  SDL_LockSurface(argb);
-  for (int y = 0; y < pic.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                             static_cast<std::size_t>(y) * argb->pitch);
-    for (int x = 0; x < pic.width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * pic.width + x;
-      pic.rgb[i] = row[x] & 0x00FFFFFFu;
-      pic.alpha[i] = static_cast<std::uint8_t>(row[x] >> 24);
-    }
-  }
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
-  // Backgrounds are wholly opaque: their alpha plane would be 300 KB of 255s each, so none is kept.
-  bool opaque = true;
-  for (std::size_t i = 0; i < n && opaque; ++i) opaque = pic.alpha[i] == 255;
-  if (opaque) pic.alpha.reset();
   return g_pictureCount++;
 }
 
-bool SameRow(const Picture& a, int ya, const Picture& b, int yb) {
-  const std::size_t w = static_cast<std::size_t>(a.width);
-  if (std::memcmp(RgbRow(a, ya), RgbRow(b, yb), w * sizeof(std::uint32_t)) != 0) return false;
-  const std::uint8_t* alphaA = AlphaRow(a, ya);
-  const std::uint8_t* alphaB = AlphaRow(b, yb);
-  for (std::size_t x = 0; x < w; ++x) {
-    if ((alphaA == nullptr ? 255 : alphaA[x]) != (alphaB == nullptr ? 255 : alphaB[x])) return false;
-  }
-  return true;
+// What a transparent draw does with a pixel: 0 skips it, 1 copies it, 2 blends it.
+int PixelKind(std::uint32_t rgb, std::uint8_t alpha) {
+  if (alpha == 0 || rgb == 0) return 0;
+  return alpha == 255 ? 1 : 2;
 }
 
-// Makes picture p, just decoded whole, a variant of picture `base` that keeps only the rows that differ from
-// it. A picture of another size is kept whole, as is any whose smaller copy cannot be had.
-void KeepDifferingRows(int p, int base) {
-  Picture& pic = g_pictures[p];
-  if (base < 0 || base >= p || g_pictures[base].rowOf != nullptr) return;
-  const Picture& from = g_pictures[base];
-  if (from.width != pic.width || from.height != pic.height) return;
-  std::unique_ptr<std::int32_t[]> rowOf(new (std::nothrow) std::int32_t[static_cast<std::size_t>(pic.height)]);
-  if (rowOf == nullptr) return;
-  int kept = 0;
-  bool keptAlpha = false;
-  for (int y = 0; y < pic.height; ++y) {
-    const bool same = SameRow(pic, y, from, y);
-    rowOf[y] = same ? -1 : kept++;
-    if (!same && AlphaRow(pic, y) != nullptr) {
-      const std::uint8_t* a = AlphaRow(pic, y);
-      for (int x = 0; x < pic.width && !keptAlpha; ++x) keptAlpha = a[x] != 255;
-    }
-  }
-  const std::size_t w = static_cast<std::size_t>(pic.width);
-  const std::size_t n = w * static_cast<std::size_t>(kept);
-  std::unique_ptr<std::uint32_t[]> rgb(new (std::nothrow) std::uint32_t[n > 0 ? n : 1]);
-  std::unique_ptr<std::uint8_t[]> alpha(keptAlpha ? new (std::nothrow) std::uint8_t[n] : nullptr);
-  if (rgb == nullptr || (keptAlpha && alpha == nullptr)) return;
-  for (int y = 0; y < pic.height; ++y) {
-    if (rowOf[y] < 0) continue;
-    const std::size_t at = static_cast<std::size_t>(rowOf[y]) * w;
-    std::memcpy(rgb.get() + at, RgbRow(pic, y), w * sizeof(std::uint32_t));
-    if (!keptAlpha) continue;
-    const std::uint8_t* a = AlphaRow(pic, y);
-    if (a != nullptr) {
-      std::memcpy(alpha.get() + at, a, w);
-    } else {
-      std::memset(alpha.get() + at, 255, w);
-    }
-  }
-  pic.rgb = std::move(rgb);
-  pic.alpha = std::move(alpha);
-  pic.rowOf = std::move(rowOf);
-  pic.base = base;
-}
-
-// What a transparent draw does with pixel x of a row: 0 skips it, 1 copies it, 2 blends it.
-int PixelKind(const std::uint32_t* rgb, const std::uint8_t* alpha, int x) {
-  const std::uint8_t a = alpha == nullptr ? 255 : alpha[x];
-  if (a == 0 || rgb[x] == 0) return 0;
-  return a == 255 ? 1 : 2;
-}
-
-// Walks the spans of a cell row by row: calls emit(row, span) for each, in order. Returns the span count.
+// Walks the spans of a cell row by row: calls emit(row, span) for each, in order. A span lies within one run.
+// Returns the span count.
 template <class Emit>
 std::size_t WalkSpans(const Picture& pic, int left, int top, int width, int height, Emit emit) {
   std::size_t count = 0;
+  const SpreadRow& row = g_spread;
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* rgb = RgbRow(pic, top + y) + left;
-    const std::uint8_t* alpha = AlphaRow(pic, top + y);
-    if (alpha != nullptr) alpha += left;
+    Spread(pic, top + y, g_spread);
     int x = 0;
     while (x < width) {
-      const int k = PixelKind(rgb, alpha, x);
+      const int k = PixelKind(row.rgb[left + x], row.alpha[left + x]);
+      const std::int32_t r = row.run[left + x];
       int end = x + 1;
-      while (end < width && PixelKind(rgb, alpha, end) == k) ++end;
+      while (end < width && PixelKind(row.rgb[left + end], row.alpha[left + end]) == k && row.run[left + end] == r) ++end;
       if (k != 0) {
-        emit(y, Span{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
+        const Run& run = pic.runs[r];
+        const int offset = left + x - run.x;
+        emit(y, Span{run.rgb + offset, run.alpha == nullptr ? nullptr : run.alpha + offset,
+                     static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end - x),
                      static_cast<std::uint16_t>(k == 2 ? 1 : 0)});
         ++count;
       }
@@ -434,9 +499,8 @@ int PictureOf(int handle) {
 // LoadImage, kept as a variant of picture `base` when base >= 0.
 int LoadPicture(const char* path, int base) {
   if (g_handleCount >= kMaxHandles) return kInvalidHandle;
-  const int p = DecodePicture(path);
+  const int p = DecodePicture(path, base);
   if (p < 0) return kInvalidHandle;
-  KeepDifferingRows(p, base);
   if (!MakeHandle(g_handleCount, p, 0, 0, g_pictures[p].width, g_pictures[p].height)) {
     DropLastPicture(p);
     ReportAssetFailure(path, AssetErrorText(AssetError::kOutOfMemory));
@@ -451,9 +515,8 @@ int LoadPictureSheet(const char* path, int base, int cells, int columns, int row
   if (handles == nullptr || cells <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
   if (static_cast<long long>(columns) * rows < cells) return -1;
   if (cells > kMaxHandles - g_handleCount) return -1;
-  const int p = DecodePicture(path);
+  const int p = DecodePicture(path, base);
   if (p < 0) return -1;
-  KeepDifferingRows(p, base);
   const Picture& pic = g_pictures[p];
   if (static_cast<long long>(columns) * cellWidth > pic.width ||
       static_cast<long long>(rows) * cellHeight > pic.height) {
@@ -495,13 +558,8 @@ std::size_t PicturePixelBytes() {
   std::size_t bytes = 0;
   for (int i = 0; i < g_pictureCount; ++i) {
     const Picture& pic = g_pictures[i];
-    std::size_t rows = static_cast<std::size_t>(pic.height);
-    if (pic.rowOf != nullptr) {
-      rows = 0;
-      for (int y = 0; y < pic.height; ++y) rows += pic.rowOf[y] >= 0 ? 1 : 0;
-      bytes += static_cast<std::size_t>(pic.height) * sizeof(std::int32_t);
-    }
-    bytes += rows * static_cast<std::size_t>(pic.width) * (sizeof(std::uint32_t) + (pic.alpha != nullptr ? 1 : 0));
+    bytes += pic.ownPixels * (sizeof(std::uint32_t) + (pic.alpha != nullptr ? 1 : 0));
+    bytes += pic.rowStart[pic.height] * sizeof(Run) + (static_cast<std::size_t>(pic.height) + 1) * sizeof(std::uint32_t);
   }
   return bytes;
 }
@@ -519,25 +577,34 @@ int DrawImage(int x, int y, int handle, int transparent) {
   const bool full = g_brightnessFull;
 
   if (transparent == 0) {
-    const int n = cx1 - cx0;
+    // Each row's runs in turn, black between them.
+    const int from = hd.left + cx0;
+    const int to = hd.left + cx1;
     for (int cy = cy0; cy < cy1; ++cy) {
-      const std::uint32_t* src = RgbRow(pic, hd.top + cy) + hd.left + cx0;
-      std::uint32_t* dst = &g_canvas[(y + cy) * kScreenWidth + x + cx0];
-      if (full) {
-        std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
-      } else {
-        ScaleRow(dst, src, n);
+      std::uint32_t* dst = &g_canvas[(y + cy) * kScreenWidth + x + cx0];  // picture column i is dst[i - from]
+      const int py = hd.top + cy;
+      int at = from;
+      for (std::uint32_t r = pic.rowStart[py]; r < pic.rowStart[py + 1]; ++r) {
+        const Run& run = pic.runs[r];
+        if (run.x >= to) break;
+        const int a = std::max<int>(run.x, at);
+        const int b = std::min<int>(run.x + run.len, to);
+        if (a >= b) continue;
+        std::fill(dst + (at - from), dst + (a - from), 0u);
+        if (full) {
+          std::memcpy(dst + (a - from), run.rgb + (a - run.x), static_cast<std::size_t>(b - a) * sizeof(std::uint32_t));
+        } else {
+          ScaleRow(dst + (a - from), run.rgb + (a - run.x), b - a);
+        }
+        at = b;
       }
+      std::fill(dst + (at - from), dst + (to - from), 0u);
     }
     return 0;
   }
 
   const Span* spans = hd.spans.get();
   for (int cy = cy0; cy < cy1; ++cy) {
-    const std::uint32_t* srcRgb = RgbRow(pic, hd.top + cy) + hd.left;
-    // Only blended spans read it, and a wholly opaque row has none.
-    const std::uint8_t* srcAlpha = AlphaRow(pic, hd.top + cy);
-    if (srcAlpha != nullptr) srcAlpha += hd.left;
     std::uint32_t* canvasRow = &g_canvas[(y + cy) * kScreenWidth];  // cell column i is canvasRow[x + i]
     const std::uint32_t end = hd.rowStart[cy + 1];
     for (std::uint32_t s = hd.rowStart[cy]; s < end; ++s) {
@@ -547,7 +614,7 @@ int DrawImage(int x, int y, int handle, int transparent) {
       if (b > cx1) b = cx1;
       if (a >= b) continue;
       std::uint32_t* dst = canvasRow + x + a;
-      const std::uint32_t* src = srcRgb + a;
+      const std::uint32_t* src = spans[s].rgb + (a - spans[s].x);
       const int n = b - a;
       if (spans[s].blend == 0) {
         if (full) {
@@ -557,7 +624,7 @@ int DrawImage(int x, int y, int handle, int transparent) {
         }
         continue;
       }
-      const std::uint8_t* alpha = srcAlpha + a;
+      const std::uint8_t* alpha = spans[s].alpha + (a - spans[s].x);
       if (full) {
         for (int i = 0; i < n; ++i) dst[i] = shared_detail::BlendPixel(dst[i], src[i], alpha[i]);
       } else {
@@ -598,11 +665,10 @@ std::uint32_t PictureMeanColor(int handle, std::uint32_t background) {
     const Picture& pic = g_pictures[hd.picture];
     std::uint64_t r = 0, g = 0, b = 0, weight = 0;
     for (int y = 0; y < hd.height; ++y) {
-      const std::uint32_t* rgb = RgbRow(pic, hd.top + y) + hd.left;
-      const std::uint8_t* alpha = AlphaRow(pic, hd.top + y);
-      for (int x = 0; x < hd.width; ++x) {
-        const std::uint32_t p = rgb[x];
-        const std::uint32_t a = p == 0 ? 0 : (alpha == nullptr ? 255 : alpha[hd.left + x]);
+      Spread(pic, hd.top + y, g_spread);
+      for (int x = hd.left; x < hd.left + hd.width; ++x) {
+        const std::uint32_t p = g_spread.rgb[x];
+        const std::uint32_t a = p == 0 ? 0 : g_spread.alpha[x];
         r += ((p >> 16) & 0xFF) * a;
         g += ((p >> 8) & 0xFF) * a;
         b += (p & 0xFF) * a;

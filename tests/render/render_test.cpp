@@ -367,67 +367,102 @@ void ExpectSameDrawing(int a, int b, const char* what) {
   EXPECT_EQ(PictureMeanColor(a, 0x102030), PictureMeanColor(b, 0x102030)) << what;
 }
 
-TEST_F(Render, AVariantDrawsAsItsWholePictureAndKeepsOnlyTheRowsThatDiffer) {
-  const int w = 13, h = 11;
+TEST_F(Render, AVariantDrawsAsItsWholePictureAndKeepsOnlyWhatDiffers) {
+  const int w = 400, h = 50;
   const Pixels base = Patterned(w, h);
   Pixels words = base;
-  for (int x = 2; x < 9; ++x) words[3 * w + x] = 0xFFF0E0D0u;  // a row of new colour
-  words[7 * w + 5] = (words[7 * w + 5] & 0x00FFFFFFu) | 0x30000000u;  // a row whose alpha alone differs
+  for (int x = 2; x < 9; ++x) words[3 * w + x] = 0xFFF0E0D0u;  // new colour in part of a row
+  words[7 * w + 5] = (words[7 * w + 5] & 0x00FFFFFFu) | 0x30000000u;  // a pixel whose alpha alone differs
   words[10 * w + 0] = 0xFF000000u;                                     // black: see-through in a transparent draw
+  for (int x = 100; x < 380; ++x) words[40 * w + x] = 0x80123456u;     // a long stretch, partly transparent
   const int baseHandle = LoadImage(WritePng("words_ja.png", w, h, base).c_str(), 0);
   ASSERT_NE(baseHandle, kInvalidHandle);
   const std::string path = WritePng("words_en.png", w, h, words);
 
-  const std::size_t before = PicturePixelBytes();
+  std::size_t bytes = PicturePixelBytes();
   const int variant = LoadImageVariant(path.c_str(), baseHandle);
   ASSERT_NE(variant, kInvalidHandle);
-  const std::size_t afterVariant = PicturePixelBytes();
+  const std::size_t variantBytes = PicturePixelBytes() - bytes;
+  bytes = PicturePixelBytes();
   const int whole = LoadImage(path.c_str(), 0);
   ASSERT_NE(whole, kInvalidHandle);
-  const std::size_t afterWhole = PicturePixelBytes();
-  // Three rows of colour and alpha, and the row table.
-  EXPECT_EQ(afterVariant - before, 3u * w * 5 + h * sizeof(std::int32_t));
-  EXPECT_EQ(afterWhole - afterVariant, static_cast<std::size_t>(w) * h * 5);
+  const std::size_t wholeBytes = PicturePixelBytes() - bytes;
+  EXPECT_GE(wholeBytes, static_cast<std::size_t>(w) * h * 5);  // every pixel's colour and alpha
+  EXPECT_LT(variantBytes, wholeBytes / 10);
   ExpectSameDrawing(whole, variant, "variant");
 
-  // Kept whole, and still drawn right: another size, a base that is itself a variant, no base.
+  // Another size is kept whole; a variant of a variant and a picture without a base draw as they should.
   const std::string taller = WritePng("words_tall.png", w, h + 1, Patterned(w, h + 1));
   struct Case {
     const char* what;
     std::string path;
     int base;
-    int height;
-  } cases[] = {{"another size", taller, baseHandle, h + 1},
-               {"a variant's variant", path, variant, h},
-               {"no base", path, kInvalidHandle, h}};
+    bool small;
+  } cases[] = {{"another size", taller, baseHandle, false},
+               {"a variant's variant", path, variant, true},
+               {"no base", path, kInvalidHandle, false}};
   for (const Case& c : cases) {
-    const std::size_t bytes = PicturePixelBytes();
+    bytes = PicturePixelBytes();
     const int handle = LoadImageVariant(c.path.c_str(), c.base);
     ASSERT_NE(handle, kInvalidHandle) << c.what;
-    EXPECT_EQ(PicturePixelBytes() - bytes, static_cast<std::size_t>(w) * c.height * 5) << c.what;
+    const std::size_t kept = PicturePixelBytes() - bytes;
+    if (c.small) {
+      EXPECT_LT(kept, wholeBytes / 10) << c.what;
+    } else {
+      EXPECT_GE(kept, static_cast<std::size_t>(w) * h * 5) << c.what;
+    }
     ExpectSameDrawing(LoadImage(c.path.c_str(), 0), handle, c.what);
   }
   EXPECT_EQ(LoadImageVariant((TempDir() / "none.png").string().c_str(), baseHandle), kInvalidHandle);
 }
 
-TEST_F(Render, AnOpaqueVariantOfAnOpaquePictureKeepsNoAlphaAndItsSheetCellsDrawAsWhole) {
-  const int w = 6, h = 4;
+TEST_F(Render, VariantSheetCellsDrawAsTheWholeSheetsCells) {
+  const int w = 60, h = 40;
   Pixels base(static_cast<std::size_t>(w) * h);
   for (std::size_t i = 0; i < base.size(); ++i) base[i] = 0xFF000000u | static_cast<std::uint32_t>(0x101010 * (i % 15 + 1));
   Pixels words = base;
-  words[2 * w + 4] = 0xFFFF00FFu;  // in the second cell's first row
+  words[20 * w + 40] = 0xFFFF00FFu;  // in the second cell
   int cells[2], variantCells[2], wholeCells[2];
-  ASSERT_EQ(LoadImageSheet(WritePng("opaque_ja.png", w, h, base).c_str(), 2, 2, 1, 3, 4, cells, 0), 0);
+  ASSERT_EQ(LoadImageSheet(WritePng("opaque_ja.png", w, h, base).c_str(), 2, 2, 1, 30, 40, cells, 0), 0);
   const std::string path = WritePng("opaque_en.png", w, h, words);
   const std::size_t before = PicturePixelBytes();
-  ASSERT_EQ(LoadImageSheetVariant(path.c_str(), cells[1], 2, 2, 1, 3, 4, variantCells), 0);
-  EXPECT_EQ(PicturePixelBytes() - before, 1u * w * 4 + h * sizeof(std::int32_t));
-  ASSERT_EQ(LoadImageSheet(path.c_str(), 2, 2, 1, 3, 4, wholeCells, 0), 0);
+  ASSERT_EQ(LoadImageSheetVariant(path.c_str(), cells[1], 2, 2, 1, 30, 40, variantCells), 0);
+  EXPECT_LT(PicturePixelBytes() - before, static_cast<std::size_t>(w) * h);
+  ASSERT_EQ(LoadImageSheet(path.c_str(), 2, 2, 1, 30, 40, wholeCells, 0), 0);
   ExpectSameDrawing(wholeCells[0], variantCells[0], "cell 0");
   ExpectSameDrawing(wholeCells[1], variantCells[1], "cell 1");
   FillCanvas(0);
   DrawImage(0, 0, variantCells[1], 0);
-  EXPECT_EQ(At(1, 2), 0xFF00FFu);
+  EXPECT_EQ(At(10, 20), 0xFF00FFu);
+}
+
+// Black takes no memory: a sprite on a large black sheet costs little, and is drawn as it was decoded.
+TEST_F(Render, MostlyBlackPicturesKeepLittleAndDrawTheirBlack) {
+  const int w = 300, h = 200;
+  Pixels px(static_cast<std::size_t>(w) * h, 0xFF000000u);
+  for (int y = 50; y < 60; ++y) {
+    for (int x = 100; x < 110; ++x) px[static_cast<std::size_t>(y) * w + x] = 0xFF00C000u | static_cast<std::uint32_t>(x);
+  }
+  px[55 * w + 104] = 0x00000000u;   // black inside the sprite, alpha 0
+  px[55 * w + 105] = 0x70FF0000u;   // partly transparent
+  px[120 * w + 299] = 0x00FFFFFFu;  // white, alpha 0: drawn only by an opaque draw
+  const std::size_t before = PicturePixelBytes();
+  const int handle = LoadImage(WritePng("sparse.png", w, h, px).c_str(), 0);
+  ASSERT_NE(handle, kInvalidHandle);
+  EXPECT_LT(PicturePixelBytes() - before, static_cast<std::size_t>(w) * h / 2);
+  const std::uint32_t bg = 0x204060;
+  for (int transparent = 0; transparent <= 1; ++transparent) {
+    for (const auto& at : {std::array<int, 2>{0, 0}, std::array<int, 2>{-150, 30}, std::array<int, 2>{500, 400}}) {
+      FillCanvas(bg);
+      ASSERT_EQ(DrawImage(at[0], at[1], handle, transparent), 0);
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          ASSERT_EQ(At(x, y), Expected(px, w, h, at[0], at[1], x, y, transparent != 0, bg))
+              << "at " << at[0] << "," << at[1] << " transparent " << transparent << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // ---- Brightness ----------------------------------------------------------------------------------
