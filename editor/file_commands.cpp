@@ -26,8 +26,13 @@ constexpr Color kPromptHalo = 0xFFF4DC;
 constexpr play::StagePromptPanel kPromptList = {35, 30, 380, 240};
 
 // The prompt's red lines lie over the painted grid: a dark edge and a light halo around it keep them readable
-// on any tile, red ones too.
+// on any tile, red ones too. Latin letters are too thin for both (the edge fills their small counters), so
+// other languages get the halo alone as the edge.
 void DrawPromptLine(int x, int y, const char* text) {
+  if (std::strcmp(ui::CurrentLanguage(), "ja") != 0) {
+    DrawText(x, y, text, g_editor.red, kPromptHalo);
+    return;
+  }
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       if (dx != 0 || dy != 0) DrawText(x + dx, y + dy, text, kPromptHalo, kPromptHalo);
