@@ -158,6 +158,7 @@ int GameMain() {
     if ((view == play::FrameView::kScene || view == play::FrameView::kPaused) &&
         play::StepLanguageKey(g_shell.input, ui::TextId::kGameTitle)) {
       FillStaffRollText();
+      if (g_shell.scene == kSceneSetRoll) FillSetRollText();
     }
     if (view == play::FrameView::kScene) {
       RunScene();

@@ -92,6 +92,13 @@ void StartSet(int index) {
 }
 
 void FillSetRoll() {
+  FillSetRollText();
+  for (std::int32_t& y : g_sets.rollY) y = kRollStartY;
+}
+
+}  // namespace
+
+void FillSetRollText() {
   for (auto& line : g_sets.rollText) line[0] = '\0';
   const StageSet& set = g_sets.set;
   std::snprintf(g_sets.rollText[0], sizeof g_sets.rollText[0], ui::Text(ui::TextId::kSetRollTitle), set.title);
@@ -101,10 +108,7 @@ void FillSetRoll() {
   std::snprintf(g_sets.rollText[4], sizeof g_sets.rollText[4], ui::Text(ui::TextId::kSetRollScore),
                 static_cast<int>(g_sets.runScore));
   std::snprintf(g_sets.rollText[6], sizeof g_sets.rollText[6], "%s", ui::Text(ui::TextId::kSetRollThanks));
-  for (std::int32_t& y : g_sets.rollY) y = kRollStartY;
 }
-
-}  // namespace
 
 void OpenSetList() {
   ListSetFolder(g_sets.listing);

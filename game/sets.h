@@ -69,6 +69,8 @@ void RunSetListScene();
 void RunSetNextScene();
 // One frame of the roll after a set's last stage.
 void RunSetRoll();
+// The set roll's lines again in the language in use, where they stand (the language switched).
+void FillSetRollText();
 // The play field's hooks on a set's stage (play_scene.cpp): a clear records progress and goes on to the next
 // stage or the roll; a game over goes back to the set list.
 void EndClearedSetStage();

@@ -266,3 +266,37 @@ TEST_F(SetHooksTest, ClearSpaceAndGameOverOnASetStage) {
 }
 
 }  // namespace
+
+namespace {
+
+// L during a set's roll shows its lines in the other language at once, where they stand: the roll switched
+// to English is the same picture as the roll played in English from the start.
+TEST(SetPlay, TheRollSwitchesLanguageWhereItStands) {
+  const std::string first = MakeWorkDir();
+  WriteBytes(first + "/エディタデータ/one.set", SetBytes(1));
+  const int last = 900;
+  const ReplayRun find = RunReplay("game", PlaySetScript(last), first);
+  ASSERT_EQ(find.exitCode, 0) << find.output;
+  int rollFrame = -1;
+  for (int f = 20; f <= last && rollFrame < 0; f += 20) {
+    if (ReadJsonFile(first, "d" + std::to_string(f) + ".json")["scene"] == game::kSceneSetRoll) rollFrame = f;
+  }
+  ASSERT_GT(rollFrame, 0) << "the set's roll was reached";
+  const int shot = rollFrame + 60;
+  std::vector<unsigned char> pictures[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string dir = MakeWorkDir();
+    WriteBytes(dir + "/エディタデータ/one.set", SetBytes(1));
+    std::string script = run == 0 ? "language en\n" : ScriptKeyPress(rollFrame + 10, "L");
+    script += PlaySetScript(last);
+    script.insert(script.rfind("close"), "shot " + std::to_string(shot) + " roll.png\n");
+    const ReplayRun played = RunReplay("game", script, dir);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    ASSERT_EQ(ReadJsonFile(dir, "d" + std::to_string(last) + ".json")["language"], "en");
+    pictures[run] = ReadBytes(dir + "/roll.png");
+    ASSERT_FALSE(pictures[run].empty());
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+}  // namespace
