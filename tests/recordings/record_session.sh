@@ -6,6 +6,7 @@
 # stage files; no assets), PROGRAM.rec, PROGRAM.rec.json and PROGRAM.rec.trail, PROGRAM being game or editor.
 # Sessions: startup_box title select both_controls game_over stage_clear editor_stage editor_session
 #           editor_question game_over_closed editor_closed_twice (under openbox: the window manager's close)
+#           editor_typed (a name typed into the save prompt, partly a text no key of the keyboard types)
 set -uo pipefail
 session=$1
 bin=$2
@@ -59,6 +60,7 @@ case "$session" in
     need openbox wmctrl import
     start_wm || exit 1
     ;;
+  editor_typed) program=editor ;;
   *) echo "unknown session $session"; exit 2 ;;
 esac
 # The fixture is kept as it is now, before the program touches anything.
@@ -345,6 +347,17 @@ case "$session" in
     import -window "$window" "$out/$session/window-question.png"
     press Right
     press Return
+    ;;
+  editor_typed)
+    press ctrl+s  # save: the name prompt
+    sleep 1
+    # xdotool types あ by a key it maps to it for the moment: the window's text is not the key's US character.
+    xdotool type --delay 120 "stあ"
+    press Return
+    sleep 0.8
+    press Return  # saved
+    sleep 0.5
+    press Escape
     ;;
 esac
 
