@@ -144,12 +144,7 @@ press() {
 # is one: under a window manager xdotool counts the frame's offset twice.
 picture_place() {
   if command -v xwininfo >/dev/null 2>&1; then
-    local info
-    info=$(xwininfo -id "$window")
-    win_x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-    win_y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-    win_w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    win_h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    absolute_geometry
   else
     read_geometry
   fi
