@@ -232,7 +232,7 @@ void RunModeButtons() {
   if (PointerHits(kEraseButton)) g_editor.mode = EditMode::kErase;
 }
 
-constexpr play::HelpLine kHelpLines[] = {
+constexpr ui::HelpLine kHelpLines[] = {
     {ui::TextId::kKeyLeftClick, ui::TextId::kHelpPaint},
     {ui::TextId::kKeyRightClick, ui::TextId::kHelpPick},
     {ui::TextId::kKeyPalette, ui::TextId::kHelpPalette},
@@ -243,8 +243,8 @@ constexpr play::HelpLine kHelpLines[] = {
     {ui::TextId::kKeyEditorSound, ui::TextId::kHelpEditorSound},
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitEditor},
 };
-static_assert(sizeof kHelpLines / sizeof kHelpLines[0] <= play::kHelpLinesMax);
-constexpr play::HelpPage kHelpPage = {ui::TextId::kHelpSceneEditor, kHelpLines,
+static_assert(sizeof kHelpLines / sizeof kHelpLines[0] <= ui::kHelpLinesMax);
+constexpr ui::HelpPage kHelpPage = {ui::TextId::kHelpSceneEditor, kHelpLines,
                                       sizeof kHelpLines / sizeof kHelpLines[0]};
 
 void DrawTestButton() {

@@ -206,7 +206,7 @@ bool ConfirmQuit();
 // What P and H do in a scene: play scenes pause, the title and the stage select show help, others neither.
 play::PauseScope PauseScopeOf(std::int32_t scene);
 // The help screen of a scene (the title's for scenes without one of their own).
-const play::HelpPage& HelpPageOf(std::int32_t scene);
+const ui::HelpPage& HelpPageOf(std::int32_t scene);
 
 // ---- Built-in maps (the catalogue in game/maps/, the choice in map_choice.cpp) --------------------------
 // Draws stage n's variant by its chain of GetRandom calls and copies the map into the play grid.

@@ -5,7 +5,7 @@ namespace game {
 
 namespace {
 
-constexpr play::HelpLine kTitleLines[] = {
+constexpr ui::HelpLine kTitleLines[] = {
     {ui::TextId::kKeyReturn, ui::TextId::kHelpToSelect},
     {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelp},
     {ui::TextId::kKeyM, ui::TextId::kHelpMute},
@@ -14,7 +14,7 @@ constexpr play::HelpLine kTitleLines[] = {
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
-constexpr play::HelpLine kSelectLines[] = {
+constexpr ui::HelpLine kSelectLines[] = {
     {ui::TextId::kKeyStages, ui::TextId::kHelpPlayStages},
     {ui::TextId::kKeyG, ui::TextId::kHelpPlayEditorStage},
     {ui::TextId::kKeyS, ui::TextId::kHelpPlaySets},
@@ -26,7 +26,7 @@ constexpr play::HelpLine kSelectLines[] = {
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
-constexpr play::HelpLine kSetListLines[] = {
+constexpr ui::HelpLine kSetListLines[] = {
     {ui::TextId::kKeyUpDown, ui::TextId::kHelpChooseSet},
     {ui::TextId::kKeyReturn, ui::TextId::kHelpPlaySet},
     {ui::TextId::kKeySpace, ui::TextId::kHelpBackToSelect},
@@ -35,7 +35,7 @@ constexpr play::HelpLine kSetListLines[] = {
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
-constexpr play::HelpLine kPlayLines[] = {
+constexpr ui::HelpLine kPlayLines[] = {
     {ui::TextId::kKeyFire, ui::TextId::kHelpFire},
     {ui::TextId::kKeyMousePaddle, ui::TextId::kHelpMovePaddle},
     {ui::TextId::kKeyLeftRight, ui::TextId::kHelpSteer},
@@ -47,15 +47,15 @@ constexpr play::HelpLine kPlayLines[] = {
 };
 
 template <int N>
-constexpr play::HelpPage Page(ui::TextId scene, const play::HelpLine (&lines)[N]) {
-  static_assert(N <= play::kHelpLinesMax);
-  return play::HelpPage{scene, lines, N};
+constexpr ui::HelpPage Page(ui::TextId scene, const ui::HelpLine (&lines)[N]) {
+  static_assert(N <= ui::kHelpLinesMax);
+  return ui::HelpPage{scene, lines, N};
 }
 
-constexpr play::HelpPage kTitlePage = Page(ui::TextId::kHelpSceneTitle, kTitleLines);
-constexpr play::HelpPage kSelectPage = Page(ui::TextId::kHelpSceneSelect, kSelectLines);
-constexpr play::HelpPage kSetListPage = Page(ui::TextId::kStageSets, kSetListLines);
-constexpr play::HelpPage kPlayPage = Page(ui::TextId::kHelpScenePlay, kPlayLines);
+constexpr ui::HelpPage kTitlePage = Page(ui::TextId::kHelpSceneTitle, kTitleLines);
+constexpr ui::HelpPage kSelectPage = Page(ui::TextId::kHelpSceneSelect, kSelectLines);
+constexpr ui::HelpPage kSetListPage = Page(ui::TextId::kStageSets, kSetListLines);
+constexpr ui::HelpPage kPlayPage = Page(ui::TextId::kHelpScenePlay, kPlayLines);
 
 bool IsPlayScene(std::int32_t scene) {
   return IsBuiltInStageScene(scene) || scene == kSceneEditorStage || scene == kSceneSetStage;
@@ -69,7 +69,7 @@ play::PauseScope PauseScopeOf(std::int32_t scene) {
   return play::PauseScope::kNone;
 }
 
-const play::HelpPage& HelpPageOf(std::int32_t scene) {
+const ui::HelpPage& HelpPageOf(std::int32_t scene) {
   if (IsPlayScene(scene)) return kPlayPage;
   if (scene == kSceneSelect) return kSelectPage;
   if (scene == kSceneSetList) return kSetListPage;

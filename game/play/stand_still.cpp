@@ -1,10 +1,8 @@
 // Standing still (pause, help, the window away) and the sound level keys, for both programs' frame loops.
 #include "game/play/stand_still.h"
 
-#include <cstdio>
-
-#include "common/tiles.h"
 #include "game/play/play_internal.h"
+#include "ui/sound_level.h"
 #include "ui/still.h"
 #include "ui/ui_text.h"
 
@@ -15,20 +13,6 @@ namespace {
 constexpr Color kHintColor = 0xFFFFFF;
 constexpr Color kHintEdge = 0x101010;
 constexpr int kResumeHintY = 272;
-
-// The indicator: a small panel in the top right corner.
-constexpr int kIndicatorX = 472, kIndicatorY = 8;
-constexpr int kBarStep = 16;  // one full-width square each
-constexpr Color kIndicatorText = 0xFFFFFF;
-constexpr Color kIndicatorEdge = 0x101010;
-constexpr Color kBarOn = 0x60D0FF;
-constexpr Color kBarOff = 0x404858;
-// The indicator's own panel: whatever lies under it (the stage header, the editor's buttons) would show
-// through the text otherwise.
-constexpr int kIndicatorMargin = 6;
-constexpr int kIndicatorHeight = 18 + 16;  // the label's line and the bars' line
-constexpr Color kIndicatorPanel = 0x182030;
-constexpr Color kIndicatorBorder = 0x8898A8;
 
 // A key or a pad button went down in this frame.
 bool AnyKeyPressed(const FrameInput& input) {
@@ -126,7 +110,7 @@ bool StepLanguageKey(const FrameInput& input, ui::TextId title) {
 
 void TogglePause(StandStill& state) { state.paused = state.paused != 0 ? 0 : 1; }
 
-void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet) {
+void DrawStillView(FrameView view, const ui::HelpPage& help, const int* tileSheet) {
   switch (view) {
     case FrameView::kScene:
       return;
@@ -155,25 +139,8 @@ void DrawSoundIndicator(StandStill& state) {
   int volume = kVolumeMax;
   int muted = 0;
   GetSoundLevel(&volume, &muted);
-  char label[32];
-  if (muted != 0) {
-    std::snprintf(label, sizeof label, "%s", ui::Text(ui::TextId::kVolumeMuted));
-  } else {
-    std::snprintf(label, sizeof label, ui::Text(ui::TextId::kVolumeLevel), volume);
-  }
   UseFullBrightness();
-  const int left = kIndicatorX - kIndicatorMargin;
-  const int top = kIndicatorY - kIndicatorMargin;
-  const int right = kIndicatorX + kBarStep * (kVolumeMax / kVolumeStep) + kIndicatorMargin;
-  const int bottom = kIndicatorY + kIndicatorHeight + kIndicatorMargin;
-  DrawBox(left, top, right, bottom, kIndicatorBorder, 1);
-  DrawBox(left + 1, top + 1, right - 1, bottom - 1, kIndicatorPanel, 1);
-  DrawText(kIndicatorX, kIndicatorY, label, kIndicatorText, kIndicatorEdge);
-  // Ten bars, one for each step of 10, lit up to the level; all dark while muted.
-  const int lit = muted != 0 ? 0 : volume / kVolumeStep;
-  for (int i = 0; i < kVolumeMax / kVolumeStep; ++i) {
-    DrawText(kIndicatorX + kBarStep * i, kIndicatorY + 18, "■", i < lit ? kBarOn : kBarOff, kIndicatorEdge);
-  }
+  ui::DrawSoundLevel(volume, muted);
   RestoreSceneBrightness();
 }
 

@@ -54,7 +54,7 @@ void TogglePause(StandStill& state);
 
 // Called by a host in place of its scene's work when StepStandStill did not return kScene: the standing-still
 // picture, with the help page (and the tile legend from `tileSheet`, kTileSheetCells handles) for kHelp.
-void DrawStillView(FrameView view, const HelpPage& help, const int* tileSheet);
+void DrawStillView(FrameView view, const ui::HelpPage& help, const int* tileSheet);
 
 // Called by a host's frame loop after StepStandStill returned kScene or kPaused: L switches the language at
 // once (each table in turn: Japanese, English), has the platform remember it (RememberLanguage) and names

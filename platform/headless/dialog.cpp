@@ -36,7 +36,8 @@ void PassTypedBefore(int frame) {
 void CollectEvents() {
   g_nextEvent = 0;
   const ModalFrame now = RunFrame();
-  CollectModalFrameEvents(g_seen, now, g_textInput, g_frameEvents);
+  // Under `keys type nothing` the window's text came as `type` lines, whatever the keyboard's layout.
+  CollectModalFrameEvents(g_seen, now, g_textInput && !g_script.keysTypeNothing, g_frameEvents);
   PassTypedBefore(g_run.frame);
   while (g_run.nextTyped < g_script.typed.size() && g_script.typed[g_run.nextTyped].frame == g_run.frame &&
          AppendModalFrameText(g_frameEvents, now, g_script.typed[g_run.nextTyped].text.c_str())) {

@@ -73,6 +73,7 @@ void ResetAll() {
   g_script.questionAnswers.clear();
   g_script.typed.clear();
   g_script.dialogsLiveFrame = -1;
+  g_script.keysTypeNothing = false;
   g_script.language = "ja";
   g_script.ticks.clear();
   g_script.shots.clear();

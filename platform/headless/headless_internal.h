@@ -68,6 +68,7 @@ struct Script {
   std::vector<QuestionAnswer> questionAnswers;  // `answer` lines
   std::vector<TypedText> typed;                 // `type` lines, by frame
   int dialogsLiveFrame = -1;                    // `dialogs live`: from this frame on; -1: never
+  bool keysTypeNothing = false;                 // `keys type nothing`: a live line input's text comes from `type`
   std::string language = "ja";                  // `language CODE`: the run's language from its first frame
   std::vector<TickValue> ticks;                 // sorted by frame, script order kept within a frame
   std::vector<FrameOutput> shots;

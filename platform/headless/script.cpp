@@ -302,6 +302,12 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
     return true;
   }
+  if (cmd == "keys") {
+    const bool said = n == 3 && !w[1].quoted && !w[2].quoted && w[1].text == "type" && w[2].text == "nothing";
+    if (!said) return p.reason = "expected: keys type nothing", false;
+    p.script.keysTypeNothing = true;
+    return true;
+  }
   if (cmd == "language") {
     // Which languages have texts is the program's to say (PlatformInit refuses one without); here only its shape.
     const std::string& code = w[1].text;

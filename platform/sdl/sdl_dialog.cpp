@@ -88,14 +88,11 @@ bool Translate(const SDL_Event& e, ModalEvent* out) {
 }
 
 // ---- Framed dialogs: while recording, a dialog runs frame by frame on each frame's recorded input, as the
-// runner runs it under `dialogs live`, so the keys typed into it replay exactly.
+// runner runs it under `dialogs live`, so the keys typed into it replay exactly. The recording says `keys type
+// nothing`: what the window typed into a line input is handed on as `type` lines, so the keyboard's layout and
+// an input method type in the replay what they typed in the window.
 
 constexpr int kTypedBytes = 64;  // an input method's commit is at most 32 bytes a text event
-
-struct WindowText {
-  char text[kTypedBytes];
-  bool carried;  // came a frame ago and is still waiting for its key
-};
 
 struct Framed {
   bool open = false;  // a dialog runs framed now
@@ -103,7 +100,7 @@ struct Framed {
   ModalFrameEvents events;
   int next = 0;
   bool idle = false;  // the frame's events are handed over; the next call ends the frame
-  WindowText typed[kMaxModalFrameTexts];  // the window's text of the frame, and what waits from the frame before
+  char typed[kMaxModalFrameTexts][kTypedBytes];  // the window's text of the frame
   int typedCount = 0;
   char handed[kMaxModalFrameTexts][kTypedBytes];  // the texts handed on as `type`, valid through the frame
   int handedCount = 0;
@@ -118,13 +115,7 @@ ModalFrame RecordedFrame() {
   return ModalFrame{in.keys, in.mouseX, in.mouseY, in.buttons, in.pad};
 }
 
-// A single plain character may be the one a key down types this frame or the next (a key pressed again
-// before the frame that saw it held is read ends: its press shows a frame later).
-bool MayBeAKeys(const char* text) {
-  return text[0] > ' ' && static_cast<unsigned char>(text[0]) < 0x7F && text[1] == '\0';
-}
-
-// A text the keys did not type is handed to the dialog and written as a `type` line of this frame.
+// The window's text is handed to the dialog and written as a `type` line of this frame.
 void HandOn(const char* text, const ModalFrame& now) {
   if (g_framed.handedCount >= kMaxModalFrameTexts) return;
   const int slot = g_framed.handedCount++;
@@ -134,25 +125,14 @@ void HandOn(const char* text, const ModalFrame& now) {
   recording::Typed(State().frame, g_framed.handed[slot]);
 }
 
-// The frame's events: what the recorded input changed, then the window's text that its keys did not type.
+// The frame's events: what the recorded input changed (its keys typing nothing), then the window's text.
 void CollectFramedEvents() {
   Framed& f = g_framed;
   const ModalFrame now = RecordedFrame();
-  CollectModalFrameEvents(f.seen, now, g_textInput, f.events);
-  bool matched[kMaxModalFrameEvents] = {};
+  CollectModalFrameEvents(f.seen, now, false, f.events);
   f.handedCount = 0;
-  int kept = 0;
-  for (int i = 0; i < f.typedCount; ++i) {
-    WindowText& t = f.typed[i];
-    if (MatchKeyTypedText(f.events, t.text, matched)) continue;
-    if (!t.carried && MayBeAKeys(t.text)) {
-      t.carried = true;
-      f.typed[kept++] = t;
-      continue;
-    }
-    HandOn(t.text, now);
-  }
-  f.typedCount = kept;
+  for (int i = 0; i < f.typedCount; ++i) HandOn(f.typed[i], now);
+  f.typedCount = 0;
 }
 
 }  // namespace
@@ -167,9 +147,7 @@ void KeepFramedTyping(const char* text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < ' ' || c == 0x7F) return;
   }
-  WindowText& t = f.typed[f.typedCount++];
-  std::memcpy(t.text, text, n + 1);
-  t.carried = false;
+  std::memcpy(f.typed[f.typedCount++], text, n + 1);
 }
 
 }  // namespace sdl_detail

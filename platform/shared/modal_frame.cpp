@@ -78,14 +78,3 @@ bool AppendModalFrameText(ModalFrameEvents& out, const ModalFrame& now, const ch
   e->text = text;
   return true;
 }
-
-bool MatchKeyTypedText(ModalFrameEvents& out, const char* text, bool matched[kMaxModalFrameEvents]) {
-  if (text == nullptr || text[0] == '\0' || text[1] != '\0') return false;
-  for (int i = 0; i < out.count; ++i) {
-    const ModalEvent& e = out.events[i];
-    if (e.kind != ModalEventKind::kText || matched[i] || e.text != out.keyText[i] || e.text[0] != text[0]) continue;
-    matched[i] = true;
-    return true;
-  }
-  return false;
-}

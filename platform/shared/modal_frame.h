@@ -36,13 +36,10 @@ void TakeModalSeen(ModalSeen& seen, const ModalFrame& now);
 
 // The events of what changed from `seen` to `now`, in the order the window sends them: keys (each key down
 // followed by the character a US keyboard without an input method types with it, when textInput and no Ctrl
-// is held), then the mouse buttons, then the pad. `out` starts empty; `now` becomes seen.
+// is held; a recording's window and `keys type nothing` pass false, their text comes whole), then the mouse
+// buttons, then the pad. `out` starts empty; `now` becomes seen.
 void CollectModalFrameEvents(ModalSeen& seen, const ModalFrame& now, bool textInput, ModalFrameEvents& out);
 
 // Adds text handed over in the frame (an input method's, a script's `type`) after the frame's other events.
 // `text` must stay valid while the events are read. False when the frame holds no more.
 bool AppendModalFrameText(ModalFrameEvents& out, const ModalFrame& now, const char* text);
-
-// True when one of the frame's key events has already typed exactly `text` (one character) and it was not
-// matched before: that text is the key's, not more typing. Marks it matched.
-bool MatchKeyTypedText(ModalFrameEvents& out, const char* text, bool matched[kMaxModalFrameEvents]);

@@ -261,8 +261,9 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                "# A session recorded with --record: nubera-replay %s FILE runs it again in a copy of the working\n"
                "# folder as it was when the recording started.\n"
                "seed %llu\nclock %d\n"
-               "# The dialogs ran frame by frame on the keys, pointer and pad below, as the window showed them.\n"
-               "at 0\ndialogs live\n",
+               "# The dialogs ran frame by frame on the keys, pointer and pad below, as the window showed them; what\n"
+               "# the window typed into a line input, in whatever keyboard layout, is each `type` line.\n"
+               "at 0\ndialogs live\nkeys type nothing\n",
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
   r.atFrame = 0;  // dialogs run live from start-up on
   // The runner shows Japanese unless told otherwise: a session in another language says which.

@@ -2,14 +2,15 @@
 // again exactly, its last state dump, and a trail of what changed in the dump frame by frame.
 //
 // The SDL backend drives it: Start from PlatformInit, Input at every frame's start (a dialog's frames too),
-// Typed for text an input method handed a dialog, ClockRead for every read of the millisecond clock,
+// Typed for every text the window typed into a line input, ClockRead for every read of the millisecond clock,
 // EndFrame at every frame's end, Close when the window was closed, Finish at the end. Nothing here touches SDL, so the tests run it
 // directly. Once started it allocates nothing. A file that cannot be written is said once on stderr and
 // the recording stops; the program goes on. A link, FIFO or device at any of the three names is never
 // written; a script cut by a failed write is renamed FILE.incomplete.
 //
 // What it writes next to FILE:
-//   FILE        the script: `seed`, `clock`, `dialogs live`, input lines and `type` under `at F`, `ticks F V ...`
+//   FILE        the script: `seed`, `clock`, `dialogs live`, `keys type nothing`, input lines and `type` under
+//               `at F`, `ticks F V ...`
 //               with every clock value read in frame F, `close F` for each close (`close F again` after a
 //               withdrawn one; `signal` for an end signal)
 //   FILE.json   the state dump after the last frame that ended
@@ -50,7 +51,8 @@ void ClockRead(int value);
 // same wait by the clock instead (the runner's close comes only after the frame): the poll after the last
 // one read is given a clock 2^30 ms on, past any wait's end.
 void WaitCutShort();
-// Text handed to a dialog in `frame` that no key line types by itself (an input method's), as a `type` line.
+// Text the window typed into a line input in `frame` (a key's in the keyboard's layout, an input method's), as
+// a `type` line: under `keys type nothing` the key lines type none.
 void Typed(int frame, const char* text);
 // A line input's answer: the text stored, or cancelled. For scripts that answer dialogs at once; a recording
 // runs its dialogs live and never writes these.

@@ -170,6 +170,37 @@ TEST(DialogsLive, TypedNamesAndListedStagesOpenLikeTheWindow) {
   }
 }
 
+// Under `keys type nothing` (every recording's) a live line input takes its text from the `type` lines alone:
+// on an AZERTY keyboard the key at the US Q types "a", and the prompt gets the window's "a", not "qa". The keys
+// still edit and confirm. Without the line a key types as on a US keyboard, as older scripts expect.
+TEST(DialogsLive, KeysTypeNothingUnderTheirLineAndTypeAsUsKeysWithout) {
+  struct Case {
+    const char* head;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"keys type nothing", "az"},
+      {"", "qawz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string dir = MakeWorkDir(true, true);
+    Script s;
+    s.Line(c.head);
+    s.Click(170, 10).Wait(2);
+    // The window's events on AZERTY: the key at Q types "a", at W "z"; X's text went to no prompt.
+    s.Press({"Q"}).Type("a").Press({"W"}).Type("z").Press({"X"}).Press({"BACKSPACE"});
+    if (c.head[0] != '\0') s.Press({"LSHIFT", "B"}).Type("z");
+    s.Press({"RETURN"}).Wait(2).Press({"RETURN"}).Wait(2).Close();
+    const ReplayRun run = RunReplay("editor", s.text, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<nlohmann::json> inputs = EventsOfType(run, "input");
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].at("result"), "confirmed");
+    EXPECT_EQ(inputs[0].at("text"), c.stored);
+  }
+}
+
 // The question runs on the keys: Left/Right/Tab move the focus, Return takes it, Escape is キャンセル.
 TEST(DialogsLive, TheQuestionTakesTheFocusedButton) {
   struct Case {

@@ -6,6 +6,7 @@
 # stage files; no assets), PROGRAM.rec, PROGRAM.rec.json and PROGRAM.rec.trail, PROGRAM being game or editor.
 # Sessions: startup_box title select both_controls game_over stage_clear editor_stage editor_session
 #           editor_question game_over_closed editor_closed_twice (under openbox: the window manager's close)
+#           editor_typed (a name typed into the save prompt, partly a text no key of the keyboard types)
 set -uo pipefail
 session=$1
 bin=$2
@@ -59,6 +60,7 @@ case "$session" in
     need openbox wmctrl import
     start_wm || exit 1
     ;;
+  editor_typed) program=editor ;;
   *) echo "unknown session $session"; exit 2 ;;
 esac
 # The fixture is kept as it is now, before the program touches anything.
@@ -75,31 +77,104 @@ cd "$dir" || exit 1
 prog_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$prog_pid" 2>/dev/null | head -n1)
 [ -n "$window" ] || { echo "no window; stderr: $(cat "$work/err.txt")"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
+read_geometry
 xdotool windowfocus "$window" 2>/dev/null
 
-# press KEY [HOLD]: a key down and up, held HOLD seconds (0.1).
+# Every wait below is for something the window or the recording shows, each with a deadline: the script, the
+# trail and the screen. A wait that runs out ends the session, saying what never came.
+trail="$rec.trail"
+# await SECONDS WHAT COMMAND...: waits until COMMAND succeeds.
+await() {
+  local limit=$1 what=$2
+  shift 2
+  wait_until "$limit" "$@" && return 0
+  echo "$session: $what never came within $limit s; stderr: $(cat "$work/err.txt")"
+  exit 1
+}
+# mark: what the script and the trail hold now; the waits below look only at what comes after it.
+rec_from=0
+trail_from=0
+mark() {
+  rec_from=$(wc -l <"$rec" 2>/dev/null || echo 0)
+  trail_from=$(wc -l <"$trail" 2>/dev/null || echo 0)
+}
+new_line() { tail -n +$(($2 + 1)) "$1" 2>/dev/null | grep -Eq -- "$3"; }
+# fnv TEXT: the trail's hash of a dump value written as TEXT (FNV-1a, 32 bits).
+fnv() {
+  local h=2166136261 i c
+  for ((i = 0; i < ${#1}; i++)); do
+    printf -v c '%d' "'${1:i:1}"
+    h=$(((h ^ c) * 16777619 & 0xffffffff))
+  done
+  printf '%08x' "$h"
+}
+# changed KEY [SECONDS]: the dump's KEY changed after the mark. became KEY VALUE [SECONDS]: it became VALUE.
+changed() { await "${2:-20}" "a change of $1" new_line "$trail" "$trail_from" " $1="; }
+became() { await "${3:-20}" "$1 $2" new_line "$trail" "$trail_from" " $1=$(fnv "$2")( |$)"; }
+# read_up KEY: the recording read KEY (an xdotool name: Return, Escape) back up after the mark.
+read_up() { await 10 "$1 read back up" new_line "$rec" "$rec_from" "^key ${1^^} up$"; }
+# confirm: Return confirms the prompt on its way up; a box opens over it, and its button shows.
+confirm() {
+  mark
+  press Return
+  read_up Return
+  await 20 "the box after the prompt" window_shows "$button"
+}
+# button_seen BUTTON: the recording read the button (left, right) back up after the mark.
+button_seen() { await 10 "the $1 button's release" new_line "$rec" "$rec_from" "^button $1 up$"; }
+# The dialogs' look on the screen: the panel of every box and prompt, and a box's chosen button.
+panel=1c2333
+button=3d64be
+window_shows() { shot_then "$work/screen.png" shows_colour "$work/screen.png" "$1"; }
+window_lacks() { shot_then "$work/screen.png" lacks_colour "$work/screen.png" "$1"; }
+# dialog_open / dialog_closed: a box, prompt or question shows, or shows no more.
+dialog_open() { await 20 "a dialog" window_shows "$panel"; }
+dialog_closed() { await 20 "the dialog's close" window_lacks "$panel"; }
+
+# press KEY [HOLD]: a key down and up, held HOLD seconds (0.1), with a gap after it so its up is read apart from
+# the next key's down.
 press() {
   xdotool keydown "$1"
   sleep "${2:-0.1}"
   xdotool keyup "$1"
   sleep 0.15
 }
-# point X Y: the pointer to picture pixel (X, Y).
-point() { xdotool mousemove $((X + x_scale * $1)) $((Y + x_scale * $2)); }
-# click X Y [BUTTON]
+# picture_place: where the picture's top-left pixel is on the screen now (pic_x, pic_y) and its scale (x_scale):
+# the window shows it whole-number scaled, centred in the window the window manager gave. xwininfo where there
+# is one: under a window manager xdotool counts the frame's offset twice.
+picture_place() {
+  if command -v xwininfo >/dev/null 2>&1; then
+    absolute_geometry
+  else
+    read_geometry
+  fi
+  x_scale=$((win_w / 640 < win_h / 480 ? win_w / 640 : win_h / 480))
+  ((x_scale >= 1)) || x_scale=1
+  pic_x=$((win_x + (win_w - 640 * x_scale) / 2))
+  pic_y=$((win_y + (win_h - 480 * x_scale) / 2))
+}
+picture_place
+# point X Y: the pointer to picture pixel (X, Y), until the recording has read it there (moved again where the
+# window manager has moved the window since).
+pointer_read_at() {
+  picture_place
+  xdotool mousemove $((pic_x + x_scale * $1)) $((pic_y + x_scale * $2))
+  [ "$(grep '^mouse ' "$rec" | tail -n1)" = "mouse $1 $2" ]
+}
+point() { await 10 "the pointer at $1 $2" pointer_read_at "$1" "$2"; }
+# click X Y [BUTTON]: pointed, clicked, and the click read to its release.
 click() {
   point "$1" "$2"
-  sleep 0.1
+  mark
   xdotool click "${3:-1}"
-  sleep 0.2
+  button_seen "$([ "${3:-1}" = 3 ] && echo right || echo left)"
 }
-x_scale=$((WIDTH / 640))
 # shows PICTURE_X PICTURE_Y COLOUR: the window shows that colour (rrggbb) at that picture pixel now.
 shows() {
   import -window root "$work/screen.png"
+  picture_place
   local got
-  got=$(convert "$work/screen.png" -crop "1x1+$((X + x_scale * $1 + x_scale / 2))+$((Y + x_scale * $2 + x_scale / 2))" \
+  got=$(convert "$work/screen.png" -crop "1x1+$((pic_x + x_scale * $1 + x_scale / 2))+$((pic_y + x_scale * $2 + x_scale / 2))" \
     -depth 8 txt:- | tail -n1 | grep -Eo '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' | tr 'A-F' 'a-f')
   [ "$got" = "$3" ]
 }
@@ -110,60 +185,74 @@ close_by_wm() { wmctrl -i -c "$window"; }
 # quit_unsaved: Escape with progress not saved: the game asks first, and いいえ ends it without saving.
 quit_unsaved() {
   press Escape
-  sleep 1
+  dialog_open
   press Right
   press Return
 }
+# to_scene KEY SCENE: KEY pressed, and the game has gone to SCENE (after the sound it waits for).
+to_scene() {
+  mark
+  press "$1"
+  became scene "$2"
+}
+# play_for SECONDS: the session's own time in a scene (balls in flight), not a wait for the window.
+play_for() { sleep "$1"; }
+select_scene=2
+editor_stage_scene=-9
+name_entry_scene=-8
 
-sleep 1.5
+# The program runs frames: start-up is over (the trail's first line; the start-up box comes before it).
+[ "$session" = startup_box ] || await 20 "the first frame" test -s "$trail"
 case "$session" in
   startup_box)
-    press Return  # the box: no save file
-    sleep 1
-    press Return  # title
-    sleep 1.5
+    dialog_open  # the box: no save file
+    press Return
+    dialog_closed
+    to_scene Return "$select_scene"  # title
     press Escape
     ;;
   title)
     point 100 100
-    sleep 0.5
     point 500 400
+    mark
     press h  # the help screen, any key closes it
-    sleep 0.8
+    became help 1
+    mark
     press Right
+    became help 0
+    mark
     press m  # sound off and on, the volume down
     press m
     press minus
-    sleep 0.5
-    press Return
-    sleep 1.5
+    became volume 90
+    to_scene Return "$select_scene"
     close_window
     ;;
   select)
-    press Return
-    sleep 1.5
+    to_scene Return "$select_scene"
     press F1
     press F2
     press F3  # save: the box says it is saved
-    sleep 0.8
+    dialog_open
     press Return
-    sleep 0.5
-    press g  # the editor stage's name: cancelled
-    sleep 1
+    dialog_closed
+    to_scene g "$name_entry_scene"  # the editor stage's name: cancelled
+    dialog_open
+    mark
     press Escape
-    sleep 0.8
+    became scene "$select_scene"
+    mark
     press h
-    sleep 0.5
+    became help 1
+    mark
     press space
-    sleep 0.5
+    became help 0
     close_window
     ;;
   both_controls)
-    press Return
-    sleep 1.5
+    to_scene Return "$select_scene"
     press F2  # keyboard
-    press a
-    sleep 2.5
+    to_scene a -1
     press z
     press Left 0.6
     press x
@@ -172,116 +261,101 @@ case "$session" in
     press Left 0.5
     xdotool keyup Shift_L
     press z
-    sleep 1.5
+    play_for 1.5
+    mark
     press p  # pause and resume
-    sleep 0.8
+    became paused 1
+    mark
     press p
-    sleep 1
-    press space  # back to the select
-    sleep 1.2
+    became paused 0
+    play_for 1
+    to_scene space "$select_scene"  # back to the select
+    mark
     press F1  # mouse
-    press b
-    sleep 2.5
+    became controlMode 0
+    to_scene b -2
     point 100 440
-    sleep 0.3
     press x
     point 300 440
-    sleep 0.3
     point 520 440
     press z
-    sleep 2
-    press space
-    sleep 1
+    play_for 2
+    to_scene space "$select_scene"
     quit_unsaved
     ;;
   game_over)
-    press Return
-    sleep 1.5
-    press a
-    sleep 2.5
+    to_scene Return "$select_scene"
+    to_scene a -1
     press z
     # The paddle away to the right until the one ball has fallen past it and the pause is over.
+    mark
     xdotool keydown Right
-    sleep 25
+    became scene "$select_scene" 60
     xdotool keyup Right
-    sleep 1.5
     quit_unsaved
     ;;
   game_over_closed)
     need import convert
-    press Return
-    sleep 1.5
-    press a
-    sleep 2.5
+    to_scene Return "$select_scene"
+    to_scene a -1
     press z
     xdotool keydown Right
     # The window closed during the three-second pause, while "ゲームオーバー" is shown.
-    for ((i = 0; i < 200; i++)); do
-      shows 103 220 ec786e && shows 309 244 c8404e && break
-      sleep 0.1
-    done
-    ((i < 200)) || echo "$session: the game-over picture never showed"
+    game_over_shown() { shows 103 220 ec786e && shows 309 244 c8404e; }
+    await 40 "the game-over picture" game_over_shown
     close_window
     xdotool keyup Right
     ;;
   stage_clear)
-    press Return
-    sleep 1.5
-    press g
-    sleep 1
+    to_scene Return "$select_scene"
+    to_scene g "$name_entry_scene"
+    dialog_open
     xdotool type --delay 120 bombs
-    press Return
-    sleep 0.8
+    confirm
+    mark
     press Return  # the box: opened
-    sleep 2
+    became scene "$editor_stage_scene"
     point 320 440
-    sleep 0.3
     press z
     # The bomb clears the field; the balls fall for 5 s after it, then the select.
-    sleep 9
+    became scene "$select_scene" 60
     press Escape
     ;;
   editor_stage)
-    press Return
-    sleep 1.5
-    press g
-    sleep 1
+    to_scene Return "$select_scene"
+    to_scene g "$name_entry_scene"
+    dialog_open
     press Down  # the list's one entry
+    confirm
+    mark
     press Return
-    sleep 0.8
-    press Return
-    sleep 2.5
+    became scene "$editor_stage_scene"
     point 320 440
-    sleep 0.3
     press z
     point 200 440
-    sleep 0.5
     press x
     point 420 440
-    sleep 4
-    press space
-    sleep 1
+    play_for 4
+    to_scene space "$select_scene"
     quit_unsaved  # the stage's score is a new high score, not saved
     ;;
   editor_session)
     press ctrl+o 0.1
-    sleep 1
+    dialog_open
     xdotool type --delay 120 start
-    press Return
-    sleep 0.8
+    confirm
     press Return  # opened
+    dialog_closed
     click 475 100  # palette: the second row's first code
     click 137 137
     click 162 162
     point 212 212
+    mark
     xdotool mousedown 1
-    sleep 0.2
     point 262 212
-    sleep 0.2
     point 287 237
-    sleep 0.2
     xdotool mouseup 1
-    sleep 0.3
+    button_seen left
     click 112 112 3  # pick with the right button
     click 312 312
     press ctrl+z
@@ -289,69 +363,79 @@ case "$session" in
     press ctrl+y
     click 520 320  # the speed
     press ctrl+s
-    sleep 1
+    dialog_open
     press Return  # saved
+    dialog_closed
     press ctrl+shift+s
-    sleep 1
+    dialog_open
     xdotool type --delay 120 second
+    confirm
     press Return
-    sleep 0.8
-    press Return
+    dialog_closed
+    mark
     press F5  # test play
-    sleep 2.5
+    changed testPlay
+    play_for 2.5
     press z
-    sleep 2
+    play_for 2
+    mark
     press space
-    sleep 0.8
+    became testPlay null
     press ctrl+o
-    sleep 1
+    dialog_open
     xdotool type --delay 120 start
+    confirm
     press Return
-    sleep 0.8
-    press Return
-    sleep 0.5
+    dialog_closed
     press Escape
     ;;
   editor_question)
     click 137 137
     click 187 137
     press Escape  # unsaved: the question, キャンセル
-    sleep 1
+    dialog_open
     press Escape
-    sleep 0.8
+    dialog_closed
     click 237 137
     press Escape  # the question again: いいえ ends the editor, nothing saved
-    sleep 1
+    dialog_open
     press Right
     press Return
     ;;
   editor_closed_twice)
     click 137 137
     close_by_wm  # unsaved: the question, キャンセル withdraws the close
-    sleep 1
+    dialog_open
     press Escape
-    sleep 0.8
+    dialog_closed
     xdotool keydown Control_L
     press s  # save: the name typed into the prompt
     xdotool keyup Control_L
-    sleep 1
+    dialog_open
     xdotool type --delay 120 mine
-    press Return
-    sleep 0.8
+    confirm
     press Return  # saved
+    dialog_closed
     click 187 137
     close_by_wm  # the question again; the window as it shows it, then いいえ ends the editor
-    sleep 1
+    dialog_open
     import -window "$window" "$out/$session/window-question.png"
     press Right
     press Return
     ;;
+  editor_typed)
+    press ctrl+s  # save: the name prompt
+    dialog_open
+    # xdotool types あ by a key it maps to it for the moment: the window's text is not the key's US character.
+    xdotool type --delay 120 "stあ"
+    confirm
+    press Return  # saved
+    dialog_closed
+    press Escape
+    ;;
 esac
 
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_exit "$prog_pid" 10
 if kill -0 "$prog_pid" 2>/dev/null; then
   echo "$session: the program did not end; stderr: $(cat "$work/err.txt")"
   exit 1

@@ -177,8 +177,8 @@ TEST(Recorder, WritesAScriptTheRunnerReadsBackAsRecorded) {
   EXPECT_NE(std::string(a0), std::string(a1));
 }
 
-// A recording runs its dialogs live: the script says so before any input, text an input method typed is a
-// `type` line of its frame (beside the frame's key lines), a close withdrawn is followed by the next one, and
+// A recording runs its dialogs live and its keys type nothing: the script says both before any input, text the
+// window typed (a key's in any layout, an input method's) is a `type` line of its frame (beside the frame's key lines), a close withdrawn is followed by the next one, and
 // a close by an end signal says so. The script's text is checked too: the runner refuses a second close that
 // does not say `again`.
 TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
@@ -205,6 +205,7 @@ TEST(Recorder, RecordsDialogsLiveWithTypedTextAndEveryClose) {
   char error[512];
   ASSERT_TRUE(HeadlessLoadScript(path.c_str(), error, sizeof error)) << error << "\n" << ReadText(path);
   EXPECT_EQ(g_script.dialogsLiveFrame, 0);
+  EXPECT_TRUE(g_script.keysTypeNothing) << ReadText(path);
   ASSERT_EQ(g_script.typed.size(), 2u) << ReadText(path);
   EXPECT_EQ(g_script.typed[0].frame, 1);
   EXPECT_EQ(g_script.typed[0].text, "日本 \"語\"");

@@ -40,6 +40,14 @@ case "$session" in
     [ "$(grep -c '^key RETURN up' "$rec")" -ge 2 ] || fail "no line input confirmed by its keys"
     ;;
 esac
+if [ "$session" = editor_typed ]; then
+  # What the window typed is what the window saved and what the replay saved: `type` lines alone type it.
+  grep -q '^keys type nothing$' "$rec" || fail "the recording's keys type in its line inputs"
+  grep -q '"fileName":"stあ.dat"' "$rec.json" || fail "the window saved $(grep -o '"fileName":"[^"]*"' "$rec.json")"
+  [ -f "$work/replay/エディタデータ/stあ.dat" ] || fail "the replay did not save stあ.dat: $(ls "$work/replay/エディタデータ")"
+  [ "$(sed -n 's/^type "\(.*\)"$/\1/p' "$rec" | tr -d '\n')" = stあ ] ||
+    fail "want the name typed by type lines: $(grep '^type ' "$rec" | tr '\n' ' ')"
+fi
 if [ "$session" = editor_closed_twice ]; then
   # Both closes, the first withdrawn in the question; the name typed into the save prompt made the same file.
   [ "$(grep -c '^close ' "$rec")" -eq 2 ] || fail "want two close lines: $(grep '^close ' "$rec" | tr '\n' ' ')"

@@ -254,16 +254,6 @@ check_picture() {
   done < <(picture_problems "$shot")
 }
 
-# absolute_geometry: win_x, win_y, win_w, win_h of $window from xwininfo (under a window manager xdotool reports
-# the position a frame off).
-absolute_geometry() {
-  local info
-  info=$(xwininfo -id "$window")
-  win_x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  win_y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  win_w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  win_h=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
 absolute_size_is() {
   absolute_geometry
   [ "$win_w" -eq "$1" ] && [ "$win_h" -eq "$2" ]

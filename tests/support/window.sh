@@ -94,6 +94,16 @@ read_geometry() {
   win_h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
 }
 
+# absolute_geometry: win_x, win_y, win_w, win_h of $window from xwininfo (under a window manager xdotool reports
+# the position a frame off).
+absolute_geometry() {
+  local info
+  info=$(xwininfo -id "$window")
+  win_x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  win_y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  win_w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  win_h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
 # geometry_is "X Y W H": reads the window's geometry; true when it is that.
 geometry_is() {
   read_geometry
