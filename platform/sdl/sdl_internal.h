@@ -128,8 +128,8 @@ struct Music {
   AssetBytes bytes;  // the asset's bytes, alive as long as the music is
 };
 
-// The backend's state, one plain struct for each concern. SdlState gathers them into the one instance the
-// backend's files (and its tests) reach through State(), under the fields' own names.
+// The backend's state, one plain struct for each concern. SdlState holds one of each in the one instance the
+// backend's files (and its tests) reach through State(); a procedure of one concern takes just its part.
 struct SdlRunState {  // the run: started, closed, the locks
   bool windowed = true;
   bool initialized = false;
@@ -249,8 +249,18 @@ struct SdlPictureState {
   alignas(64) std::uint32_t canvasBackup[kPixelCount] = {};
 };
 
-struct SdlState : SdlRunState, SdlWindowState, SdlPacingState, SdlInputState, SdlStillState, SdlSettingsState,
-                  SdlPadState, SdlSoundState, SdlRecordingState, SdlPictureState {};
+struct SdlState {
+  SdlRunState run;
+  SdlWindowState window;
+  SdlPacingState pacing;
+  SdlInputState input;
+  SdlStillState still;
+  SdlSettingsState settings;
+  SdlPadState pad;
+  SdlSoundState sound;
+  SdlRecordingState recording;
+  SdlPictureState picture;
+};
 
 SdlState& State();
 

@@ -99,13 +99,13 @@ bool FindSettingsPath(SdlState& s) {
   int n = -1;
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.
   if (config != nullptr && config[0] == '/') {
-    n = std::snprintf(s.settingsDir, sizeof s.settingsDir, "%s/%s", config, kFolderName);
+    n = std::snprintf(s.settings.settingsDir, sizeof s.settings.settingsDir, "%s/%s", config, kFolderName);
   } else if (home != nullptr && home[0] == '/') {
-    n = std::snprintf(s.settingsDir, sizeof s.settingsDir, "%s/.config/%s", home, kFolderName);
+    n = std::snprintf(s.settings.settingsDir, sizeof s.settings.settingsDir, "%s/.config/%s", home, kFolderName);
   }
-  if (n < 0 || n >= static_cast<int>(sizeof s.settingsDir)) return false;
-  n = std::snprintf(s.settingsPath, sizeof s.settingsPath, "%s/%s", s.settingsDir, kFileName);
-  return n > 0 && n < static_cast<int>(sizeof s.settingsPath);
+  if (n < 0 || n >= static_cast<int>(sizeof s.settings.settingsDir)) return false;
+  n = std::snprintf(s.settings.settingsPath, sizeof s.settings.settingsPath, "%s/%s", s.settings.settingsDir, kFileName);
+  return n > 0 && n < static_cast<int>(sizeof s.settings.settingsPath);
 }
 
 }  // namespace
@@ -220,62 +220,62 @@ int MergeSettings(const char* old, int oldSize, const Settings& settings, char* 
 
 void ReadSettings() {
   SdlState& s = State();
-  s.stored = Settings{};
-  s.settingsTextSize = 0;
-  s.settingsKeptAsIs = false;
-  s.settingsReadOnly = false;
-  if (!s.settingsFile || !FindSettingsPath(s)) {
-    s.settingsFile = false;
+  s.settings.stored = Settings{};
+  s.settings.settingsTextSize = 0;
+  s.settings.settingsKeptAsIs = false;
+  s.settings.settingsReadOnly = false;
+  if (!s.settings.settingsFile || !FindSettingsPath(s)) {
+    s.settings.settingsFile = false;
     return;
   }
   // Regular files only, opened without blocking: a FIFO in its place cannot hold the start.
   BinaryReadError error = BinaryReadError::kNone;
-  const long size = ReadBinaryFile(s.settingsPath, s.settingsText, kMaxSettingsBytes + 1, &error);
+  const long size = ReadBinaryFile(s.settings.settingsPath, s.settings.settingsText, kMaxSettingsBytes + 1, &error);
   if (size < 0 && error == BinaryReadError::kMissing) return;
   if (size < 0 || size > kMaxSettingsBytes) {
     // What cannot be read is the player's all the same: it is never written over.
-    s.settingsKeptAsIs = true;
+    s.settings.settingsKeptAsIs = true;
     Complain(size < 0 ? "settings not read, defaults used; the file is left as it is"
                       : "settings file longer than 4096 bytes, defaults used; the file is left as it is",
-             s.settingsPath);
+             s.settings.settingsPath);
     return;
   }
   // A file the player made read-only stays as it is: its settings are used, changes last for this run.
   struct stat st;
-  s.settingsReadOnly = stat(s.settingsPath, &st) == 0 &&
-                       ((st.st_mode & S_IWUSR) == 0 || faccessat(AT_FDCWD, s.settingsPath, W_OK, AT_EACCESS) != 0);
+  s.settings.settingsReadOnly = stat(s.settings.settingsPath, &st) == 0 &&
+                       ((st.st_mode & S_IWUSR) == 0 || faccessat(AT_FDCWD, s.settings.settingsPath, W_OK, AT_EACCESS) != 0);
   int badLine = 0;
   Settings parsed;
-  if (!ParseSettings(s.settingsText, static_cast<int>(size), parsed, &badLine)) {
+  if (!ParseSettings(s.settings.settingsText, static_cast<int>(size), parsed, &badLine)) {
     char detail[1200];
-    std::snprintf(detail, sizeof detail, "%s, line %d", s.settingsPath, badLine);
+    std::snprintf(detail, sizeof detail, "%s, line %d", s.settings.settingsPath, badLine);
     Complain("settings file damaged, defaults used", detail);
     return;  // replaced whole at the next change: none of it was taken
   }
-  s.settingsTextSize = static_cast<int>(size);
-  s.stored = parsed;
+  s.settings.settingsTextSize = static_cast<int>(size);
+  s.settings.stored = parsed;
 }
 
 void WriteSettings() {
-  SdlState& s = State();
-  if (!s.settingsFile || s.settingsKeptAsIs) return;
-  if (s.settingsReadOnly) {
-    if (!s.settingsWriteFailed) Complain("settings not saved: the file is read-only", s.settingsPath);
-    s.settingsWriteFailed = true;
+  SdlSettingsState& prefs = State().settings;
+  if (!prefs.settingsFile || prefs.settingsKeptAsIs) return;
+  if (prefs.settingsReadOnly) {
+    if (!prefs.settingsWriteFailed) Complain("settings not saved: the file is read-only", prefs.settingsPath);
+    prefs.settingsWriteFailed = true;
     return;
   }
   static char text[kMaxSettingsBytes + 1];
-  const int size = MergeSettings(s.settingsText, s.settingsTextSize, s.stored, text, sizeof text);
+  const int size = MergeSettings(prefs.settingsText, prefs.settingsTextSize, prefs.stored, text, sizeof text);
   // Written as the save file is: a fresh file of an unguessable name, never through a link, flushed and renamed
   // over the old one, so a crash or a full disk leaves the old one whole.
-  const bool ok = size > 0 && MakeFolders(s.settingsDir) && WriteBinaryFileAtomic(s.settingsPath, text, size);
+  const bool ok = size > 0 && MakeFolders(prefs.settingsDir) && WriteBinaryFileAtomic(prefs.settingsPath, text, size);
   if (ok) {
-    std::memcpy(s.settingsText, text, static_cast<std::size_t>(size));
-    s.settingsTextSize = size;
+    std::memcpy(prefs.settingsText, text, static_cast<std::size_t>(size));
+    prefs.settingsTextSize = size;
   }
-  if (!ok && !s.settingsWriteFailed) {
-    s.settingsWriteFailed = true;  // said once: every later change would fail the same way
-    Complain("settings not saved", s.settingsPath);
+  if (!ok && !prefs.settingsWriteFailed) {
+    prefs.settingsWriteFailed = true;  // said once: every later change would fail the same way
+    Complain("settings not saved", prefs.settingsPath);
   }
 }
 
@@ -283,14 +283,14 @@ void WriteSettings() {
 
 void RememberLanguage(const char* code) {
   sdl_detail::SdlState& s = sdl_detail::State();
-  if (code == nullptr || std::strlen(code) >= sizeof s.stored.language) return;
-  if (std::strcmp(s.stored.language, code) == 0) return;
-  std::snprintf(s.stored.language, sizeof s.stored.language, "%s", code);
+  if (code == nullptr || std::strlen(code) >= sizeof s.settings.stored.language) return;
+  if (std::strcmp(s.settings.stored.language, code) == 0) return;
+  std::snprintf(s.settings.stored.language, sizeof s.settings.stored.language, "%s", code);
   sdl_detail::WriteSettings();
 }
 
 void SetStartOptions(const StartOptions& options) {
-  sdl_detail::SdlState& s = sdl_detail::State();
-  s.options = options;
-  s.settingsFile = true;
+  sdl_detail::SdlSettingsState& prefs = sdl_detail::State().settings;
+  prefs.options = options;
+  prefs.settingsFile = true;
 }

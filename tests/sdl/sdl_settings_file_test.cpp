@@ -69,7 +69,7 @@ class SettingsOnDisk : public testing::Test {
     fs::create_directories(dir_ / "nubera-shooter");
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     path_ = (dir_ / "nubera-shooter" / "settings.ini").string();
-    State().settingsWriteFailed = false;
+    State().settings.settingsWriteFailed = false;
     SetStartOptions(StartOptions{});
   }
   void TearDown() override {
@@ -80,7 +80,7 @@ class SettingsOnDisk : public testing::Test {
   // Start-up's read, then one change by the player (volume down a step).
   void ReadAndChange() {
     ReadSettings();
-    State().stored.volume = State().stored.volume - 10;
+    State().settings.stored.volume = State().settings.stored.volume - 10;
     WriteSettings();
   }
   fs::path dir_;
@@ -107,7 +107,7 @@ TEST_F(SettingsOnDisk, AFileThatCouldNotBeReadOrMayNotBeWrittenIsNeverReplaced) 
   for (const Case& c : cases) {
     WriteText(path_, "volume=30\n# mine\n");
     fs::permissions(path_, c.perms);
-    State().settingsWriteFailed = false;  // a new run
+    State().settings.settingsWriteFailed = false;  // a new run
     testing::internal::CaptureStderr();
     ReadAndChange();
     ReadAndChange();
