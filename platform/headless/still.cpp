@@ -26,6 +26,8 @@ int GetSoundLevel(int* volume, int* muted) {
 
 void SetStartOptions(const StartOptions&) {}
 
+void SetSettingsStore(SettingsStore) {}
+
 void SetRecordedProgram(const char*, DumpWriter) {}
 
 void WatchEndSignals() {}

@@ -368,7 +368,7 @@ int SetSoundLevel(int volume, int muted) {
     s.settings.stored.muted = s.settings.muted;
     changed = true;
   }
-  if (changed) WriteSettings();
+  if (changed) RememberSettings();
   return 0;
 }
 

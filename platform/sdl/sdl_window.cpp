@@ -123,7 +123,7 @@ void SetFullscreen(bool on) {
   ApplyFullscreen(on);
   if (s.settings.stored.fullscreen != (s.window.fullscreen ? 1 : 0)) {
     s.settings.stored.fullscreen = s.window.fullscreen ? 1 : 0;
-    WriteSettings();
+    RememberSettings();
   }
 }
 
@@ -142,7 +142,7 @@ void NoteWindowSize() {
   s.settings.windowScale = scale;
   if (s.settings.stored.scale != scale) {
     s.settings.stored.scale = scale;
-    WriteSettings();
+    RememberSettings();
   }
 }
 
@@ -298,9 +298,10 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  ReadSettings();
+  ReadRememberedSettings();
   // The run's language: --lang, else the player's, else Japanese (also for a language without a table).
-  const char* language = s.settings.options.language != nullptr ? s.settings.options.language : s.settings.stored.language;
+  const SdlSettingsState& prefs = s.settings;
+  const char* language = prefs.options.language != nullptr ? prefs.options.language : prefs.stored.language;
   if (!UseLanguage(language)) UseLanguage("ja");
   s.settings.scaling = s.settings.stored.scaling;
   s.settings.volume = s.settings.stored.volume;
@@ -311,7 +312,7 @@ int PlatformInit() {
     s.settings.muted = 0;
   }
   bool fullscreen = !s.run.windowed;
-  if (s.settings.settingsFile) fullscreen = s.settings.stored.fullscreen != 0;
+  if (s.settings.remembered) fullscreen = s.settings.stored.fullscreen != 0;
   if (s.settings.options.fullscreen >= 0) fullscreen = s.settings.options.fullscreen != 0;
   // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
   // can the largest size whose window and frame fit the desktop be chosen. Full screen comes after, so the
@@ -332,8 +333,8 @@ int PlatformInit() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const WindowFrame frame = ReadWindowFrame();
-    PlaceWindow(ChooseWindowSize(s.settings.options.scale, s.settings.stored.scale, usable.w, usable.h, frame, s.settings.scaling), usable,
-                frame);
+    PlaceWindow(ChooseWindowSize(prefs.options.scale, prefs.stored.scale, usable.w, usable.h, frame, prefs.scaling),
+                usable, frame);
   }
   // Full screen from the start goes the same way as the shortcut, window manager or not.
   if (fullscreen) ApplyFullscreen(true);
@@ -357,9 +358,10 @@ int PlatformInit() {
   s.run.initialized = true;
   s.recording.frame = 0;
   s.recording.recording = false;
-  if (s.settings.options.recordPath != nullptr && s.recording.recordDump != nullptr) {
-    s.recording.frameInput = recording::StartingInput();
-    s.recording.recording = recording::Start(s.settings.options.recordPath, s.recording.recordProgram, seed, GetTickMs(), s.recording.recordDump);
+  SdlRecordingState& rec = s.recording;
+  if (prefs.options.recordPath != nullptr && rec.recordDump != nullptr) {
+    rec.frameInput = recording::StartingInput();
+    rec.recording = recording::Start(prefs.options.recordPath, rec.recordProgram, seed, GetTickMs(), rec.recordDump);
   }
   Present(s.picture.shown);
   s.pacing.anchorNs = NowNs();
