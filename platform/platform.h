@@ -371,6 +371,36 @@ void RememberLanguage(const char* code);
 // runner's name of the program ("game" or "editor") and its state dump: what a --record recording names and
 // dumps. Headless: ignored (the runner names the program itself).
 void SetRecordedProgram(const char* replayName, DumpWriter dump);
+// What the program reads of the window at a frame's start, as a replay script can set it.
+struct RecordedInput {
+  std::uint8_t keys[256];  // by the platform's scan code, 1: down
+  int mouseX, mouseY;      // picture pixels
+  int buttons;             // bit 0 left, bit 1 right
+  int active;              // IsWindowActive
+  int padAttached;
+  std::uint8_t pad[PadButton::kCount];
+  int padX, padY;
+};
+// The writer of a recording (--record FILE; the program layer's, program/recorder.h), fed by the window from
+// PlatformInit to PlatformEnd: `start` once in PlatformInit (the seed, the clock in ms, the language in use;
+// false: nothing is recorded), `input` at every frame's start with what the frame will read (a dialog's frames
+// too), `clockRead` for every read of the millisecond clock, `waitCutShort` when a clock-polling wait was
+// ended by a close, `typed` for text an input method handed a dialog, `endFrame` at every frame's end,
+// `close` when the window was closed (endSignal: by a signal), `finish` at the end. Called by the program
+// layer's start (program/command_line.cpp) before PlatformInit; without it --record records nothing.
+// Headless: ignored (a replay is a script already).
+struct RecorderSink {
+  bool (*start)(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer,
+                const char* language);
+  void (*input)(int frame, const RecordedInput& input);
+  void (*clockRead)(int value);
+  void (*waitCutShort)();
+  void (*typed)(int frame, const char* text);
+  void (*endFrame)(int frame);
+  void (*close)(int frame, bool endSignal);
+  void (*finish)();
+};
+void SetRecorder(RecorderSink sink);
 // Called by --play (program/play.cpp) before it starts: SIGTERM, SIGINT and SIGHUP from now on end the
 // program the ordinary way (PlatformInit does the same). Headless: nothing; no signal is watched.
 void WatchEndSignals();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "program/recorder.h"
 #include "program/settings.h"
 
 #ifndef NUBERA_VERSION
@@ -131,6 +132,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
   }
   SetStartOptions(options);
   SetSettingsStore(SettingsFileStore());
+  SetRecorder(recording::RecorderToFiles());
   if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
   SetRecordedProgram(info.replayName != nullptr ? info.replayName : "game", info.dump);
   return programMain();

@@ -30,6 +30,8 @@ void SetSettingsStore(SettingsStore) {}
 
 void SetRecordedProgram(const char*, DumpWriter) {}
 
+void SetRecorder(RecorderSink) {}
+
 void WatchEndSignals() {}
 
 bool EndSignalReceived() { return false; }

@@ -20,6 +20,6 @@ int GetTickMs() {
   const sdl_detail::SdlState& s = sdl_detail::State();
   const std::uint32_t now = s.still.timeHeld ? s.still.heldSince : static_cast<std::uint32_t>(SDL_GetTicks());
   const int ms = static_cast<int>(now - s.still.heldTotal);
-  if (s.recording.recording) recording::ClockRead(ms);
+  if (s.recording.recording) s.recording.recorder.clockRead(ms);
   return ms;
 }

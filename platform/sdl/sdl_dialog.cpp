@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/modal_frame.h"
-#include "platform/shared/recorder.h"
 #include "platform/shared/shared.h"
 
 namespace sdl_detail {
@@ -114,7 +113,7 @@ Framed g_framed;
 bool Framing() { return State().recording.recording; }
 
 ModalFrame RecordedFrame() {
-  const recording::InputState& in = State().recording.frameInput;
+  const RecordedInput& in = State().recording.frameInput;
   return ModalFrame{in.keys, in.mouseX, in.mouseY, in.buttons, in.pad};
 }
 
@@ -131,7 +130,7 @@ void HandOn(const char* text, const ModalFrame& now) {
   std::strncpy(g_framed.handed[slot], text, kTypedBytes - 1);
   g_framed.handed[slot][kTypedBytes - 1] = '\0';
   if (!AppendModalFrameText(g_framed.events, now, g_framed.handed[slot])) return;
-  recording::Typed(State().recording.frame, g_framed.handed[slot]);
+  State().recording.recorder.typed(State().recording.frame, g_framed.handed[slot]);
 }
 
 // The frame's events: what the recorded input changed, then the window's text that its keys did not type.

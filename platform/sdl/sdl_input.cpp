@@ -176,7 +176,7 @@ bool IdleInWait(int ms) {
   return !run.closed;
 }
 
-void ReadLiveInput(recording::InputState& in) {
+void ReadLiveInput(RecordedInput& in) {
   const SdlInputState& k = State().input;
   const SdlPadState& gp = State().pad;
   std::memset(in.keys, 0, sizeof in.keys);
@@ -195,25 +195,26 @@ void ReadLiveInput(recording::InputState& in) {
   in.padY = attached ? gp.padLeftY : 0;
 }
 
-const recording::InputState& CurrentInput() {
+const RecordedInput& CurrentInput() {
   SdlRecordingState& rec = State().recording;
   if (rec.recording) return rec.frameInput;
-  static recording::InputState live;
+  static RecordedInput live;
   ReadLiveInput(live);
   return live;
 }
 
 void RecordFrameBoundary() {
-  SdlState& s = State();
-  recording::EndFrame(s.recording.frame);
-  if (s.run.closed) {
+  const SdlRunState& run = State().run;
+  SdlRecordingState& rec = State().recording;
+  rec.recorder.endFrame(rec.frame);
+  if (run.closed) {
     // A close the editor withdraws ends this frame again later; the frame does not count twice.
-    recording::Close(s.recording.frame, EndSignalled());
+    rec.recorder.close(rec.frame, EndSignalled());
     return;
   }
-  ++s.recording.frame;
-  ReadLiveInput(s.recording.frameInput);
-  recording::Input(s.recording.frame, s.recording.frameInput);
+  ++rec.frame;
+  ReadLiveInput(rec.frameInput);
+  rec.recorder.input(rec.frame, rec.frameInput);
 }
 
 }  // namespace sdl_detail
@@ -247,7 +248,7 @@ int ProcessMessageInWait() {
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
   if (WaitWhileAway()) SDL_Delay(1);
-  if (s.run.closed && s.recording.recording) recording::WaitCutShort();
+  if (s.run.closed && s.recording.recording) s.recording.recorder.waitCutShort();
   return s.run.closed ? -1 : 0;
 }
 
@@ -262,7 +263,7 @@ int IsKeyDown(int scanCode) {
 }
 
 int GetMousePosition(int* x, int* y) {
-  const recording::InputState& in = sdl_detail::CurrentInput();
+  const RecordedInput& in = sdl_detail::CurrentInput();
   if (x != nullptr) *x = in.mouseX;
   if (y != nullptr) *y = in.mouseY;
   return 0;

@@ -9,7 +9,6 @@
 #include "common/asset_file.h"
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
-#include "platform/shared/recorder.h"
 
 namespace sdl_detail {
 
@@ -197,11 +196,12 @@ struct SdlSoundState {  // the mixer, the sounds and the music
 struct SdlRecordingState {
   // A recording (--record): the frame being run (0: start-up), and the input the program reads in it, taken
   // at its start, so what is written and what is read cannot differ.
+  RecorderSink recorder{};             // SetRecorder: where a recording is written
   const char* recordProgram = "game";  // the replay runner's name of the program
   DumpWriter recordDump = nullptr;
   bool recording = false;
   int frame = 0;
-  recording::InputState frameInput{};
+  RecordedInput frameInput{};
 };
 
 struct SdlPictureState {
@@ -249,9 +249,9 @@ void NoteWindowSize();
 
 // What the program reads at a frame's start, from the window's state now (the input functions of platform.h
 // read it so while nothing is recorded).
-void ReadLiveInput(recording::InputState& input);
+void ReadLiveInput(RecordedInput& input);
 // The input the program reads now: the frame's own while recording, else the window's state now.
-const recording::InputState& CurrentInput();
+const RecordedInput& CurrentInput();
 // Called by ProcessMessage at every frame boundary of a recording: the frame's end, then the next one's input.
 void RecordFrameBoundary();
 

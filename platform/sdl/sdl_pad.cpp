@@ -118,7 +118,7 @@ bool IsPadEventOfButton(const SDL_Event& e, Uint32 type, int button) {
 }  // namespace sdl_detail
 
 int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY) {
-  const recording::InputState& in = sdl_detail::CurrentInput();
+  const RecordedInput& in = sdl_detail::CurrentInput();
   for (int i = 0; i < PadButton::kCount; ++i) {
     if (buttons != nullptr) buttons[i] = in.pad[i];
   }

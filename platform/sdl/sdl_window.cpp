@@ -359,9 +359,11 @@ int PlatformInit() {
   s.recording.frame = 0;
   s.recording.recording = false;
   SdlRecordingState& rec = s.recording;
-  if (prefs.options.recordPath != nullptr && rec.recordDump != nullptr) {
-    rec.frameInput = recording::StartingInput();
-    rec.recording = recording::Start(prefs.options.recordPath, rec.recordProgram, seed, GetTickMs(), rec.recordDump);
+  if (prefs.options.recordPath != nullptr && rec.recordDump != nullptr && rec.recorder.start != nullptr) {
+    rec.frameInput = RecordedInput{};  // nothing held, pointer at (0, 0), window active, no pad: a replay's start
+    rec.frameInput.active = 1;
+    rec.recording = rec.recorder.start(prefs.options.recordPath, rec.recordProgram, seed, GetTickMs(), rec.recordDump,
+                                       LanguageInUse());
   }
   Present(s.picture.shown);
   s.pacing.anchorNs = NowNs();
@@ -373,7 +375,7 @@ int PlatformEnd() {
   using namespace sdl_detail;
   SdlState& s = g_state;
   if (!s.run.initialized) return 0;
-  if (s.recording.recording) recording::Finish();
+  if (s.recording.recording) s.recording.recorder.finish();
   s.recording.recording = false;
   EndSound();
   EndPad();
@@ -424,7 +426,7 @@ int SetWindowIcon(int resourceId) {
 }
 
 void ExitProgram(int code) {
-  if (g_state.recording.recording) recording::Finish();
+  if (g_state.recording.recording) g_state.recording.recorder.finish();
   // The audio thread is stopped first so nothing plays from memory the exit releases; std::exit still
   // flushes the program's open files.
   if (g_state.sound.audioOpen) {
@@ -433,6 +435,8 @@ void ExitProgram(int code) {
   }
   std::exit(code);
 }
+
+void SetRecorder(RecorderSink sink) { sdl_detail::State().recording.recorder = sink; }
 
 void SetRecordedProgram(const char* replayName, DumpWriter dump) {
   sdl_detail::SdlRecordingState& rec = sdl_detail::State().recording;
