@@ -322,7 +322,7 @@ inline constexpr int kVolumeMax = 100;
 inline constexpr int kVolumeStep = 10;
 // volume 0..kVolumeMax (others are limited to it), muted 0 or 1: every sound and the music follow at
 // once. Called by the frame loops on the player's keys. SDL: scales the mixer's own levels; remembered
-// between runs when the program's main asked for its settings (SetStartOptions). Headless: only kept, for
+// between runs through the settings store (SetSettingsStore). Headless: only kept, for
 // the dumps. Both start at kVolumeMax, not muted. Returns 0.
 int SetSoundLevel(int volume, int muted);
 // The level in force; called by the frame loops' indicator and the dumps. Either pointer may be null.
@@ -340,17 +340,40 @@ struct StartOptions {
   const char* language = nullptr;    // --lang CODE: the language of this run ("ja", "en"), over the settings
 };
 inline constexpr int kMaxWindowScale = 8;
-// Called by the programs' mains (never by the replay runner) before PlatformInit. SDL: PlatformInit then
-// reads the player's settings (volume, mute, full screen, window scale, language) from
-// $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/...), and each change the player makes
-// (keys, F11, resizing the window) is written back at once, keeping the file's other lines; the options win
-// over the file for this run and are never written. A file that could not be read or is read-only is never
-// written. Without this call no settings are read or written. Headless: ignored.
+// Called by the program layer's start (program/command_line.cpp; never by the replay runner) before
+// PlatformInit. SDL: the options win over the player's remembered settings (SetSettingsStore) for this run
+// and are never remembered. Headless: ignored.
 void SetStartOptions(const StartOptions& options);
 
+// How the picture fills the window: as large as fits with its 4:3 shape, enlarged sharply between whole
+// scales, or only at the largest whole-number scale.
+inline constexpr int kScalingFit = 0;
+inline constexpr int kScalingWhole = 1;
+// The settings the window keeps for the player between runs.
+struct PlayerSettings {
+  int volume = kVolumeMax;    // 0..kVolumeMax
+  int muted = 0;              // 0 or 1
+  int fullscreen = 0;         // 0 or 1
+  int scale = 0;              // the windowed whole-number scale, 1..kMaxWindowScale; 0: none remembered
+  int scaling = kScalingFit;  // kScalingFit or kScalingWhole
+  char language[8] = {};      // a table's file name ("ja", "en"); empty: none remembered
+};
+// Where the player's settings are kept between runs, without the platform knowing how: `read` is called once
+// by PlatformInit and gives the remembered settings (defaults when there are none; false: there is nowhere to
+// keep settings, so the window goes by ChangeWindowMode and no change is handed on); `changed` is called with
+// all of them whenever the player changes one in the window (volume and mute keys, F11, resizing the window,
+// RememberLanguage), from the frame loop, so it allocates nothing. Called by the program layer's start
+// (program/command_line.cpp, the settings file of program/settings.h) before PlatformInit. Without this call
+// nothing is remembered. Headless: ignored (the runner never reads or writes the player's settings).
+struct SettingsStore {
+  bool (*read)(PlayerSettings* settings);
+  void (*changed)(const PlayerSettings& settings);
+};
+void SetSettingsStore(SettingsStore store);
+
 // Called by both programs' frames when the player switches the language (the L key), after ui::SetLanguage:
-// `code` ("ja", "en") becomes the player's language. SDL: written to settings.ini at once as language=CODE,
-// as the volume is. Headless: nothing (the runner never reads or writes the player's settings).
+// `code` ("ja", "en") becomes the player's language. SDL: handed to the settings store at once, as the
+// volume is. Headless: nothing.
 void RememberLanguage(const char* code);
 
 
@@ -359,6 +382,36 @@ void RememberLanguage(const char* code);
 // runner's name of the program ("game" or "editor") and its state dump: what a --record recording names and
 // dumps. Headless: ignored (the runner names the program itself).
 void SetRecordedProgram(const char* replayName, DumpWriter dump);
+// What the program reads of the window at a frame's start, as a replay script can set it.
+struct RecordedInput {
+  std::uint8_t keys[256];  // by the platform's scan code, 1: down
+  int mouseX, mouseY;      // picture pixels
+  int buttons;             // bit 0 left, bit 1 right
+  int active;              // IsWindowActive
+  int padAttached;
+  std::uint8_t pad[PadButton::kCount];
+  int padX, padY;
+};
+// The writer of a recording (--record FILE; the program layer's, program/recorder.h), fed by the window from
+// PlatformInit to PlatformEnd: `start` once in PlatformInit (the seed, the clock in ms, the language in use;
+// false: nothing is recorded), `input` at every frame's start with what the frame will read (a dialog's frames
+// too), `clockRead` for every read of the millisecond clock, `waitCutShort` when a clock-polling wait was
+// ended by a close, `typed` for every text the window typed into a line input, `endFrame` at every frame's end,
+// `close` when the window was closed (endSignal: by a signal), `finish` at the end. Called by the program
+// layer's start (program/command_line.cpp) before PlatformInit; without it --record records nothing.
+// Headless: ignored (a replay is a script already).
+struct RecorderSink {
+  bool (*start)(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer,
+                const char* language);
+  void (*input)(int frame, const RecordedInput& input);
+  void (*clockRead)(int value);
+  void (*waitCutShort)();
+  void (*typed)(int frame, const char* text);
+  void (*endFrame)(int frame);
+  void (*close)(int frame, bool endSignal);
+  void (*finish)();
+};
+void SetRecorder(RecorderSink sink);
 // Called by --play (program/play.cpp) before it starts: SIGTERM, SIGINT and SIGHUP from now on end the
 // program the ordinary way (PlatformInit does the same). Headless: nothing; no signal is watched.
 void WatchEndSignals();
@@ -389,7 +442,7 @@ const std::uint32_t* BeginModal(bool textInput);
 // Headless: a frame ends at each 0 after the script's input of the frame has been handed over: the canvas
 // becomes the shown picture (shots and dumps of that frame see the dialog) and the next frame's key, mouse,
 // pad and `type` lines become events. SDL while recording (--record): the same, on the frames' schedule, from
-// each frame's recorded input; the window's typed text that no key typed is recorded as `type`.
+// each frame's recorded input; every text the window typed is recorded as `type` (keys type nothing).
 int NextModalEvent(ModalEvent* event);
 // Milliseconds for the caret's blink. SDL: the system's ticks (while recording: as headless); headless: the
 // frames run, at 60 a second.

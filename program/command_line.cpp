@@ -5,6 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "program/recorder.h"
+#include "program/settings.h"
+
 #ifndef NUBERA_VERSION
 #define NUBERA_VERSION "0"
 #endif
@@ -128,6 +131,8 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
       break;
   }
   SetStartOptions(options);
+  SetSettingsStore(SettingsFileStore());
+  SetRecorder(recording::RecorderToFiles());
   if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
   SetRecordedProgram(info.replayName != nullptr ? info.replayName : "game", info.dump);
   return programMain();

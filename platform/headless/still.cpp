@@ -26,7 +26,11 @@ int GetSoundLevel(int* volume, int* muted) {
 
 void SetStartOptions(const StartOptions&) {}
 
+void SetSettingsStore(SettingsStore) {}
+
 void SetRecordedProgram(const char*, DumpWriter) {}
+
+void SetRecorder(RecorderSink) {}
 
 void WatchEndSignals() {}
 

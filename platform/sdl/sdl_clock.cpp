@@ -18,8 +18,8 @@ int GetTickMs() {
   // Wraps like a 32-bit counter, through unsigned arithmetic so no signed overflow happens. The time the
   // clock stood still (paused, help, the window away) is left out.
   const sdl_detail::SdlState& s = sdl_detail::State();
-  const std::uint32_t now = s.timeHeld ? s.heldSince : static_cast<std::uint32_t>(SDL_GetTicks());
-  const int ms = static_cast<int>(now - s.heldTotal);
-  if (s.recording) recording::ClockRead(ms);
+  const std::uint32_t now = s.still.timeHeld ? s.still.heldSince : static_cast<std::uint32_t>(SDL_GetTicks());
+  const int ms = static_cast<int>(now - s.still.heldTotal);
+  if (s.recording.recording) s.recording.recorder.clockRead(ms);
   return ms;
 }

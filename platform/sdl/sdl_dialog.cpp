@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/shared/modal_frame.h"
-#include "platform/shared/recorder.h"
 #include "platform/shared/shared.h"
 
 namespace sdl_detail {
@@ -39,7 +38,7 @@ bool Translate(const SDL_Event& e, ModalEvent* out) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       // Alt+Return and the like are the window's own.
-      if (e.type == SDL_KEYDOWN && s.sdlSwallowed[e.key.keysym.scancode] != 0) return false;
+      if (e.type == SDL_KEYDOWN && s.input.sdlSwallowed[e.key.keysym.scancode] != 0) return false;
       const int key = PlatformKeyOf(e.key.keysym.scancode);
       if (key == 0) return false;
       out->kind = e.type == SDL_KEYDOWN ? ModalEventKind::kKeyDown : ModalEventKind::kKeyUp;
@@ -80,7 +79,7 @@ bool Translate(const SDL_Event& e, ModalEvent* out) {
       if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
       out->kind = e.type == SDL_MOUSEBUTTONDOWN ? ModalEventKind::kMouseDown : ModalEventKind::kMouseUp;
       out->code = e.button.button == SDL_BUTTON_LEFT ? 1 : 2;
-      WindowToPicture(s.view, e.button.x, e.button.y, &out->x, &out->y);
+      WindowToPicture(s.window.view, e.button.x, e.button.y, &out->x, &out->y);
       return true;
     default:
       return false;
@@ -108,10 +107,10 @@ struct Framed {
 
 Framed g_framed;
 
-bool Framing() { return State().recording; }
+bool Framing() { return State().recording.recording; }
 
 ModalFrame RecordedFrame() {
-  const recording::InputState& in = State().frameInput;
+  const RecordedInput& in = State().recording.frameInput;
   return ModalFrame{in.keys, in.mouseX, in.mouseY, in.buttons, in.pad};
 }
 
@@ -122,7 +121,7 @@ void HandOn(const char* text, const ModalFrame& now) {
   std::strncpy(g_framed.handed[slot], text, kTypedBytes - 1);
   g_framed.handed[slot][kTypedBytes - 1] = '\0';
   if (!AppendModalFrameText(g_framed.events, now, g_framed.handed[slot])) return;
-  recording::Typed(State().frame, g_framed.handed[slot]);
+  State().recording.recorder.typed(State().recording.frame, g_framed.handed[slot]);
 }
 
 // The frame's events: what the recorded input changed (its keys typing nothing), then the window's text.
@@ -157,9 +156,9 @@ using namespace sdl_detail;
 namespace {
 
 const std::uint32_t* BeginFramed(bool textInput) {
-  SdlState& s = State();
+  SdlPictureState& pic = State().picture;
   Framed& f = g_framed;
-  std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
+  std::memcpy(pic.canvasBackup, CanvasPixels(), sizeof pic.canvasBackup);
   g_textInput = textInput;
   if (textInput) SDL_StartTextInput();
   f.open = true;
@@ -169,13 +168,13 @@ const std::uint32_t* BeginFramed(bool textInput) {
   f.next = 0;
   f.idle = false;
   f.typedCount = 0;
-  return s.shown;
+  return pic.shown;
 }
 
 int NextFramedEvent(ModalEvent* event) {
-  SdlState& s = State();
+  SdlRunState& run = State().run;
   Framed& f = g_framed;
-  if (s.closed) return -1;
+  if (run.closed) return -1;
   if (f.next < f.events.count) {
     *event = f.events.events[f.next++];
     return 1;
@@ -203,42 +202,42 @@ int NextFramedEvent(ModalEvent* event) {
 
 const std::uint32_t* BeginModal(bool textInput) {
   SdlState& s = State();
-  if (!s.initialized) return nullptr;
+  if (!s.run.initialized) return nullptr;
   if (Framing()) return BeginFramed(textInput);
   // Presses already queued belong to the frame before the dialog, not to it: they are handled before it opens.
-  std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
+  std::memcpy(s.picture.canvasBackup, CanvasPixels(), sizeof s.picture.canvasBackup);
   PumpEvents();
   g_textInput = textInput;
   if (textInput) SDL_StartTextInput();
-  return s.shown;
+  return s.picture.shown;
 }
 
 int NextModalEvent(ModalEvent* event) {
   SdlState& s = State();
   if (Framing()) return NextFramedEvent(event);
-  if (s.closed) return -1;
+  if (s.run.closed) return -1;
   SDL_Event e;
   if (!WaitEvent(&e, kWaitMs)) {
-    if (s.needsPresent) Present(CanvasPixels());
+    if (s.window.needsPresent) Present(CanvasPixels());
     return 0;
   }
-  if (s.closed) return -1;
+  if (s.run.closed) return -1;
   const bool got = Translate(e, event);
-  if (!got && s.needsPresent) Present(CanvasPixels());
+  if (!got && s.window.needsPresent) Present(CanvasPixels());
   return got ? 1 : 0;
 }
 
 int ModalClockMs() {
   // A recorded dialog's caret blinks by its frames, as in the runner.
-  if (Framing()) return static_cast<int>(static_cast<std::int64_t>(State().frame) * 1000 / 60);
+  if (Framing()) return static_cast<int>(static_cast<std::int64_t>(State().recording.frame) * 1000 / 60);
   return static_cast<int>(SDL_GetTicks());
 }
 
 void PresentModal(int caretX, int caretY) {
-  SdlState& s = State();
+  SdlWindowState& win = State().window;
   if (caretX >= 0 && caretY >= 0) {
     // The input method's candidate window opens just under the caret.
-    const View& v = s.view;
+    const View& v = win.view;
     SDL_Rect rect{0, 0, 2 * v.scale, (kCanvasTextHeight + 2) * v.scale};
     PictureToWindow(v, caretX, caretY, &rect.x, &rect.y);
     SDL_SetTextInputRect(&rect);
@@ -247,17 +246,17 @@ void PresentModal(int caretX, int caretY) {
 }
 
 void EndModal(bool keepPicture) {
-  SdlState& s = State();
+  SdlPictureState& pic = State().picture;
   if (g_textInput) SDL_StopTextInput();
   g_textInput = false;
   if (keepPicture) {
     // A confirmed line input leaves its last picture on the canvas (the frame's flip shows it) and in the
     // window, where a message box that follows in the same frame opens over it.
-    std::memcpy(s.shown, CanvasPixels(), sizeof s.shown);
+    std::memcpy(pic.shown, CanvasPixels(), sizeof pic.shown);
   } else {
-    std::memcpy(CanvasPixels(), s.canvasBackup, sizeof s.canvasBackup);
+    std::memcpy(CanvasPixels(), pic.canvasBackup, sizeof pic.canvasBackup);
   }
-  Present(s.shown);
+  Present(pic.shown);
   // A framed dialog read the window only at frame boundaries: what it left pressed is the next frame's news.
   if (g_framed.open) {
     g_framed.open = false;

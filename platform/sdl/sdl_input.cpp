@@ -8,57 +8,57 @@
 namespace sdl_detail {
 
 void ClearKeyboard() {
-  SdlState& s = State();
-  std::memset(s.sdlDown, 0, sizeof s.sdlDown);
-  std::memset(s.sdlPressed, 0, sizeof s.sdlPressed);
-  std::memset(s.sdlSwallowed, 0, sizeof s.sdlSwallowed);
-  std::memset(s.sdlHeldLastFrame, 0, sizeof s.sdlHeldLastFrame);
-  std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
-  s.mouseDown = false;
-  s.mousePressed = false;
-  s.rightDown = false;
-  s.rightPressed = false;
+  SdlInputState& in = State().input;
+  std::memset(in.sdlDown, 0, sizeof in.sdlDown);
+  std::memset(in.sdlPressed, 0, sizeof in.sdlPressed);
+  std::memset(in.sdlSwallowed, 0, sizeof in.sdlSwallowed);
+  std::memset(in.sdlHeldLastFrame, 0, sizeof in.sdlHeldLastFrame);
+  std::memset(in.sdlPressDeferred, 0, sizeof in.sdlPressDeferred);
+  in.mouseDown = false;
+  in.mousePressed = false;
+  in.rightDown = false;
+  in.rightPressed = false;
 }
 
 void HandleEvent(const SDL_Event& e) {
   SdlState& s = State();
   switch (e.type) {
     case SDL_QUIT:
-      s.closed = true;
+      s.run.closed = true;
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          s.closed = true;
+          s.run.closed = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
-          s.needsPresent = true;
+          s.window.needsPresent = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          s.needsPresent = true;
+          s.window.needsPresent = true;
           NoteWindowSize();
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-          s.needsPresent = true;
-          s.minimized = false;
+          s.window.needsPresent = true;
+          s.still.minimized = false;
           UpdateStandingStill();
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-          s.minimized = true;
+          s.still.minimized = true;
           UpdateStandingStill();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          s.focused = true;
+          s.still.focused = true;
           UpdateStandingStill();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Key releases made elsewhere never reach us: nothing may stay held.
           ClearKeyboard();
-          s.focused = false;
+          s.still.focused = false;
           UpdateStandingStill();
           break;
         default:
@@ -73,20 +73,20 @@ void HandleEvent(const SDL_Event& e) {
                              (e.key.keysym.mod & KMOD_ALT) != 0;
       if (sc == SDL_SCANCODE_F11 || altReturn) {
         // The full-screen shortcut is the window's own: the programs never see it pressed.
-        s.sdlSwallowed[sc] = 1;
-        SetFullscreen(!s.fullscreen);
+        s.input.sdlSwallowed[sc] = 1;
+        SetFullscreen(!s.window.fullscreen);
         break;
       }
-      if (s.sdlHeldLastFrame[sc] != 0) s.sdlPressDeferred[sc] = 1;
-      s.sdlDown[sc] = 1;
-      s.sdlPressed[sc] = 1;
+      if (s.input.sdlHeldLastFrame[sc] != 0) s.input.sdlPressDeferred[sc] = 1;
+      s.input.sdlDown[sc] = 1;
+      s.input.sdlPressed[sc] = 1;
       break;
     }
     case SDL_KEYUP: {
       const int sc = e.key.keysym.scancode;
       if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
-      s.sdlDown[sc] = 0;
-      s.sdlSwallowed[sc] = 0;
+      s.input.sdlDown[sc] = 0;
+      s.input.sdlSwallowed[sc] = 0;
       break;
     }
     case SDL_TEXTINPUT:
@@ -100,25 +100,25 @@ void HandleEvent(const SDL_Event& e) {
       HandlePadEvent(e);
       break;
     case SDL_MOUSEMOTION:
-      s.mouseX = e.motion.x;
-      s.mouseY = e.motion.y;
+      s.input.mouseX = e.motion.x;
+      s.input.mouseY = e.motion.y;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      s.mouseX = e.button.x;
-      s.mouseY = e.button.y;
+      s.input.mouseX = e.button.x;
+      s.input.mouseY = e.button.y;
       if (e.button.button == SDL_BUTTON_LEFT) {
-        s.mouseDown = true;
-        s.mousePressed = true;
+        s.input.mouseDown = true;
+        s.input.mousePressed = true;
       } else if (e.button.button == SDL_BUTTON_RIGHT) {
-        s.rightDown = true;
-        s.rightPressed = true;
+        s.input.rightDown = true;
+        s.input.rightPressed = true;
       }
       break;
     case SDL_MOUSEBUTTONUP:
-      s.mouseX = e.button.x;
-      s.mouseY = e.button.y;
-      if (e.button.button == SDL_BUTTON_LEFT) s.mouseDown = false;
-      if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
+      s.input.mouseX = e.button.x;
+      s.input.mouseY = e.button.y;
+      if (e.button.button == SDL_BUTTON_LEFT) s.input.mouseDown = false;
+      if (e.button.button == SDL_BUTTON_RIGHT) s.input.rightDown = false;
       break;
     default:
       break;
@@ -127,7 +127,7 @@ void HandleEvent(const SDL_Event& e) {
 
 // A signal to end counts as the window closed.
 bool TakeEndSignal(SDL_Event* event) {
-  if (!EndSignalled() || State().closed) return false;
+  if (!EndSignalled() || State().run.closed) return false;
   *event = SDL_Event{};
   event->type = SDL_QUIT;
   HandleEvent(*event);
@@ -143,8 +143,8 @@ void PumpEvents() {
   }
   TakeEndSignal(&e);
   KeepMusicLooping();
-  const SdlState& s = State();
-  if (s.needsPresent && s.displayed != nullptr) Present(s.displayed);
+  const SdlWindowState& win = State().window;
+  if (win.needsPresent && win.displayed != nullptr) Present(win.displayed);
 }
 
 bool WaitEvent(SDL_Event* event, int timeoutMs) {
@@ -156,63 +156,65 @@ bool WaitEvent(SDL_Event* event, int timeoutMs) {
 }
 
 void ForgetPresses() {
-  SdlState& s = State();
+  SdlInputState& k = State().input;
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    s.sdlHeldLastFrame[sc] = (s.sdlDown[sc] | s.sdlPressed[sc]) != 0 && s.sdlPressDeferred[sc] == 0;
+    k.sdlHeldLastFrame[sc] = (k.sdlDown[sc] | k.sdlPressed[sc]) != 0 && k.sdlPressDeferred[sc] == 0;
     // A deferred press is the news of the frame that starts now.
-    s.sdlPressed[sc] = s.sdlPressDeferred[sc];
+    k.sdlPressed[sc] = k.sdlPressDeferred[sc];
   }
-  std::memset(s.sdlPressDeferred, 0, sizeof s.sdlPressDeferred);
-  std::memset(s.padPressed, 0, sizeof s.padPressed);
-  s.mousePressed = false;
-  s.rightPressed = false;
+  std::memset(k.sdlPressDeferred, 0, sizeof k.sdlPressDeferred);
+  std::memset(State().pad.padPressed, 0, sizeof State().pad.padPressed);
+  k.mousePressed = false;
+  k.rightPressed = false;
 }
 
 bool IdleInWait(int ms) {
   PumpEvents();
-  const SdlState& s = State();
+  const SdlRunState& run = State().run;
   if (!WaitWhileAway()) return false;
   SDL_Delay(static_cast<Uint32>(ms));
-  return !s.closed;
+  return !run.closed;
 }
 
-void ReadLiveInput(recording::InputState& in) {
-  const SdlState& s = State();
+void ReadLiveInput(RecordedInput& in) {
+  const SdlInputState& k = State().input;
+  const SdlPadState& gp = State().pad;
   std::memset(in.keys, 0, sizeof in.keys);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if ((s.sdlDown[sc] | s.sdlPressed[sc]) == 0 || s.sdlSwallowed[sc] != 0 || s.sdlPressDeferred[sc] != 0) continue;
+    if ((k.sdlDown[sc] | k.sdlPressed[sc]) == 0 || k.sdlSwallowed[sc] != 0 || k.sdlPressDeferred[sc] != 0) continue;
     const int key = PlatformKeyOf(sc);
     if (key != 0) in.keys[key] = 1;
   }
-  WindowToPicture(s.view, s.mouseX, s.mouseY, &in.mouseX, &in.mouseY);
-  in.buttons = ((s.mouseDown || s.mousePressed) ? 1 : 0) | ((s.rightDown || s.rightPressed) ? 2 : 0);
+  WindowToPicture(State().window.view, k.mouseX, k.mouseY, &in.mouseX, &in.mouseY);
+  in.buttons = ((k.mouseDown || k.mousePressed) ? 1 : 0) | ((k.rightDown || k.rightPressed) ? 2 : 0);
   in.active = WindowAway() ? 0 : 1;
-  const bool attached = s.initialized && s.pad != nullptr;
+  const bool attached = State().run.initialized && gp.pad != nullptr;
   in.padAttached = attached ? 1 : 0;
-  for (int i = 0; i < PadButton::kCount; ++i) in.pad[i] = attached && (s.padDown[i] | s.padPressed[i]) != 0 ? 1 : 0;
-  in.padX = attached ? s.padLeftX : 0;
-  in.padY = attached ? s.padLeftY : 0;
+  for (int i = 0; i < PadButton::kCount; ++i) in.pad[i] = attached && (gp.padDown[i] | gp.padPressed[i]) != 0 ? 1 : 0;
+  in.padX = attached ? gp.padLeftX : 0;
+  in.padY = attached ? gp.padLeftY : 0;
 }
 
-const recording::InputState& CurrentInput() {
-  SdlState& s = State();
-  if (s.recording) return s.frameInput;
-  static recording::InputState live;
+const RecordedInput& CurrentInput() {
+  SdlRecordingState& rec = State().recording;
+  if (rec.recording) return rec.frameInput;
+  static RecordedInput live;
   ReadLiveInput(live);
   return live;
 }
 
 void RecordFrameBoundary() {
-  SdlState& s = State();
-  recording::EndFrame(s.frame);
-  if (s.closed) {
+  const SdlRunState& run = State().run;
+  SdlRecordingState& rec = State().recording;
+  rec.recorder.endFrame(rec.frame);
+  if (run.closed) {
     // A close the editor withdraws ends this frame again later; the frame does not count twice.
-    recording::Close(s.frame, EndSignalled());
+    rec.recorder.close(rec.frame, EndSignalled());
     return;
   }
-  ++s.frame;
-  ReadLiveInput(s.frameInput);
-  recording::Input(s.frame, s.frameInput);
+  ++rec.frame;
+  ReadLiveInput(rec.frameInput);
+  rec.recorder.input(rec.frame, rec.frameInput);
 }
 
 }  // namespace sdl_detail
@@ -220,7 +222,7 @@ void RecordFrameBoundary() {
 int ProcessMessage() {
   using namespace sdl_detail;
   const SdlState& s = State();
-  if (!s.initialized) return -1;
+  if (!s.run.initialized) return -1;
   PrepareTextForLoop();
   CloseAssetFailures();
   // A frame boundary: presses seen by the frame that ended are no longer news.
@@ -228,26 +230,26 @@ int ProcessMessage() {
   PumpEvents();
   // Like the window system's own programs in the background, the loop stands still while the window is away.
   WaitAwayAtFrameEnd();
-  if (s.recording) RecordFrameBoundary();
-  return s.closed ? -1 : 0;
+  if (s.recording.recording) RecordFrameBoundary();
+  return s.run.closed ? -1 : 0;
 }
 
 bool KeepWindowOpen() {
   using namespace sdl_detail;
   if (EndSignalled()) return false;
-  State().closed = false;
+  State().run.closed = false;
   return true;
 }
 
 int ProcessMessageInWait() {
   using namespace sdl_detail;
   const SdlState& s = State();
-  if (!s.initialized) return -1;
+  if (!s.run.initialized) return -1;
   PumpEvents();
   // Waits poll this in a loop: a short sleep keeps them from spinning a core.
   if (WaitWhileAway()) SDL_Delay(1);
-  if (s.closed && s.recording) recording::WaitCutShort();
-  return s.closed ? -1 : 0;
+  if (s.run.closed && s.recording.recording) s.recording.recorder.waitCutShort();
+  return s.run.closed ? -1 : 0;
 }
 
 int ReadKeyboard(std::uint8_t keys[256]) {
@@ -261,7 +263,7 @@ int IsKeyDown(int scanCode) {
 }
 
 int GetMousePosition(int* x, int* y) {
-  const recording::InputState& in = sdl_detail::CurrentInput();
+  const RecordedInput& in = sdl_detail::CurrentInput();
   if (x != nullptr) *x = in.mouseX;
   if (y != nullptr) *y = in.mouseY;
   return 0;
@@ -273,9 +275,9 @@ int SetMouseCursorVisible(int visible) {
   const bool want = visible != 0;
   // The game asks every frame; only a change goes to the window system.
   sdl_detail::SdlState& s = sdl_detail::State();
-  if (s.initialized && want != s.cursorVisible) {
+  if (s.run.initialized && want != s.input.cursorVisible) {
     SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
-    s.cursorVisible = want;
+    s.input.cursorVisible = want;
   }
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "common/asset_file.h"
 #include "platform/dump_writer.h"
 #include "platform/platform.h"
-#include "platform/shared/recorder.h"
 
 namespace sdl_detail {
 
@@ -17,11 +16,6 @@ namespace sdl_detail {
 
 // The platform's key number (PC set-1 scan code; extended keys 0x80 | code) of an SDL scan code; 0: none.
 int PlatformKeyOf(int sdlScancode);
-
-// How the picture fills the window (settings.ini's `scaling`): as large as fits with its 4:3 shape, enlarged
-// sharply between whole scales, or only at the largest whole-number scale.
-inline constexpr int kScalingFit = 0;
-inline constexpr int kScalingWhole = 1;
 
 // Where the 640 x 480 picture sits in a window of the given size: centred, `scale` times or, when width and
 // height are set, at exactly that size (window pixels).
@@ -68,32 +62,6 @@ void AllowWideVectors(bool allowed);
 std::int64_t FrameDeadlineNs(std::int64_t anchorNs, std::int64_t frame);
 inline constexpr int kFramesPerSecond = 60;
 
-// The settings file's first line names the game as it was first named, whatever language it shows.
-inline constexpr const char* kSettingsGameName = "ヌベラシューター";
-
-// The player's settings as settings.ini keeps them.
-struct Settings {
-  int volume = kVolumeMax;  // 0..kVolumeMax
-  int muted = 0;            // 0 or 1
-  int fullscreen = 0;       // 0 or 1
-  int scale = 0;            // 1..kMaxWindowScale, 0: none remembered
-  int scaling = kScalingFit;  // "fit" or "whole" in the file
-  char language[8] = {};      // a table's file name ("ja", "en"); empty: none remembered, nor written
-};
-// Reads the text of a settings file: "key=value" lines, blank lines, "#" or ";" comments and "[section]"
-// headers; keys it does not know are passed over (a later version's). False, with the 1-based line number
-// in badLine, for any other line or a value out of range; `out` is then left as it was.
-bool ParseSettings(const char* text, int size, Settings& out, int* badLine);
-// The file's text for these settings; returns its length (less than size), or -1 when it does not fit.
-int FormatSettings(const Settings& settings, char* out, int size);
-// The settings file's largest size: a longer one is not read, nor ever replaced.
-inline constexpr int kMaxSettingsBytes = 4096;
-// The text to write over a settings file that read as `old` (oldSize bytes, 0: no file): every line of it
-// kept as it was (comments, sections, keys of other versions), the lines of the keys FormatSettings writes
-// given the new values, and those keys it lacks added at its end. Returns the length (less than size), or -1
-// when it does not fit. Called by WriteSettings; allocates nothing.
-int MergeSettings(const char* old, int oldSize, const Settings& settings, char* out, int size);
-
 // The first window's scale: the one asked for, else the remembered one when the window with its frame fits
 // the usable desktop, else the largest that fits (at least 1). Frame sizes in pixels; all at most kMaxWindowScale.
 struct WindowFrame {
@@ -128,8 +96,8 @@ struct Music {
   AssetBytes bytes;  // the asset's bytes, alive as long as the music is
 };
 
-// The backend's state, one plain struct for each concern. SdlState gathers them into the one instance the
-// backend's files (and its tests) reach through State(), under the fields' own names.
+// The backend's state, one plain struct for each concern. SdlState holds one of each in the one instance the
+// backend's files (and its tests) reach through State(); a procedure of one concern takes just its part.
 struct SdlRunState {  // the run: started, closed, the locks
   bool windowed = true;
   bool initialized = false;
@@ -188,23 +156,15 @@ struct SdlStillState {
 };
 
 struct SdlSettingsState {
-  // The player's settings: the ones in force, those to write back, and where.
+  // The player's settings: the ones in force, those remembered, and where they are kept.
   StartOptions options;
-  bool settingsFile = false;     // SetStartOptions was called: settings are read and written
-  bool settingsWriteFailed = false;
-  // The file could not be read (no permission, not a regular file, too long) or may not be written: it is
-  // never replaced, so nothing of the player's is lost.
-  bool settingsKeptAsIs = false;
-  bool settingsReadOnly = false;  // said once, at the first change
-  char settingsText[kMaxSettingsBytes + 1] = {};  // the file as last read or written, merged into at a change
-  int settingsTextSize = 0;
-  Settings stored;
+  SettingsStore store{};    // SetSettingsStore
+  bool remembered = false;  // the store read them at start: each change the player makes is handed to it
+  PlayerSettings stored;    // as read or last handed over
   int volume = kVolumeMax;
   int muted = 0;
   int windowScale = 1;           // the windowed scale now, remembered when the player changes it
   int scaling = kScalingFit;     // how the picture fills the window, from the settings
-  char settingsDir[1024] = {};
-  char settingsPath[1100] = {};
 };
 
 struct SdlPadState {
@@ -236,11 +196,12 @@ struct SdlSoundState {  // the mixer, the sounds and the music
 struct SdlRecordingState {
   // A recording (--record): the frame being run (0: start-up), and the input the program reads in it, taken
   // at its start, so what is written and what is read cannot differ.
+  RecorderSink recorder{};             // SetRecorder: where a recording is written
   const char* recordProgram = "game";  // the replay runner's name of the program
   DumpWriter recordDump = nullptr;
   bool recording = false;
   int frame = 0;
-  recording::InputState frameInput{};
+  RecordedInput frameInput{};
 };
 
 struct SdlPictureState {
@@ -249,8 +210,18 @@ struct SdlPictureState {
   alignas(64) std::uint32_t canvasBackup[kPixelCount] = {};
 };
 
-struct SdlState : SdlRunState, SdlWindowState, SdlPacingState, SdlInputState, SdlStillState, SdlSettingsState,
-                  SdlPadState, SdlSoundState, SdlRecordingState, SdlPictureState {};
+struct SdlState {
+  SdlRunState run;
+  SdlWindowState window;
+  SdlPacingState pacing;
+  SdlInputState input;
+  SdlStillState still;
+  SdlSettingsState settings;
+  SdlPadState pad;
+  SdlSoundState sound;
+  SdlRecordingState recording;
+  SdlPictureState picture;
+};
 
 SdlState& State();
 
@@ -278,9 +249,9 @@ void NoteWindowSize();
 
 // What the program reads at a frame's start, from the window's state now (the input functions of platform.h
 // read it so while nothing is recorded).
-void ReadLiveInput(recording::InputState& input);
+void ReadLiveInput(RecordedInput& input);
 // The input the program reads now: the frame's own while recording, else the window's state now.
-const recording::InputState& CurrentInput();
+const RecordedInput& CurrentInput();
 // Called by ProcessMessage at every frame boundary of a recording: the frame's end, then the next one's input.
 void RecordFrameBoundary();
 
@@ -315,9 +286,9 @@ void WaitAwayAtFrameEnd();
 void ApplyMixLevels();
 // Pauses or resumes every sound and the music.
 void HoldSound(bool hold);
-// Settings: read once by PlatformInit when the main asked for them, written after every change.
-void ReadSettings();
-void WriteSettings();
+// Settings: read from the store once by PlatformInit, handed back after every change the player makes.
+void ReadRememberedSettings();
+void RememberSettings();
 // Puts X11's WM_NAME in a form every tool reads (SDL writes raw UTF-8 typed as Latin-1).
 void FixWindowName(const char* title);
 

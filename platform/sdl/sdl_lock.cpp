@@ -145,21 +145,21 @@ bool TakeInstanceLock() {
       return false;
     }
   } else if (work >= 0) {
-    State().folderLockFd = work;
+    State().run.folderLockFd = work;
   }
-  State().lockFd = fd;
+  State().run.lockFd = fd;
   return true;
 }
 
 void ReleaseInstanceLock() {
-  SdlState& s = State();
-  if (s.lockFd >= 0) {
-    close(s.lockFd);
-    s.lockFd = -1;
+  SdlRunState& run = State().run;
+  if (run.lockFd >= 0) {
+    close(run.lockFd);
+    run.lockFd = -1;
   }
-  if (s.folderLockFd >= 0) {
-    close(s.folderLockFd);
-    s.folderLockFd = -1;
+  if (run.folderLockFd >= 0) {
+    close(run.folderLockFd);
+    run.folderLockFd = -1;
   }
 }
 

@@ -24,32 +24,32 @@ void SleepUntilNs(std::int64_t deadline) {
 int FlipScreen() {
   using namespace sdl_detail;
   SdlState& s = State();
-  if (!s.initialized) return -1;
+  if (!s.run.initialized) return -1;
   const std::int64_t now = NowNs();
-  std::int64_t frame = s.framesSinceAnchor + 1;
-  std::int64_t due = FrameDeadlineNs(s.anchorNs, frame);
+  std::int64_t frame = s.pacing.framesSinceAnchor + 1;
+  std::int64_t due = FrameDeadlineNs(s.pacing.anchorNs, frame);
   constexpr std::int64_t kLateToleranceNs = 2000000;  // timer wake-up jitter, not a missed frame
   if (now - due > 1000000000LL) {
     // After a modal wait: a new schedule from now.
-    s.anchorNs = now;
+    s.pacing.anchorNs = now;
     frame = 0;
     due = now;
   } else if (now - due > kLateToleranceNs) {
     // A frame that missed its slot waits for the next one, as on a display's vertical blank: never a burst
     // of frames to catch up.
-    while (due < now) due = FrameDeadlineNs(s.anchorNs, ++frame);
+    while (due < now) due = FrameDeadlineNs(s.pacing.anchorNs, ++frame);
   }
   if (due > now) SleepUntilNs(due);
-  s.framesSinceAnchor = frame;
-  if (s.framesSinceAnchor >= kFramesPerSecond * 3600) {
-    s.anchorNs = FrameDeadlineNs(s.anchorNs, s.framesSinceAnchor);
-    s.framesSinceAnchor = 0;
+  s.pacing.framesSinceAnchor = frame;
+  if (s.pacing.framesSinceAnchor >= kFramesPerSecond * 3600) {
+    s.pacing.anchorNs = FrameDeadlineNs(s.pacing.anchorNs, s.pacing.framesSinceAnchor);
+    s.pacing.framesSinceAnchor = 0;
   }
-  s.flippedAway = WindowAway();
+  s.still.flippedAway = WindowAway();
   const std::uint32_t* canvas = CanvasPixels();
-  if (s.needsPresent || s.displayed != s.shown) {
-    std::memcpy(s.shown, canvas, sizeof s.shown);
-    Present(s.shown);
+  if (s.window.needsPresent || s.window.displayed != s.picture.shown) {
+    std::memcpy(s.picture.shown, canvas, sizeof s.picture.shown);
+    Present(s.picture.shown);
     return 0;
   }
   // Only the band of rows that changed is scaled and sent; the window keeps showing the rest.
@@ -58,13 +58,13 @@ int FlipScreen() {
   constexpr std::size_t kRowBytes = sizeof(std::uint32_t) * kScreenWidth;
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint32_t* from = canvas + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-    std::uint32_t* to = s.shown + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    std::uint32_t* to = s.picture.shown + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
     if (std::memcmp(from, to, kRowBytes) != 0) {
       std::memcpy(to, from, kRowBytes);
       if (first < 0) first = y;
       last = y;
     }
   }
-  if (first >= 0) PresentRows(s.shown, first, last + 1);
+  if (first >= 0) PresentRows(s.picture.shown, first, last + 1);
   return 0;
 }

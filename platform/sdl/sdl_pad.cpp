@@ -29,20 +29,20 @@ int PadButtonOf(int sdlButton) {
 }
 
 void ReleasePadState() {
-  SdlState& s = State();
-  std::memset(s.padDown, 0, sizeof s.padDown);
-  std::memset(s.padPressed, 0, sizeof s.padPressed);
-  s.padLeftX = 0;
-  s.padLeftY = 0;
+  SdlPadState& gp = State().pad;
+  std::memset(gp.padDown, 0, sizeof gp.padDown);
+  std::memset(gp.padPressed, 0, sizeof gp.padPressed);
+  gp.padLeftX = 0;
+  gp.padLeftY = 0;
 }
 
 // Takes the device at this index as the pad in use; false when it cannot be opened.
 bool OpenPad(int deviceIndex) {
-  SdlState& s = State();
+  SdlPadState& gp = State().pad;
   SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
   if (pad == nullptr) return false;
-  s.pad = pad;
-  s.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  gp.pad = pad;
+  gp.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
   ReleasePadState();
   return true;
 }
@@ -58,9 +58,9 @@ void OpenFirstAttachedPad() {
 }  // namespace
 
 void InitPad() {
-  SdlState& s = State();
-  s.pad = nullptr;
-  s.padId = -1;
+  SdlPadState& gp = State().pad;
+  gp.pad = nullptr;
+  gp.padId = -1;
   ReleasePadState();
   // Without the subsystem (no device access) the programs simply see no pad. Controllers already plugged
   // in arrive as SDL_CONTROLLERDEVICEADDED events like those plugged in later.
@@ -68,42 +68,42 @@ void InitPad() {
 }
 
 void EndPad() {
-  SdlState& s = State();
-  if (s.pad != nullptr) SDL_GameControllerClose(s.pad);
-  s.pad = nullptr;
-  s.padId = -1;
+  SdlPadState& gp = State().pad;
+  if (gp.pad != nullptr) SDL_GameControllerClose(gp.pad);
+  gp.pad = nullptr;
+  gp.padId = -1;
   ReleasePadState();
 }
 
 void HandlePadEvent(const SDL_Event& e) {
-  SdlState& s = State();
+  SdlPadState& gp = State().pad;
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
-      if (s.pad == nullptr) OpenPad(e.cdevice.which);
+      if (gp.pad == nullptr) OpenPad(e.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (s.pad == nullptr || e.cdevice.which != s.padId) break;
+      if (gp.pad == nullptr || e.cdevice.which != gp.padId) break;
       // A pad pulled out holds nothing.
-      SDL_GameControllerClose(s.pad);
-      s.pad = nullptr;
-      s.padId = -1;
+      SDL_GameControllerClose(gp.pad);
+      gp.pad = nullptr;
+      gp.padId = -1;
       ReleasePadState();
       OpenFirstAttachedPad();
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      if (s.pad == nullptr || e.cbutton.which != s.padId) break;
+      if (gp.pad == nullptr || e.cbutton.which != gp.padId) break;
       const int button = PadButtonOf(e.cbutton.button);
       if (button < 0) break;
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      s.padDown[button] = down ? 1 : 0;
-      if (down) s.padPressed[button] = 1;
+      gp.padDown[button] = down ? 1 : 0;
+      if (down) gp.padPressed[button] = 1;
       break;
     }
     case SDL_CONTROLLERAXISMOTION:
-      if (s.pad == nullptr || e.caxis.which != s.padId) break;
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) s.padLeftX = e.caxis.value;
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) s.padLeftY = e.caxis.value;
+      if (gp.pad == nullptr || e.caxis.which != gp.padId) break;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) gp.padLeftX = e.caxis.value;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) gp.padLeftY = e.caxis.value;
       break;
     default:
       break;
@@ -111,14 +111,14 @@ void HandlePadEvent(const SDL_Event& e) {
 }
 
 bool IsPadEventOfButton(const SDL_Event& e, Uint32 type, int button) {
-  const SdlState& s = State();
-  return e.type == type && s.pad != nullptr && e.cbutton.which == s.padId && PadButtonOf(e.cbutton.button) == button;
+  const SdlPadState& gp = State().pad;
+  return e.type == type && gp.pad != nullptr && e.cbutton.which == gp.padId && PadButtonOf(e.cbutton.button) == button;
 }
 
 }  // namespace sdl_detail
 
 int ReadGamepad(std::uint8_t buttons[PadButton::kCount], int* leftX, int* leftY) {
-  const recording::InputState& in = sdl_detail::CurrentInput();
+  const RecordedInput& in = sdl_detail::CurrentInput();
   for (int i = 0; i < PadButton::kCount; ++i) {
     if (buttons != nullptr) buttons[i] = in.pad[i];
   }

@@ -1,296 +1,35 @@
-// The SDL backend's remembered settings: volume, mute, full screen, the window's scale, scaling and language in
-// $XDG_CONFIG_HOME/nubera-shooter/settings.ini, read at start and written whenever the player changes one.
-// Written with plain system calls and fixed buffers: a change comes from the frame loop, which allocates nothing.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The SDL backend's side of the player's settings: read from the store the program layer handed over at
+// start, and each change the player makes in the window handed back to it. Where they are kept is not its
+// business (program/settings.h keeps them in a file).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "common/binary_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace sdl_detail {
 
-namespace {
-
-constexpr const char* kFolderName = "nubera-shooter";
-constexpr const char* kFileName = "settings.ini";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A decimal number lo..hi, nothing else.
-bool ParseNumber(const char* p, const char* end, int lo, int hi, int& out) {
-  if (p == end || end - p > 6) return false;
-  int v = 0;
-  for (; p < end; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
-  return true;
+void ReadRememberedSettings() {
+  SdlSettingsState& prefs = State().settings;
+  prefs.stored = PlayerSettings{};
+  prefs.remembered = prefs.store.read != nullptr && prefs.store.read(&prefs.stored);
 }
 
-bool KeyIs(const char* key, const char* keyEnd, const char* name) {
-  const std::size_t n = std::strlen(name);
-  return static_cast<std::size_t>(keyEnd - key) == n && std::memcmp(key, name, n) == 0;
-}
-
-// One "key=value" line into `s`; false when it is not one or its value is out of range.
-bool ParseLine(const char* p, const char* end, Settings& s) {
-  const char* eq = p;
-  while (eq < end && *eq != '=') ++eq;
-  if (eq == end) return false;
-  const char* keyEnd = eq;
-  while (keyEnd > p && IsBlank(keyEnd[-1])) --keyEnd;
-  const char* value = eq + 1;
-  while (value < end && IsBlank(*value)) ++value;
-  if (keyEnd == p) return false;
-  if (KeyIs(p, keyEnd, "volume")) return ParseNumber(value, end, 0, kVolumeMax, s.volume);
-  if (KeyIs(p, keyEnd, "muted")) return ParseNumber(value, end, 0, 1, s.muted);
-  if (KeyIs(p, keyEnd, "fullscreen")) return ParseNumber(value, end, 0, 1, s.fullscreen);
-  if (KeyIs(p, keyEnd, "scale")) return ParseNumber(value, end, 0, kMaxWindowScale, s.scale);
-  if (KeyIs(p, keyEnd, "scaling")) {
-    if (KeyIs(value, end, "fit")) {
-      s.scaling = kScalingFit;
-    } else if (KeyIs(value, end, "whole")) {
-      s.scaling = kScalingWhole;
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (KeyIs(p, keyEnd, "language")) {
-    // Lower-case letters only; a language this version has no table for is kept and shows Japanese.
-    const std::size_t n = static_cast<std::size_t>(end - value);
-    if (n == 0 || n >= sizeof s.language) return false;
-    for (const char* c = value; c < end; ++c) {
-      if (*c < 'a' || *c > 'z') return false;
-    }
-    std::memcpy(s.language, value, n);
-    s.language[n] = '\0';
-    return true;
-  }
-  return true;  // a key of a later version
-}
-
-// Makes every missing folder of `path` (0700, as the settings folder should be).
-bool MakeFolders(char* path) {
-  for (char* p = path + 1;; ++p) {
-    if (*p != '/' && *p != '\0') continue;
-    const char saved = *p;
-    *p = '\0';
-    const bool ok = mkdir(path, 0700) == 0 || errno == EEXIST;
-    *p = saved;
-    if (!ok) return false;
-    if (saved == '\0') return true;
-  }
-}
-
-// Where the settings live; false when there is nowhere (no absolute XDG_CONFIG_HOME and no HOME).
-bool FindSettingsPath(SdlState& s) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  int n = -1;
-  // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-  if (config != nullptr && config[0] == '/') {
-    n = std::snprintf(s.settingsDir, sizeof s.settingsDir, "%s/%s", config, kFolderName);
-  } else if (home != nullptr && home[0] == '/') {
-    n = std::snprintf(s.settingsDir, sizeof s.settingsDir, "%s/.config/%s", home, kFolderName);
-  }
-  if (n < 0 || n >= static_cast<int>(sizeof s.settingsDir)) return false;
-  n = std::snprintf(s.settingsPath, sizeof s.settingsPath, "%s/%s", s.settingsDir, kFileName);
-  return n > 0 && n < static_cast<int>(sizeof s.settingsPath);
-}
-
-}  // namespace
-
-bool ParseSettings(const char* text, int size, Settings& out, int* badLine) {
-  Settings s = out;
-  int line = 0;
-  const char* end = text + size;
-  for (const char* p = text; p < end;) {
-    ++line;
-    const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
-    const char* next = lineEnd < end ? lineEnd + 1 : end;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    while (p < lineEnd && IsBlank(*p)) ++p;
-    while (lineEnd > p && IsBlank(lineEnd[-1])) --lineEnd;
-    const bool skipped = p == lineEnd || *p == '#' || *p == ';' || (*p == '[' && lineEnd[-1] == ']');
-    if (!skipped && (std::memchr(p, '\0', static_cast<std::size_t>(lineEnd - p)) != nullptr ||
-                     !ParseLine(p, lineEnd, s))) {
-      if (badLine != nullptr) *badLine = line;
-      return false;
-    }
-    p = next;
-  }
-  out = s;
-  return true;
-}
-
-int FormatSettings(const Settings& s, char* out, int size) {
-  // The file names the game as it was first named, whatever language it shows; a language is written only
-  // once one was chosen.
-  const int n = std::snprintf(out, static_cast<std::size_t>(size),
-                              "# %s: the player's settings, written by the game and its editor.\n"
-                              "[settings]\nvolume=%d\nmuted=%d\nfullscreen=%d\nscale=%d\nscaling=%s\n%s%s%s",
-                              kSettingsGameName, s.volume, s.muted,
-                              s.fullscreen, s.scale, s.scaling == kScalingWhole ? "whole" : "fit",
-                              s.language[0] != '\0' ? "language=" : "", s.language,
-                              s.language[0] != '\0' ? "\n" : "");
-  return n >= 0 && n < size ? n : -1;
-}
-
-int MergeSettings(const char* old, int oldSize, const Settings& settings, char* out, int size) {
-  char fresh[512];
-  const int freshSize = FormatSettings(settings, fresh, sizeof fresh);
-  if (freshSize < 0) return -1;
-  if (oldSize <= 0) {
-    if (freshSize >= size) return -1;
-    std::memcpy(out, fresh, static_cast<std::size_t>(freshSize) + 1);
-    return freshSize;
-  }
-  // The keys FormatSettings writes, as byte ranges of `fresh`: whole lines, key before '='.
-  constexpr int kMaxKeys = 16;
-  const char* lineStart[kMaxKeys];
-  int lineLength[kMaxKeys], keyLength[kMaxKeys];
-  bool used[kMaxKeys] = {};
-  int keys = 0;
-  for (const char* p = fresh; p < fresh + freshSize && keys < kMaxKeys;) {
-    const char* e = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fresh + freshSize - p)));
-    if (e == nullptr) e = fresh + freshSize;
-    const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(e - p)));
-    if (eq != nullptr && *p != '#' && *p != ';' && *p != '[') {
-      lineStart[keys] = p;
-      lineLength[keys] = static_cast<int>(e - p);
-      keyLength[keys] = static_cast<int>(eq - p);
-      ++keys;
-    }
-    p = e + 1;
-  }
-  int n = 0;
-  auto put = [&](const char* bytes, int count) {
-    if (n < 0 || n + count >= size) return void(n = -1);
-    std::memcpy(out + n, bytes, static_cast<std::size_t>(count));
-    n += count;
-  };
-  const char* end = old + oldSize;
-  for (const char* p = old; p < end && n >= 0;) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* next = lineEnd == nullptr ? end : lineEnd + 1;
-    if (lineEnd == nullptr) lineEnd = end;
-    const char* key = p;
-    while (key < lineEnd && IsBlank(*key)) ++key;
-    const char* eq = static_cast<const char*>(std::memchr(key, '=', static_cast<std::size_t>(lineEnd - key)));
-    const char* keyEnd = eq;
-    while (keyEnd != nullptr && keyEnd > key && IsBlank(keyEnd[-1])) --keyEnd;
-    int match = -1;
-    for (int k = 0; eq != nullptr && k < keys && match < 0; ++k) {
-      if (keyEnd - key == keyLength[k] && std::memcmp(key, lineStart[k], static_cast<std::size_t>(keyLength[k])) == 0)
-        match = k;
-    }
-    if (match < 0) {
-      put(p, static_cast<int>(next - p));
-    } else {
-      // The line's own ending (CRLF or none at the file's end) is kept.
-      const bool crlf = lineEnd > p && lineEnd < end && lineEnd[-1] == '\r';
-      put(lineStart[match], lineLength[match]);
-      if (crlf) put("\r", 1);
-      if (lineEnd < end) put("\n", 1);
-      used[match] = true;
-    }
-    p = next;
-  }
-  if (n > 0 && out[n - 1] != '\n') put("\n", 1);
-  for (int k = 0; k < keys && n >= 0; ++k) {
-    if (used[k]) continue;
-    put(lineStart[k], lineLength[k]);
-    put("\n", 1);
-  }
-  if (n < 0) return -1;
-  out[n] = '\0';
-  return n;
-}
-
-void ReadSettings() {
-  SdlState& s = State();
-  s.stored = Settings{};
-  s.settingsTextSize = 0;
-  s.settingsKeptAsIs = false;
-  s.settingsReadOnly = false;
-  if (!s.settingsFile || !FindSettingsPath(s)) {
-    s.settingsFile = false;
-    return;
-  }
-  // Regular files only, opened without blocking: a FIFO in its place cannot hold the start.
-  BinaryReadError error = BinaryReadError::kNone;
-  const long size = ReadBinaryFile(s.settingsPath, s.settingsText, kMaxSettingsBytes + 1, &error);
-  if (size < 0 && error == BinaryReadError::kMissing) return;
-  if (size < 0 || size > kMaxSettingsBytes) {
-    // What cannot be read is the player's all the same: it is never written over.
-    s.settingsKeptAsIs = true;
-    Complain(size < 0 ? "settings not read, defaults used; the file is left as it is"
-                      : "settings file longer than 4096 bytes, defaults used; the file is left as it is",
-             s.settingsPath);
-    return;
-  }
-  // A file the player made read-only stays as it is: its settings are used, changes last for this run.
-  struct stat st;
-  s.settingsReadOnly = stat(s.settingsPath, &st) == 0 &&
-                       ((st.st_mode & S_IWUSR) == 0 || faccessat(AT_FDCWD, s.settingsPath, W_OK, AT_EACCESS) != 0);
-  int badLine = 0;
-  Settings parsed;
-  if (!ParseSettings(s.settingsText, static_cast<int>(size), parsed, &badLine)) {
-    char detail[1200];
-    std::snprintf(detail, sizeof detail, "%s, line %d", s.settingsPath, badLine);
-    Complain("settings file damaged, defaults used", detail);
-    return;  // replaced whole at the next change: none of it was taken
-  }
-  s.settingsTextSize = static_cast<int>(size);
-  s.stored = parsed;
-}
-
-void WriteSettings() {
-  SdlState& s = State();
-  if (!s.settingsFile || s.settingsKeptAsIs) return;
-  if (s.settingsReadOnly) {
-    if (!s.settingsWriteFailed) Complain("settings not saved: the file is read-only", s.settingsPath);
-    s.settingsWriteFailed = true;
-    return;
-  }
-  static char text[kMaxSettingsBytes + 1];
-  const int size = MergeSettings(s.settingsText, s.settingsTextSize, s.stored, text, sizeof text);
-  // Written as the save file is: a fresh file of an unguessable name, never through a link, flushed and renamed
-  // over the old one, so a crash or a full disk leaves the old one whole.
-  const bool ok = size > 0 && MakeFolders(s.settingsDir) && WriteBinaryFileAtomic(s.settingsPath, text, size);
-  if (ok) {
-    std::memcpy(s.settingsText, text, static_cast<std::size_t>(size));
-    s.settingsTextSize = size;
-  }
-  if (!ok && !s.settingsWriteFailed) {
-    s.settingsWriteFailed = true;  // said once: every later change would fail the same way
-    Complain("settings not saved", s.settingsPath);
-  }
+void RememberSettings() {
+  const SdlSettingsState& prefs = State().settings;
+  if (prefs.remembered && prefs.store.changed != nullptr) prefs.store.changed(prefs.stored);
 }
 
 }  // namespace sdl_detail
 
 void RememberLanguage(const char* code) {
-  sdl_detail::SdlState& s = sdl_detail::State();
-  if (code == nullptr || std::strlen(code) >= sizeof s.stored.language) return;
-  if (std::strcmp(s.stored.language, code) == 0) return;
-  std::snprintf(s.stored.language, sizeof s.stored.language, "%s", code);
-  sdl_detail::WriteSettings();
+  sdl_detail::SdlSettingsState& prefs = sdl_detail::State().settings;
+  if (code == nullptr || std::strlen(code) >= sizeof prefs.stored.language) return;
+  if (std::strcmp(prefs.stored.language, code) == 0) return;
+  std::snprintf(prefs.stored.language, sizeof prefs.stored.language, "%s", code);
+  sdl_detail::RememberSettings();
 }
 
-void SetStartOptions(const StartOptions& options) {
-  sdl_detail::SdlState& s = sdl_detail::State();
-  s.options = options;
-  s.settingsFile = true;
-}
+void SetStartOptions(const StartOptions& options) { sdl_detail::State().settings.options = options; }
+
+void SetSettingsStore(SettingsStore store) { sdl_detail::State().settings.store = store; }

@@ -56,19 +56,19 @@ constexpr int kMusicVolume = 24;
 
 // A mix level under the player's volume (0..kVolumeMax) and mute: never above the level itself.
 int PlayerLevel(int level) {
-  const SdlState& s = State();
-  if (s.muted != 0) return 0;
-  return level * s.volume / kVolumeMax;
+  const SdlSettingsState& prefs = State().settings;
+  if (prefs.muted != 0) return 0;
+  return level * prefs.volume / kVolumeMax;
 }
 
 bool ValidSound(int handle) {
-  const SdlState& s = State();
-  return s.audioOpen && handle >= 0 && handle < s.soundCount && s.sounds[handle].chunk != nullptr;
+  const SdlSoundState& mix = State().sound;
+  return mix.audioOpen && handle >= 0 && handle < mix.soundCount && mix.sounds[handle].chunk != nullptr;
 }
 
 bool ValidMusic(int handle) {
-  const SdlState& s = State();
-  return s.audioOpen && handle >= 0 && handle < s.musicCount && s.music[handle].music != nullptr;
+  const SdlSoundState& mix = State().sound;
+  return mix.audioOpen && handle >= 0 && handle < mix.musicCount && mix.music[handle].music != nullptr;
 }
 
 // Holds the program while the music plays, the window still answered; a closed window ends the wait.
@@ -81,21 +81,21 @@ void WaitForMusicEnd() {
 
 // Starts a piece once; a looped one is started again by KeepMusicLooping when it ends.
 bool StartMusic(Mix_Music* music, bool loop) {
-  SdlState& s = State();
+  SdlSoundState& mix = State().sound;
   Mix_HaltMusic();
   g_musicFinished.store(false);
-  s.musicLooping = false;
+  mix.musicLooping = false;
   if (Mix_PlayMusic(music, 1) != 0) return false;
-  s.musicLooping = loop;
-  s.musicStartedAt = SDL_GetTicks();
-  s.quickMusicEnds = 0;
+  mix.musicLooping = loop;
+  mix.musicStartedAt = SDL_GetTicks();
+  mix.quickMusicEnds = 0;
   return true;
 }
 
 void HaltMusic() {
-  SdlState& s = State();
-  s.musicLooping = false;
-  s.playingMusic = -1;
+  SdlSoundState& mix = State().sound;
+  mix.musicLooping = false;
+  mix.playingMusic = -1;
   Mix_HaltMusic();
   g_musicFinished.store(false);
 }
@@ -126,13 +126,13 @@ Mix_Music* MusicFromBytes(const AssetBytes& bytes) {
 }  // namespace
 
 void ApplyMixLevels() {
-  if (!State().audioOpen) return;
+  if (!State().sound.audioOpen) return;
   Mix_MasterVolume(PlayerLevel(kSoundVolume));
   Mix_VolumeMusic(PlayerLevel(kMusicVolume));
 }
 
 void HoldSound(bool hold) {
-  if (!State().audioOpen) return;
+  if (!State().sound.audioOpen) return;
   if (hold) {
     Mix_Pause(-1);
     Mix_PauseMusic();
@@ -143,9 +143,9 @@ void HoldSound(bool hold) {
 }
 
 void InitSound() {
-  SdlState& s = State();
-  s.audioOpen = false;
-  s.musicAvailable = false;
+  SdlSoundState& mix = State().sound;
+  mix.audioOpen = false;
+  mix.musicAvailable = false;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
     fluid_set_log_function(level, OnSynthMessage, nullptr);
   }
@@ -155,62 +155,62 @@ void InitSound() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  s.audioOpen = true;
+  mix.audioOpen = true;
   ApplyMixLevels();
-  s.channelsAllocated = Mix_AllocateChannels(0);
+  mix.channelsAllocated = Mix_AllocateChannels(0);
   Mix_HookMusicFinished(OnMusicFinished);
   for (const char* font : kSoundFonts) {
     if (access(font, R_OK) == 0) {
       Mix_SetSoundFonts(font);
       Mix_Init(MIX_INIT_MID);
-      s.musicAvailable = true;
+      mix.musicAvailable = true;
       break;
     }
   }
 }
 
 void KeepMusicLooping() {
-  SdlState& s = State();
-  if (!s.audioOpen || !g_musicFinished.exchange(false)) return;
-  if (!s.musicLooping || s.playingMusic < 0) return;
+  SdlSoundState& mix = State().sound;
+  if (!mix.audioOpen || !g_musicFinished.exchange(false)) return;
+  if (!mix.musicLooping || mix.playingMusic < 0) return;
   const Uint32 now = SDL_GetTicks();
-  s.quickMusicEnds = now - s.musicStartedAt < kQuickEndMs ? s.quickMusicEnds + 1 : 0;
-  if (s.quickMusicEnds >= kQuickEndsToGiveUp) {
+  mix.quickMusicEnds = now - mix.musicStartedAt < kQuickEndMs ? mix.quickMusicEnds + 1 : 0;
+  if (mix.quickMusicEnds >= kQuickEndsToGiveUp) {
     Complain("music", "the tune ends as soon as it starts; it is not played again");
     HaltMusic();
     return;
   }
-  if (Mix_PlayMusic(s.music[s.playingMusic].music, 1) != 0) {
+  if (Mix_PlayMusic(mix.music[mix.playingMusic].music, 1) != 0) {
     HaltMusic();
     return;
   }
-  s.musicStartedAt = now;
+  mix.musicStartedAt = now;
 }
 
 void EndSound() {
-  SdlState& s = State();
-  if (!s.audioOpen) return;
+  SdlSoundState& mix = State().sound;
+  if (!mix.audioOpen) return;
   Mix_HookMusicFinished(nullptr);
   HaltMusic();
   Mix_HaltChannel(-1);
-  for (int i = 0; i < s.soundCount; ++i) {
-    if (s.sounds[i].chunk != nullptr) Mix_FreeChunk(s.sounds[i].chunk);
-    s.sounds[i] = Sound{};
+  for (int i = 0; i < mix.soundCount; ++i) {
+    if (mix.sounds[i].chunk != nullptr) Mix_FreeChunk(mix.sounds[i].chunk);
+    mix.sounds[i] = Sound{};
   }
-  for (int i = 0; i < s.musicCount; ++i) {
-    if (s.music[i].music != nullptr) Mix_FreeMusic(s.music[i].music);
-    s.music[i].music = nullptr;
-    s.music[i].bytes = AssetBytes{};
+  for (int i = 0; i < mix.musicCount; ++i) {
+    if (mix.music[i].music != nullptr) Mix_FreeMusic(mix.music[i].music);
+    mix.music[i].music = nullptr;
+    mix.music[i].bytes = AssetBytes{};
   }
-  if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
-  s.fileMusic = nullptr;
-  s.fileMusicBytes = AssetBytes{};
-  s.soundCount = 0;
-  s.musicCount = 0;
+  if (mix.fileMusic != nullptr) Mix_FreeMusic(mix.fileMusic);
+  mix.fileMusic = nullptr;
+  mix.fileMusicBytes = AssetBytes{};
+  mix.soundCount = 0;
+  mix.musicCount = 0;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  s.audioOpen = false;
+  mix.audioOpen = false;
 }
 
 }  // namespace sdl_detail
@@ -218,11 +218,11 @@ void EndSound() {
 using namespace sdl_detail;
 
 int LoadSound(const char* path, int buffers, int /*unused*/) {
-  SdlState& s = State();
-  if (path == nullptr || s.soundCount >= kMaxSounds) return kInvalidHandle;
+  SdlSoundState& mix = State().sound;
+  if (path == nullptr || mix.soundCount >= kMaxSounds) return kInvalidHandle;
   // Checked also without a device, so a broken file is reported the same on every machine.
   AssetBytes bytes;
-  if (!ReadPlayable(path, false, false, bytes) || !s.audioOpen) return kInvalidHandle;
+  if (!ReadPlayable(path, false, false, bytes) || !mix.audioOpen) return kInvalidHandle;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data.get(), static_cast<int>(bytes.size));
   if (rw == nullptr) return kInvalidHandle;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
@@ -231,24 +231,24 @@ int LoadSound(const char* path, int buffers, int /*unused*/) {
     return kInvalidHandle;
   }
   const int copies = buffers < 1 ? 1 : (buffers > kMaxChannelsPerSound ? kMaxChannelsPerSound : buffers);
-  const int wanted = s.channelsAllocated + copies;
+  const int wanted = mix.channelsAllocated + copies;
   if (Mix_AllocateChannels(wanted) != wanted) {
     Mix_FreeChunk(chunk);
     return kInvalidHandle;
   }
-  const int handle = s.soundCount++;
-  Sound& sound = s.sounds[handle];
+  const int handle = mix.soundCount++;
+  Sound& sound = mix.sounds[handle];
   sound = Sound{};
   sound.chunk = chunk;
-  sound.firstChannel = s.channelsAllocated;
+  sound.firstChannel = mix.channelsAllocated;
   sound.channels = copies;
-  s.channelsAllocated = wanted;
+  mix.channelsAllocated = wanted;
   return handle;
 }
 
 int PlaySound(int handle, int mode, int fromStart) {
   if (!ValidSound(handle) || (mode != 0 && mode != 1)) return -1;
-  Sound& sound = State().sounds[handle];
+  Sound& sound = State().sound.sounds[handle];
   int channel = -1;
   int oldest = sound.firstChannel;
   bool anyPlaying = false;
@@ -283,16 +283,16 @@ int PlaySound(int handle, int mode, int fromStart) {
 
 int StopSound(int handle) {
   if (!ValidSound(handle)) return -1;
-  const Sound& sound = State().sounds[handle];
+  const Sound& sound = State().sound.sounds[handle];
   for (int i = 0; i < sound.channels; ++i) Mix_HaltChannel(sound.firstChannel + i);
   return 0;
 }
 
 int LoadMusic(const char* path) {
-  SdlState& s = State();
-  if (path == nullptr || s.musicCount >= kMaxMusic) return kInvalidHandle;
-  Music& slot = s.music[s.musicCount];
-  if (!ReadPlayable(path, true, false, slot.bytes) || !s.audioOpen || !s.musicAvailable) {
+  SdlSoundState& mix = State().sound;
+  if (path == nullptr || mix.musicCount >= kMaxMusic) return kInvalidHandle;
+  Music& slot = mix.music[mix.musicCount];
+  if (!ReadPlayable(path, true, false, slot.bytes) || !mix.audioOpen || !mix.musicAvailable) {
     slot.bytes = AssetBytes{};
     return kInvalidHandle;
   }
@@ -303,16 +303,16 @@ int LoadMusic(const char* path) {
     return kInvalidHandle;
   }
   slot.music = music;
-  return s.musicCount++;
+  return mix.musicCount++;
 }
 
 int PlayMusic(int handle, int mode) {
   if (!ValidMusic(handle)) return -1;
-  SdlState& s = State();
+  SdlSoundState& mix = State().sound;
   if (mode != 0 && mode != 1 && mode != 3) return -1;
-  s.playingMusic = -1;
-  if (!StartMusic(s.music[handle].music, mode == 3)) return -1;
-  s.playingMusic = handle;
+  mix.playingMusic = -1;
+  if (!StartMusic(mix.music[handle].music, mode == 3)) return -1;
+  mix.playingMusic = handle;
   if (mode == 0) WaitForMusicEnd();
   return 0;
 }
@@ -320,28 +320,28 @@ int PlayMusic(int handle, int mode) {
 int StopMusic(int handle) {
   if (!ValidMusic(handle)) return -1;
   // One piece plays at a time; stopping another one leaves it alone.
-  if (State().playingMusic == handle) HaltMusic();
+  if (State().sound.playingMusic == handle) HaltMusic();
   return 0;
 }
 
 int PlayMusicFile(const char* path, int mode) {
   if (path == nullptr) return -1;
-  SdlState& s = State();
+  SdlSoundState& mix = State().sound;
   // Read like every asset: without blocking, a regular file only, and checked before the mixer sees it.
   AssetBytes bytes;
   if (!ReadPlayable(path, true, true, bytes)) return -1;
-  if (!s.audioOpen || !s.musicAvailable) return 0;  // silent: nothing to wait for
+  if (!mix.audioOpen || !mix.musicAvailable) return 0;  // silent: nothing to wait for
   if (mode != 0 && mode != 1 && mode != 3) return -1;
   HaltMusic();
-  if (s.fileMusic != nullptr) Mix_FreeMusic(s.fileMusic);
-  s.fileMusicBytes = static_cast<AssetBytes&&>(bytes);
-  s.fileMusic = MusicFromBytes(s.fileMusicBytes);
-  if (s.fileMusic == nullptr) {
+  if (mix.fileMusic != nullptr) Mix_FreeMusic(mix.fileMusic);
+  mix.fileMusicBytes = static_cast<AssetBytes&&>(bytes);
+  mix.fileMusic = MusicFromBytes(mix.fileMusicBytes);
+  if (mix.fileMusic == nullptr) {
     ReportAssetFailure(path, "not a playable MIDI tune");
     return -1;
   }
   // Played from the frame loop's side only: a file piece is not looped.
-  if (!StartMusic(s.fileMusic, false)) return -1;
+  if (!StartMusic(mix.fileMusic, false)) return -1;
   if (mode == 0) {
     WaitForMusicEnd();
     HaltMusic();
@@ -351,30 +351,30 @@ int PlayMusicFile(const char* path, int mode) {
 
 int SetSoundLevel(int volume, int muted) {
   SdlState& s = State();
-  const int oldVolume = s.volume;
-  const int oldMuted = s.muted;
-  s.volume = volume < 0 ? 0 : (volume > kVolumeMax ? kVolumeMax : volume);
-  s.muted = muted != 0 ? 1 : 0;
+  const int oldVolume = s.settings.volume;
+  const int oldMuted = s.settings.muted;
+  s.settings.volume = volume < 0 ? 0 : (volume > kVolumeMax ? kVolumeMax : volume);
+  s.settings.muted = muted != 0 ? 1 : 0;
   ApplyMixLevels();
   // A recorded session starts from the default level, not the player's: what it changes is not the player's.
-  if (s.recording) return 0;
+  if (s.recording.recording) return 0;
   // Only what the player changed is remembered: a start option stays this run's own.
   bool changed = false;
-  if (s.volume != oldVolume) {
-    s.stored.volume = s.volume;
+  if (s.settings.volume != oldVolume) {
+    s.settings.stored.volume = s.settings.volume;
     changed = true;
   }
-  if (s.muted != oldMuted) {
-    s.stored.muted = s.muted;
+  if (s.settings.muted != oldMuted) {
+    s.settings.stored.muted = s.settings.muted;
     changed = true;
   }
-  if (changed) WriteSettings();
+  if (changed) RememberSettings();
   return 0;
 }
 
 int GetSoundLevel(int* volume, int* muted) {
-  const SdlState& s = State();
-  if (volume != nullptr) *volume = s.volume;
-  if (muted != nullptr) *muted = s.muted;
+  const SdlSettingsState& prefs = State().settings;
+  if (volume != nullptr) *volume = prefs.volume;
+  if (muted != nullptr) *muted = prefs.muted;
   return 0;
 }

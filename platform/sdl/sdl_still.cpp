@@ -17,53 +17,53 @@ constexpr int kAwayWaitMs = 1000;
 // Waits until the window is back or closed, showing what `picture` holds again whenever the window lost it.
 void WaitForWindow(const std::uint32_t* picture) {
   SdlState& s = State();
-  while (WindowAway() && !s.closed) {
+  while (WindowAway() && !s.run.closed) {
     SDL_Event e;
     if (WaitEvent(&e, kAwayWaitMs) && e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
-    if (s.needsPresent) Present(picture);
+    if (s.window.needsPresent) Present(picture);
   }
 }
 
 }  // namespace
 
 bool WindowAway() {
-  const SdlState& s = State();
-  return !s.focused || s.minimized;
+  const SdlStillState& still = State().still;
+  return !still.focused || still.minimized;
 }
 
 void UpdateStandingStill() {
   SdlState& s = State();
-  const bool hold = s.programHold || WindowAway();
-  if (!WindowAway()) s.flippedAway = false;
-  if (hold == s.timeHeld) return;
-  s.timeHeld = hold;
+  const bool hold = s.still.programHold || WindowAway();
+  if (!WindowAway()) s.still.flippedAway = false;
+  if (hold == s.still.timeHeld) return;
+  s.still.timeHeld = hold;
   if (hold) {
-    s.heldSince = SDL_GetTicks();
-    HoldPicture(s.shown);
+    s.still.heldSince = SDL_GetTicks();
+    HoldPicture(s.picture.shown);
   } else {
-    s.heldTotal += SDL_GetTicks() - s.heldSince;  // unsigned: right across the tick counter's wrap
+    s.still.heldTotal += SDL_GetTicks() - s.still.heldSince;  // unsigned: right across the tick counter's wrap
   }
   HoldSound(hold);
 }
 
 bool WaitWhileAway() {
   SdlState& s = State();
-  if (!WindowAway() || s.closed) return !s.closed;
+  if (!WindowAway() || s.run.closed) return !s.run.closed;
   // The wait's own picture (a half-drawn frame, a dialog) is put aside for the standing-still one.
-  std::memcpy(s.canvasBackup, CanvasPixels(), sizeof s.canvasBackup);
+  std::memcpy(s.picture.canvasBackup, CanvasPixels(), sizeof s.picture.canvasBackup);
   PaintStandingStill();
   Present(CanvasPixels());
   WaitForWindow(CanvasPixels());
-  std::memcpy(CanvasPixels(), s.canvasBackup, sizeof s.canvasBackup);
-  Present(s.shown);
-  return !s.closed;
+  std::memcpy(CanvasPixels(), s.picture.canvasBackup, sizeof s.picture.canvasBackup);
+  Present(s.picture.shown);
+  return !s.run.closed;
 }
 
 // Called by ProcessMessage: the program has shown its own standing-still frame; nothing more happens
 // until the window is back.
 void WaitAwayAtFrameEnd() {
   SdlState& s = State();
-  if (WindowAway() && s.flippedAway && !s.closed) WaitForWindow(s.shown);
+  if (WindowAway() && s.still.flippedAway && !s.run.closed) WaitForWindow(s.picture.shown);
 }
 
 }  // namespace sdl_detail
@@ -74,7 +74,7 @@ int IsWindowActive() { return CurrentInput().active; }
 
 int HoldTime(int hold) {
   SdlState& s = State();
-  s.programHold = hold != 0;
-  if (s.initialized) UpdateStandingStill();
+  s.still.programHold = hold != 0;
+  if (s.run.initialized) UpdateStandingStill();
   return 0;
 }

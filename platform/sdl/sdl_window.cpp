@@ -20,7 +20,10 @@ namespace {
 
 SdlState g_state;
 
-SDL_Surface* WindowSurface() { return g_state.window != nullptr ? SDL_GetWindowSurface(g_state.window) : nullptr; }
+SDL_Surface* WindowSurface() {
+  SDL_Window* window = g_state.window.window;
+  return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+}
 
 // The picture is scaled straight into the window's pixels, unless the window's format needs SDL to convert.
 bool ScalesDirectly(const SDL_Surface* surface) {
@@ -80,37 +83,37 @@ bool HasWindowManager(SDL_Window* window) {
 // Full screen done by the program itself: the window, without its minimum size, moved and sized to cover
 // its display, and back to where it was. Only without a window manager, where the X server obeys at once.
 void SetFullscreenByHand(bool on) {
-  SdlState& s = g_state;
+  SdlWindowState& win = g_state.window;
   if (on) {
     SDL_Rect bounds{};
-    const int display = SDL_GetWindowDisplayIndex(s.window);
+    const int display = SDL_GetWindowDisplayIndex(win.window);
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
-    SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
-    SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
-    SDL_SetWindowMinimumSize(s.window, 1, 1);
-    SDL_SetWindowBordered(s.window, SDL_FALSE);
-    SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
-    SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+    SDL_GetWindowPosition(win.window, &win.windowedRect.x, &win.windowedRect.y);
+    SDL_GetWindowSize(win.window, &win.windowedRect.w, &win.windowedRect.h);
+    SDL_SetWindowMinimumSize(win.window, 1, 1);
+    SDL_SetWindowBordered(win.window, SDL_FALSE);
+    SDL_SetWindowPosition(win.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(win.window, bounds.w, bounds.h);
   } else {
-    SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
-    SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
-    SDL_SetWindowBordered(s.window, SDL_TRUE);
-    SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
+    SDL_SetWindowSize(win.window, win.windowedRect.w, win.windowedRect.h);
+    SDL_SetWindowPosition(win.window, win.windowedRect.x, win.windowedRect.y);
+    SDL_SetWindowBordered(win.window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(win.window, kScreenWidth, kScreenHeight);
   }
-  s.fullscreen = on;
-  s.fullscreenByHand = on;
+  win.fullscreen = on;
+  win.fullscreenByHand = on;
 }
 
 // Full screen on or off, the window manager's way or, without one, by hand.
 void ApplyFullscreen(bool on) {
-  SdlState& s = g_state;
-  if (s.fullscreenByHand || (on && !HasWindowManager(s.window))) {
+  SdlWindowState& win = g_state.window;
+  if (win.fullscreenByHand || (on && !HasWindowManager(win.window))) {
     SetFullscreenByHand(on);
-  } else if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    s.fullscreen = on;
+  } else if (SDL_SetWindowFullscreen(win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    win.fullscreen = on;
   }
   // The whole picture again, at the size the window has now.
-  s.needsPresent = true;
+  win.needsPresent = true;
 }
 
 }  // namespace
@@ -118,28 +121,28 @@ void ApplyFullscreen(bool on) {
 void SetFullscreen(bool on) {
   SdlState& s = g_state;
   ApplyFullscreen(on);
-  if (s.stored.fullscreen != (s.fullscreen ? 1 : 0)) {
-    s.stored.fullscreen = s.fullscreen ? 1 : 0;
-    WriteSettings();
+  if (s.settings.stored.fullscreen != (s.window.fullscreen ? 1 : 0)) {
+    s.settings.stored.fullscreen = s.window.fullscreen ? 1 : 0;
+    RememberSettings();
   }
 }
 
 void NoteWindowSize() {
   SdlState& s = g_state;
-  if (s.window == nullptr || !s.initialized) return;
-  const Uint32 flags = SDL_GetWindowFlags(s.window);
+  if (s.window.window == nullptr || !s.run.initialized) return;
+  const Uint32 flags = SDL_GetWindowFlags(s.window.window);
   if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
   int w = 0;
   int h = 0;
-  SDL_GetWindowSize(s.window, &w, &h);
+  SDL_GetWindowSize(s.window.window, &w, &h);
   const int scale = FitView(w, h).scale;
   // Where the picture fills any size, only a window the player made exactly a whole scale names one.
-  if (s.scaling == kScalingFit && (w != kScreenWidth * scale || h != kScreenHeight * scale)) return;
-  if (scale == s.windowScale || scale > kMaxWindowScale) return;
-  s.windowScale = scale;
-  if (s.stored.scale != scale) {
-    s.stored.scale = scale;
-    WriteSettings();
+  if (s.settings.scaling == kScalingFit && (w != kScreenWidth * scale || h != kScreenHeight * scale)) return;
+  if (scale == s.settings.windowScale || scale > kMaxWindowScale) return;
+  s.settings.windowScale = scale;
+  if (s.settings.stored.scale != scale) {
+    s.settings.stored.scale = scale;
+    RememberSettings();
   }
 }
 
@@ -147,7 +150,7 @@ void FixWindowName(const char* title) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (g_state.window == nullptr || SDL_GetWindowWMInfo(g_state.window, &info) != SDL_TRUE ||
+  if (g_state.window.window == nullptr || SDL_GetWindowWMInfo(g_state.window.window, &info) != SDL_TRUE ||
       info.subsystem != SDL_SYSWM_X11) {
     return;
   }
@@ -169,11 +172,12 @@ WindowFrame ReadWindowFrame() {
   constexpr int kFrameWaitMs = 500;
   constexpr int kFramePollMs = 10;
   WindowFrame frame{0, 0, 0, 0};
-  if (!HasWindowManager(g_state.window)) return frame;
+  if (!HasWindowManager(g_state.window.window)) return frame;
   for (int waited = 0; waited <= kFrameWaitMs; waited += kFramePollMs) {
     SDL_PumpEvents();
     // Window systems that never tell the frame answer at once with an error.
-    if (SDL_GetWindowBordersSize(g_state.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
+    SDL_Window* window = g_state.window.window;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) break;
     if ((frame.top | frame.left | frame.bottom | frame.right) != 0) return frame;
     SDL_Delay(kFramePollMs);
   }
@@ -187,41 +191,41 @@ void PlaceWindow(const WindowSize& size, const SDL_Rect& usable, const WindowFra
   const int outerH = size.h + frame.top + frame.bottom;
   const int x = usable.x + frame.left + (outerW < usable.w ? (usable.w - outerW) / 2 : 0);
   const int y = usable.y + frame.top + (outerH < usable.h ? (usable.h - outerH) / 2 : 0);
-  SDL_SetWindowSize(s.window, size.w, size.h);
-  SDL_SetWindowPosition(s.window, x, y);
+  SDL_SetWindowSize(s.window.window, size.w, size.h);
+  SDL_SetWindowPosition(s.window.window, x, y);
   const int scale = FitView(size.w, size.h).scale;
   // A size between whole scales is no scale the player chose.
-  s.windowScale = size.w == kScreenWidth * scale && size.h == kScreenHeight * scale ? scale : 0;
+  s.settings.windowScale = size.w == kScreenWidth * scale && size.h == kScreenHeight * scale ? scale : 0;
 }
 
 void Present(const std::uint32_t* pixels) {
   SdlState& s = g_state;
   SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
-  s.view = PlaceView(surface->w, surface->h, s.scaling);
-  s.displayed = pixels;
+  s.window.view = PlaceView(surface->w, surface->h, s.settings.scaling);
+  s.window.displayed = pixels;
   g_bars = BarsDrawn{};
   if (ScalesDirectly(surface)) {
-    ScaleIntoWindow(surface, pixels, s.view, 0, surface->h, false);
+    ScaleIntoWindow(surface, pixels, s.window.view, 0, surface->h, false);
     g_bars = BarsDrawn{surface, surface->w, surface->h};
-  } else if (s.shownSurface != nullptr) {
+  } else if (s.window.shownSurface != nullptr) {
     // Unusual window formats (16-bit desktops): let SDL convert.
-    if (pixels != s.shown) std::memcpy(s.shown, pixels, sizeof s.shown);
+    if (pixels != s.picture.shown) std::memcpy(s.picture.shown, pixels, sizeof s.picture.shown);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Rect dst{s.view.offsetX, s.view.offsetY, ViewWidth(s.view), ViewHeight(s.view)};
-    SDL_BlitScaled(s.shownSurface, nullptr, surface, &dst);
+    SDL_Rect dst{s.window.view.offsetX, s.window.view.offsetY, ViewWidth(s.window.view), ViewHeight(s.window.view)};
+    SDL_BlitScaled(s.window.shownSurface, nullptr, surface, &dst);
   }
-  SDL_UpdateWindowSurface(s.window);
-  s.needsPresent = false;
+  SDL_UpdateWindowSurface(s.window.window);
+  s.window.needsPresent = false;
 }
 
 void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
-  SdlState& s = g_state;
+  const SdlWindowState& win = g_state.window;
   SDL_Surface* surface = WindowSurface();
   if (surface == nullptr) return;
-  const View v = PlaceView(surface->w, surface->h, s.scaling);
-  if (!ScalesDirectly(surface) || s.displayed != pixels || v.scale != s.view.scale || v.offsetX != s.view.offsetX ||
-      v.offsetY != s.view.offsetY || v.width != s.view.width || v.height != s.view.height) {
+  const View v = PlaceView(surface->w, surface->h, g_state.settings.scaling);
+  if (!ScalesDirectly(surface) || win.displayed != pixels || v.scale != win.view.scale || v.offsetX != win.view.offsetX ||
+      v.offsetY != win.view.offsetY || v.width != win.view.width || v.height != win.view.height) {
     Present(pixels);
     return;
   }
@@ -239,7 +243,7 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
     band.x = v.offsetX;
     band.w = v.width;
   }
-  SDL_UpdateWindowSurfaceRects(s.window, &band, 1);
+  SDL_UpdateWindowSurfaceRects(win.window, &band, 1);
 }
 
 }  // namespace sdl_detail
@@ -247,7 +251,7 @@ void PresentRows(const std::uint32_t* pixels, int firstRow, int endRow) {
 using sdl_detail::g_state;
 
 int ChangeWindowMode(int windowed) {
-  g_state.windowed = windowed != 0;
+  g_state.run.windowed = windowed != 0;
   return 0;
 }
 
@@ -256,7 +260,7 @@ int SetLogOutput(int /*on*/) { return 0; }
 int PlatformInit() {
   using namespace sdl_detail;
   SdlState& s = g_state;
-  if (s.initialized) return 0;
+  if (s.run.initialized) return 0;
   if (!TakeInstanceLock()) return -1;
   // Our own handlers (sdl_signals.cpp) stand in for SDL's, which know neither SIGHUP nor modal waits.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -294,94 +298,98 @@ int PlatformInit() {
     ReleaseInstanceLock();
     return -1;
   }
-  ReadSettings();
+  ReadRememberedSettings();
   // The run's language: --lang, else the player's, else Japanese (also for a language without a table).
-  const char* language = s.options.language != nullptr ? s.options.language : s.stored.language;
+  const SdlSettingsState& prefs = s.settings;
+  const char* language = prefs.options.language != nullptr ? prefs.options.language : prefs.stored.language;
   if (!UseLanguage(language)) UseLanguage("ja");
-  s.scaling = s.stored.scaling;
-  s.volume = s.stored.volume;
-  s.muted = s.options.muted >= 0 ? s.options.muted : s.stored.muted;
-  if (s.options.recordPath != nullptr) {
+  s.settings.scaling = s.settings.stored.scaling;
+  s.settings.volume = s.settings.stored.volume;
+  s.settings.muted = s.settings.options.muted >= 0 ? s.settings.options.muted : s.settings.stored.muted;
+  if (s.settings.options.recordPath != nullptr) {
     // A replay starts from the default sound level: so does a recorded session.
-    s.volume = kVolumeMax;
-    s.muted = 0;
+    s.settings.volume = kVolumeMax;
+    s.settings.muted = 0;
   }
-  bool fullscreen = !s.windowed;
-  if (s.settingsFile) fullscreen = s.stored.fullscreen != 0;
-  if (s.options.fullscreen >= 0) fullscreen = s.options.fullscreen != 0;
+  bool fullscreen = !s.run.windowed;
+  if (s.settings.remembered) fullscreen = s.settings.stored.fullscreen != 0;
+  if (s.settings.options.fullscreen >= 0) fullscreen = s.settings.options.fullscreen != 0;
   // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
   // can the largest size whose window and frame fit the desktop be chosen. Full screen comes after, so the
   // window has that size when the player leaves full screen.
-  s.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
+  s.window.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                               SDL_WINDOW_RESIZABLE);
-  if (s.window == nullptr) {
+  if (s.window.window == nullptr) {
     Complain("no display", SDL_GetError());
     SharedEnd();
     SDL_Quit();
     ReleaseInstanceLock();
     return -1;
   }
-  s.fullscreen = false;
-  s.fullscreenByHand = false;
-  s.windowScale = 1;
-  SDL_SetWindowMinimumSize(s.window, kScreenWidth, kScreenHeight);
+  s.window.fullscreen = false;
+  s.window.fullscreenByHand = false;
+  s.settings.windowScale = 1;
+  SDL_SetWindowMinimumSize(s.window.window, kScreenWidth, kScreenHeight);
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const WindowFrame frame = ReadWindowFrame();
-    PlaceWindow(ChooseWindowSize(s.options.scale, s.stored.scale, usable.w, usable.h, frame, s.scaling), usable,
-                frame);
+    PlaceWindow(ChooseWindowSize(prefs.options.scale, prefs.stored.scale, usable.w, usable.h, frame, prefs.scaling),
+                usable, frame);
   }
   // Full screen from the start goes the same way as the shortcut, window manager or not.
   if (fullscreen) ApplyFullscreen(true);
-  s.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.shown, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
-                                                      SDL_PIXELFORMAT_RGB888);
+  s.window.shownSurface = SDL_CreateRGBSurfaceWithFormatFrom(s.picture.shown, kScreenWidth, kScreenHeight, 32,
+                                                             kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
   // SDL starts with text input on; the programs' keys must never reach an input method.
   SDL_StopTextInput();
-  std::memset(s.shown, 0, sizeof s.shown);
-  s.closed = false;
-  s.focused = true;
-  s.minimized = false;
-  s.programHold = false;
-  s.timeHeld = false;
-  s.heldTotal = 0;
-  s.flippedAway = false;
+  std::memset(s.picture.shown, 0, sizeof s.picture.shown);
+  s.run.closed = false;
+  s.still.focused = true;
+  s.still.minimized = false;
+  s.still.programHold = false;
+  s.still.timeHeld = false;
+  s.still.heldTotal = 0;
+  s.still.flippedAway = false;
   ClearKeyboard();
-  s.cursorVisible = true;
+  s.input.cursorVisible = true;
   const std::uint64_t seed = SeedRandomFromClock();
   InitSound();
   InitPad();
-  s.initialized = true;
-  s.frame = 0;
-  s.recording = false;
-  if (s.options.recordPath != nullptr && s.recordDump != nullptr) {
-    s.frameInput = recording::StartingInput();
-    s.recording = recording::Start(s.options.recordPath, s.recordProgram, seed, GetTickMs(), s.recordDump);
+  s.run.initialized = true;
+  s.recording.frame = 0;
+  s.recording.recording = false;
+  SdlRecordingState& rec = s.recording;
+  if (prefs.options.recordPath != nullptr && rec.recordDump != nullptr && rec.recorder.start != nullptr) {
+    rec.frameInput = RecordedInput{};  // nothing held, pointer at (0, 0), window active, no pad: a replay's start
+    rec.frameInput.active = 1;
+    rec.recording = rec.recorder.start(prefs.options.recordPath, rec.recordProgram, seed, GetTickMs(), rec.recordDump,
+                                       LanguageInUse());
   }
-  Present(s.shown);
-  s.anchorNs = NowNs();
-  s.framesSinceAnchor = 0;
+  Present(s.picture.shown);
+  s.pacing.anchorNs = NowNs();
+  s.pacing.framesSinceAnchor = 0;
   return 0;
 }
 
 int PlatformEnd() {
   using namespace sdl_detail;
   SdlState& s = g_state;
-  if (!s.initialized) return 0;
-  if (s.recording) recording::Finish();
-  s.recording = false;
+  if (!s.run.initialized) return 0;
+  if (s.recording.recording) s.recording.recorder.finish();
+  s.recording.recording = false;
   EndSound();
   EndPad();
   SharedEnd();
   CloseAllAssetArchives();
-  if (s.shownSurface != nullptr) SDL_FreeSurface(s.shownSurface);
-  s.shownSurface = nullptr;
-  if (s.window != nullptr) SDL_DestroyWindow(s.window);
-  s.window = nullptr;
-  s.displayed = nullptr;
+  if (s.window.shownSurface != nullptr) SDL_FreeSurface(s.window.shownSurface);
+  s.window.shownSurface = nullptr;
+  if (s.window.window != nullptr) SDL_DestroyWindow(s.window.window);
+  s.window.window = nullptr;
+  s.window.displayed = nullptr;
   g_bars = BarsDrawn{};
   SDL_Quit();
   ReleaseInstanceLock();
-  s.initialized = false;
+  s.run.initialized = false;
   return 0;
 }
 
@@ -393,43 +401,45 @@ int SetArchiveExtension(const char* extension) {
 }
 
 int SetWindowTitle(const char* title) {
-  if (g_state.window == nullptr || title == nullptr) return -1;
-  SDL_SetWindowTitle(g_state.window, title);
+  if (g_state.window.window == nullptr || title == nullptr) return -1;
+  SDL_SetWindowTitle(g_state.window.window, title);
   sdl_detail::FixWindowName(title);
   return 0;
 }
 
 int SetProgramIcon(const std::uint32_t* argb, int size) {
   if (argb == nullptr || size < 1 || size > kMaxProgramIconSize) return -1;
-  std::memcpy(g_state.programIcon, argb, sizeof(std::uint32_t) * static_cast<std::size_t>(size) * size);
-  g_state.programIconSize = size;
+  std::memcpy(g_state.window.programIcon, argb, sizeof(std::uint32_t) * static_cast<std::size_t>(size) * size);
+  g_state.window.programIconSize = size;
   return 0;
 }
 
 int SetWindowIcon(int resourceId) {
-  const int size = g_state.programIconSize;
-  if (g_state.window == nullptr || resourceId != 101 || size == 0) return -1;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(g_state.programIcon, size, size, 32, size * 4,
+  const int size = g_state.window.programIconSize;
+  if (g_state.window.window == nullptr || resourceId != 101 || size == 0) return -1;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(g_state.window.programIcon, size, size, 32, size * 4,
                                                          SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return -1;
-  SDL_SetWindowIcon(g_state.window, icon);
+  SDL_SetWindowIcon(g_state.window.window, icon);
   SDL_FreeSurface(icon);
   return 0;
 }
 
 void ExitProgram(int code) {
-  if (g_state.recording) recording::Finish();
+  if (g_state.recording.recording) g_state.recording.recorder.finish();
   // The audio thread is stopped first so nothing plays from memory the exit releases; std::exit still
   // flushes the program's open files.
-  if (g_state.audioOpen) {
+  if (g_state.sound.audioOpen) {
     Mix_HaltMusic();
     Mix_CloseAudio();
   }
   std::exit(code);
 }
 
+void SetRecorder(RecorderSink sink) { sdl_detail::State().recording.recorder = sink; }
+
 void SetRecordedProgram(const char* replayName, DumpWriter dump) {
-  sdl_detail::SdlState& s = sdl_detail::State();
-  s.recordProgram = replayName != nullptr ? replayName : "game";
-  s.recordDump = dump;
+  sdl_detail::SdlRecordingState& rec = sdl_detail::State().recording;
+  rec.recordProgram = replayName != nullptr ? replayName : "game";
+  rec.recordDump = dump;
 }

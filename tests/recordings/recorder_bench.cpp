@@ -9,7 +9,7 @@
 
 #include "editor/editor.h"
 #include "game/game.h"
-#include "platform/shared/recorder.h"
+#include "program/recorder.h"
 
 namespace {
 

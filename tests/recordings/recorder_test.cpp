@@ -19,7 +19,7 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_internal.h"
-#include "platform/shared/recorder.h"
+#include "program/recorder.h"
 #include "tests/support/alloc_counter.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/recorder.h"
+#include "program/recorder.h"
 #include "tests/support/replay_harness.h"
 
 namespace fs = std::filesystem;

@@ -293,29 +293,4 @@ TEST(ChooseWindowSize, TheLargestThatFitsWithItsFrame) {
   }
 }
 
-TEST(Settings, ScalingIsFitOrWhole) {
-  Settings whole;
-  whole.scaling = kScalingWhole;
-  char text[512];
-  const int size = FormatSettings(whole, text, sizeof text);
-  ASSERT_GT(size, 0);
-  EXPECT_NE(std::strstr(text, "scaling=whole\n"), nullptr) << text;
-  Settings read;
-  ASSERT_TRUE(ParseSettings(text, size, read, nullptr));
-  EXPECT_EQ(read.scaling, kScalingWhole);
-  EXPECT_EQ(Settings{}.scaling, kScalingFit);
-
-  const std::string fit = "scaling = fit\n";
-  ASSERT_TRUE(ParseSettings(fit.data(), static_cast<int>(fit.size()), read, nullptr));
-  EXPECT_EQ(read.scaling, kScalingFit);
-  for (const std::string bad : {"scaling=smooth\n", "scaling=\n", "scaling=fitx\n", "scaling=1\n"}) {
-    Settings s;
-    s.scaling = kScalingWhole;
-    int badLine = 0;
-    EXPECT_FALSE(ParseSettings(bad.data(), static_cast<int>(bad.size()), s, &badLine)) << bad;
-    EXPECT_EQ(badLine, 1) << bad;
-    EXPECT_EQ(s.scaling, kScalingWhole) << bad;
-  }
-}
-
 }  // namespace

@@ -373,52 +373,6 @@ TEST(ChooseWindowScale, LargestWholeScaleWhoseWindowAndFrameFit) {
   }
 }
 
-TEST(Settings, ParsesWhatItFormatsAndPassesOverCommentsSectionsAndNewKeys) {
-  const Settings written{30, 1, 1, 3};
-  char text[512];
-  const int size = FormatSettings(written, text, sizeof text);
-  ASSERT_GT(size, 0);
-  Settings read;
-  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
-  EXPECT_EQ(read.volume, 30);
-  EXPECT_EQ(read.muted, 1);
-  EXPECT_EQ(read.fullscreen, 1);
-  EXPECT_EQ(read.scale, 3);
-  EXPECT_EQ(FormatSettings(written, text, 10), -1) << "a buffer too small is said so";
-
-  const std::string handWritten =
-      "; kept by hand\r\n[settings]\r\n  volume = 70  \r\n\r\n# later versions:\nfuture=abc\nscale=0";
-  Settings s;
-  ASSERT_TRUE(ParseSettings(handWritten.data(), static_cast<int>(handWritten.size()), s, nullptr));
-  EXPECT_EQ(s.volume, 70);
-  EXPECT_EQ(s.muted, 0) << "a key not given keeps its default";
-  EXPECT_EQ(s.scale, 0);
-  Settings empty;
-  EXPECT_TRUE(ParseSettings("", 0, empty, nullptr));
-  EXPECT_EQ(empty.volume, kVolumeMax);
-}
-
-struct DamagedCase {
-  std::string text;
-  int badLine;
-};
-
-TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
-  const DamagedCase cases[] = {
-      {"volume=101\n", 1},         {"volume=-1\n", 1},      {"volume=\n", 1},        {"volume=5x\n", 1},
-      {"[settings]\nmuted=2\n", 2}, {"fullscreen=yes\n", 1}, {"scale=9\n", 1},        {"garbage\n", 1},
-      {"=1\n", 1},                 {"volume=99999999999\n", 1}, {std::string("volume=1\0\n", 10), 1},
-      {"volume=10\nmuted=1\n\x01\x02\n", 3},
-  };
-  for (const DamagedCase& c : cases) {
-    Settings s{40, 1, 0, 2};
-    int badLine = 0;
-    EXPECT_FALSE(ParseSettings(c.text.data(), static_cast<int>(c.text.size()), s, &badLine)) << c.text;
-    EXPECT_EQ(badLine, c.badLine) << c.text;
-    EXPECT_EQ(s.volume, 40) << "nothing of a damaged file is taken: " << c.text;
-  }
-}
-
 }  // namespace
 
 #include "program/command_line.h"
@@ -539,34 +493,6 @@ TEST(ParseCommandLine, LangTakesJapaneseOrEnglish) {
     } else {
       EXPECT_NE(refused.problem, nullptr) << line;
     }
-  }
-}
-
-// The language the player chose is kept as language=CODE; a file without one writes none, so older files
-// and the files of players who never chose keep their shape.
-TEST(Settings, TheLanguageIsReadAndWrittenOnlyOnceChosen) {
-  char text[512];
-  Settings none;
-  ASSERT_GT(FormatSettings(none, text, sizeof text), 0);
-  EXPECT_EQ(std::strstr(text, "language"), nullptr) << text;
-  Settings chosen;
-  std::strcpy(chosen.language, "en");
-  const int size = FormatSettings(chosen, text, sizeof text);
-  ASSERT_GT(size, 0);
-  EXPECT_NE(std::strstr(text, "\nlanguage=en\n"), nullptr) << text;
-  Settings read;
-  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
-  EXPECT_STREQ(read.language, "en");
-  // A language of a later version is kept (and shows Japanese); what is not a language code is damage.
-  const std::string later = "language=fr\n";
-  Settings s;
-  ASSERT_TRUE(ParseSettings(later.data(), static_cast<int>(later.size()), s, nullptr));
-  EXPECT_STREQ(s.language, "fr");
-  for (const std::string bad : {"language=\n", "language=../x\n", "language=English1\n", "language=E\n"}) {
-    Settings b;
-    int badLine = 0;
-    EXPECT_FALSE(ParseSettings(bad.data(), static_cast<int>(bad.size()), b, &badLine)) << bad;
-    EXPECT_EQ(b.language[0], '\0') << bad;
   }
 }
 

@@ -275,19 +275,19 @@ TEST_F(SdlWindow, AKeyTappedAgainBetweenTwoFramesReadsAsASecondPress) {
 TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
   // Full screen as the backend made it: SDL's own, or the window moved over the screen when no window
   // manager runs (as under a bare Xvfb).
-  const bool wasFullscreen = sdl_detail::State().fullscreen;
+  const bool wasFullscreen = sdl_detail::State().window.fullscreen;
   PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
   PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kReturn)) << "Alt+Return is the full-screen toggle";
   EXPECT_TRUE(KeyRead(Key::kLeftAlt));
-  EXPECT_NE(sdl_detail::State().fullscreen, wasFullscreen);
+  EXPECT_NE(sdl_detail::State().window.fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   PushKey(SDL_SCANCODE_LALT, false);
   PushKey(SDL_SCANCODE_F11, true);
   ProcessMessage();
   EXPECT_FALSE(KeyRead(Key::kF11));
-  EXPECT_EQ(sdl_detail::State().fullscreen, wasFullscreen);
+  EXPECT_EQ(sdl_detail::State().window.fullscreen, wasFullscreen);
   PushKey(SDL_SCANCODE_F11, false);
   ProcessMessage();
   // A later plain Return is the program's again.
@@ -299,7 +299,7 @@ TEST_F(SdlWindow, WindowShortcutsNeverReachTheProgram) {
 }
 
 TEST_F(SdlWindow, MouseReadsInPicturePixelsAndAClickLastsAFrame) {
-  const sdl_detail::View v = sdl_detail::State().view;
+  const sdl_detail::View v = sdl_detail::State().window.view;
   PushMouse(SDL_MOUSEMOTION, v.offsetX + v.scale * 100 + v.scale - 1, v.offsetY + v.scale * 50);
   ProcessMessage();
   int x = -1;
@@ -325,10 +325,10 @@ TEST_F(SdlWindow, FlipShowsTheCanvasInTheWindowAtTheView) {
     for (int x = 0; x < kScreenWidth; ++x) canvas[y * kScreenWidth + x] = static_cast<std::uint32_t>(x << 12 | y);
   }
   ASSERT_EQ(FlipScreen(), 0);
-  SDL_Surface* surface = SDL_GetWindowSurface(sdl_detail::State().window);
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl_detail::State().window.window);
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->format->BytesPerPixel, 4);
-  const sdl_detail::View v = sdl_detail::State().view;
+  const sdl_detail::View v = sdl_detail::State().window.view;
   const int points[][2] = {{0, 0}, {639, 479}, {320, 240}, {17, 401}};
   for (const auto& p : points) {
     const int wx = v.offsetX + p[0] * v.scale + v.scale - 1;
@@ -338,7 +338,7 @@ TEST_F(SdlWindow, FlipShowsTheCanvasInTheWindowAtTheView) {
     EXPECT_EQ(row[wx] & 0xFFFFFFu, canvas[p[1] * kScreenWidth + p[0]]) << p[0] << "," << p[1];
   }
   // The shown picture is kept for the dialogs.
-  EXPECT_EQ(std::memcmp(sdl_detail::State().shown, canvas, sizeof sdl_detail::State().shown), 0);
+  EXPECT_EQ(std::memcmp(sdl_detail::State().picture.shown, canvas, sizeof sdl_detail::State().picture.shown), 0);
 }
 
 TEST_F(SdlWindow, FlipIsNeverFasterThanSixtyFrames) {
@@ -440,7 +440,7 @@ TEST_F(SdlWindow, InputTextNeverWritesBeyondASmallBuffer) {
 }
 
 TEST_F(SdlWindow, SoundCopiesOverlapAndModeZeroWaitsForTheEnd) {
-  ASSERT_TRUE(sdl_detail::State().audioOpen) << "SDL_AUDIODRIVER=dummy must give a device";
+  ASSERT_TRUE(sdl_detail::State().sound.audioOpen) << "SDL_AUDIODRIVER=dummy must give a device";
   WriteWav("beep.wav", 400);
   const int handle = LoadSound("beep.wav", 3, -1);
   ASSERT_GE(handle, 0);
@@ -467,8 +467,8 @@ TEST_F(SdlWindow, SoundCopiesOverlapAndModeZeroWaitsForTheEnd) {
 }
 
 TEST_F(SdlWindow, MusicLoopsStopsAndPlaysFilesToTheirEnd) {
-  ASSERT_TRUE(sdl_detail::State().audioOpen);
-  if (!sdl_detail::State().musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
+  ASSERT_TRUE(sdl_detail::State().sound.audioOpen);
+  if (!sdl_detail::State().sound.musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
   WriteMidi("tune.mid", 600);
   const int handle = LoadMusic("tune.mid");
   ASSERT_GE(handle, 0) << Mix_GetError();
@@ -488,8 +488,8 @@ TEST_F(SdlWindow, MusicLoopsStopsAndPlaysFilesToTheirEnd) {
 // A looped piece is started again from the frame loop, not by the mixer's audio thread; tunes the
 // synthesizer could spin on never reach it.
 TEST_F(SdlWindow, LoopedMusicRestartsFromTheLoopAndBrokenTunesAreRefused) {
-  ASSERT_TRUE(sdl_detail::State().audioOpen);
-  if (!sdl_detail::State().musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
+  ASSERT_TRUE(sdl_detail::State().sound.audioOpen);
+  if (!sdl_detail::State().sound.musicAvailable) GTEST_SKIP() << "no General MIDI soundfont installed";
   WriteMidi("short.mid", 200);
   const int handle = LoadMusic("short.mid");
   ASSERT_GE(handle, 0);
@@ -535,13 +535,13 @@ void PushWindowEvent(SDL_WindowEventID id) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = static_cast<Uint8>(id);
-  e.window.windowID = SDL_GetWindowID(sdl_detail::State().window);
+  e.window.windowID = SDL_GetWindowID(sdl_detail::State().window.window);
   SDL_PushEvent(&e);
 }
 
 // HoldTime stops the clock the programs read and pauses the sounds; letting go, both go on where they were.
 TEST_F(SdlWindow, HeldTimeStandsStillAndPausesSound) {
-  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  ASSERT_TRUE(sdl_detail::State().sound.audioOpen);
   WriteWav("long.wav", 2000);
   const int handle = LoadSound("long.wav", 3, -1);
   ASSERT_GE(handle, 0);
@@ -599,7 +599,7 @@ TEST_F(SdlWindow, AwayWindowHoldsTheLoopUntilItIsBack) {
 
 // The player's level scales the mixer's own levels (the headroom the sounds were made for); mute silences both.
 TEST_F(SdlWindow, SoundLevelScalesTheMixer) {
-  ASSERT_TRUE(sdl_detail::State().audioOpen);
+  ASSERT_TRUE(sdl_detail::State().sound.audioOpen);
   const int fullSounds = Mix_MasterVolume(-1);
   const int fullMusic = Mix_VolumeMusic(-1);
   ASSERT_GT(fullSounds, 0);
@@ -621,7 +621,7 @@ TEST_F(SdlWindow, SoundLevelScalesTheMixer) {
 
 // Picture pixels to window pixels at the current view (the middle of the picture pixel).
 void PictureToWindow(int px, int py, int* wx, int* wy) {
-  const sdl_detail::View v = sdl_detail::State().view;
+  const sdl_detail::View v = sdl_detail::State().window.view;
   *wx = v.offsetX + px * v.scale + v.scale / 2;
   *wy = v.offsetY + py * v.scale + v.scale / 2;
 }

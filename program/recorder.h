@@ -1,10 +1,11 @@
 // A recording of a real session (--record FILE): a replay script that makes nubera-replay run the session
 // again exactly, its last state dump, and a trail of what changed in the dump frame by frame.
 //
-// The SDL backend drives it: Start from PlatformInit, Input at every frame's start (a dialog's frames too),
+// The program layer hands it to the platform at start (RecorderToFiles, SetRecorder in platform.h), and the
+// SDL backend drives it: Start from PlatformInit, Input at every frame's start (a dialog's frames too),
 // Typed for every text the window typed into a line input, ClockRead for every read of the millisecond clock,
-// EndFrame at every frame's end, Close when the window was closed, Finish at the end. Nothing here touches SDL, so the tests run it
-// directly. Once started it allocates nothing. A file that cannot be written is said once on stderr and
+// EndFrame at every frame's end, Close when the window was closed, Finish at the end. Nothing here touches
+// SDL, so the tests run it directly. Once started it allocates nothing. A file that cannot be written is said once on stderr and
 // the recording stops; the program goes on. A link, FIFO or device at any of the three names is never
 // written; a script cut by a failed write is renamed FILE.incomplete.
 //
@@ -26,22 +27,15 @@
 namespace recording {
 
 // What the program reads of the window at a frame's start, as the replay script can set it.
-struct InputState {
-  std::uint8_t keys[256];  // by the platform's scan code, 1: down
-  int mouseX, mouseY;      // picture pixels
-  int buttons;             // bit 0 left, bit 1 right
-  int active;              // IsWindowActive
-  int padAttached;
-  std::uint8_t pad[PadButton::kCount];
-  int padX, padY;
-};
+using InputState = RecordedInput;
 // Nothing held, pointer at (0, 0), window active, no pad: how a replay starts.
 InputState StartingInput();
 
-// Opens FILE and writes the script's head. `program` is "game" or "editor" (named in a comment). False
-// (said on stderr) when FILE cannot be created, or something other than a regular file is at FILE,
-// FILE.trail or FILE.json.
-bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer);
+// Opens FILE and writes the script's head. `program` is "game" or "editor" (named in a comment); a language
+// other than "ja" is named in a `language` line (null: the one the platform's language source has in use). False (said on stderr) when FILE cannot be created, or
+// something other than a regular file is at FILE, FILE.trail or FILE.json.
+bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer,
+           const char* language = nullptr);
 bool Active();
 // The input of `frame` (1 and on), as the program will read it: the lines of what changed since the last.
 void Input(int frame, const InputState& input);
@@ -66,6 +60,9 @@ void EndFrame(int frame);
 void Close(int frame, bool endSignal = false);
 // Writes FILE.json and closes the files.
 void Finish();
+
+// What the program layer hands the platform (SetRecorder): the operations above.
+RecorderSink RecorderToFiles();
 
 // ---- Pure helpers, shared with the tests that read recordings back ------------------------------------
 

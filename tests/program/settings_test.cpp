@@ -1,22 +1,22 @@
-// settings.ini on disk, without a display: what the player wrote in it that the programs do not know is kept,
-// and a file that could not be read, or may not be written, is never replaced; nothing planted beside it or in
-// its place (a link, a FIFO) is followed or waited on.
+// The player's settings file: its text parsed and formatted, and on disk what the player wrote in it that the
+// programs do not know is kept, and a file that could not be read, or may not be written, is never replaced;
+// nothing planted beside it or in its place (a link, a FIFO) is followed or waited on.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "platform/sdl/sdl_internal.h"
+#include "program/settings.h"
 
 namespace fs = std::filesystem;
-using namespace sdl_detail;
 
 namespace {
 
@@ -36,6 +36,105 @@ std::string Merged(const std::string& old, const Settings& s) {
   char out[kMaxSettingsBytes + 1];
   const int n = MergeSettings(old.data(), static_cast<int>(old.size()), s, out, sizeof out);
   return n < 0 ? "(does not fit)" : std::string(out, static_cast<std::size_t>(n));
+}
+
+TEST(Settings, ParsesWhatItFormatsAndPassesOverCommentsSectionsAndNewKeys) {
+  const Settings written{30, 1, 1, 3};
+  char text[512];
+  const int size = FormatSettings(written, text, sizeof text);
+  ASSERT_GT(size, 0);
+  Settings read;
+  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
+  EXPECT_EQ(read.volume, 30);
+  EXPECT_EQ(read.muted, 1);
+  EXPECT_EQ(read.fullscreen, 1);
+  EXPECT_EQ(read.scale, 3);
+  EXPECT_EQ(FormatSettings(written, text, 10), -1) << "a buffer too small is said so";
+
+  const std::string handWritten =
+      "; kept by hand\r\n[settings]\r\n  volume = 70  \r\n\r\n# later versions:\nfuture=abc\nscale=0";
+  Settings s;
+  ASSERT_TRUE(ParseSettings(handWritten.data(), static_cast<int>(handWritten.size()), s, nullptr));
+  EXPECT_EQ(s.volume, 70);
+  EXPECT_EQ(s.muted, 0) << "a key not given keeps its default";
+  EXPECT_EQ(s.scale, 0);
+  Settings empty;
+  EXPECT_TRUE(ParseSettings("", 0, empty, nullptr));
+  EXPECT_EQ(empty.volume, kVolumeMax);
+}
+
+struct DamagedCase {
+  std::string text;
+  int badLine;
+};
+
+TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
+  const DamagedCase cases[] = {
+      {"volume=101\n", 1},         {"volume=-1\n", 1},      {"volume=\n", 1},        {"volume=5x\n", 1},
+      {"[settings]\nmuted=2\n", 2}, {"fullscreen=yes\n", 1}, {"scale=9\n", 1},        {"garbage\n", 1},
+      {"=1\n", 1},                 {"volume=99999999999\n", 1}, {std::string("volume=1\0\n", 10), 1},
+      {"volume=10\nmuted=1\n\x01\x02\n", 3},
+  };
+  for (const DamagedCase& c : cases) {
+    Settings s{40, 1, 0, 2};
+    int badLine = 0;
+    EXPECT_FALSE(ParseSettings(c.text.data(), static_cast<int>(c.text.size()), s, &badLine)) << c.text;
+    EXPECT_EQ(badLine, c.badLine) << c.text;
+    EXPECT_EQ(s.volume, 40) << "nothing of a damaged file is taken: " << c.text;
+  }
+}
+
+// The language the player chose is kept as language=CODE; a file without one writes none, so older files
+// and the files of players who never chose keep their shape.
+TEST(Settings, TheLanguageIsReadAndWrittenOnlyOnceChosen) {
+  char text[512];
+  Settings none;
+  ASSERT_GT(FormatSettings(none, text, sizeof text), 0);
+  EXPECT_EQ(std::strstr(text, "language"), nullptr) << text;
+  Settings chosen;
+  std::strcpy(chosen.language, "en");
+  const int size = FormatSettings(chosen, text, sizeof text);
+  ASSERT_GT(size, 0);
+  EXPECT_NE(std::strstr(text, "\nlanguage=en\n"), nullptr) << text;
+  Settings read;
+  ASSERT_TRUE(ParseSettings(text, size, read, nullptr)) << text;
+  EXPECT_STREQ(read.language, "en");
+  // A language of a later version is kept (and shows Japanese); what is not a language code is damage.
+  const std::string later = "language=fr\n";
+  Settings s;
+  ASSERT_TRUE(ParseSettings(later.data(), static_cast<int>(later.size()), s, nullptr));
+  EXPECT_STREQ(s.language, "fr");
+  for (const std::string bad : {"language=\n", "language=../x\n", "language=English1\n", "language=E\n"}) {
+    Settings b;
+    int badLine = 0;
+    EXPECT_FALSE(ParseSettings(bad.data(), static_cast<int>(bad.size()), b, &badLine)) << bad;
+    EXPECT_EQ(b.language[0], '\0') << bad;
+  }
+}
+
+TEST(Settings, ScalingIsFitOrWhole) {
+  Settings whole;
+  whole.scaling = kScalingWhole;
+  char text[512];
+  const int size = FormatSettings(whole, text, sizeof text);
+  ASSERT_GT(size, 0);
+  EXPECT_NE(std::strstr(text, "scaling=whole\n"), nullptr) << text;
+  Settings read;
+  ASSERT_TRUE(ParseSettings(text, size, read, nullptr));
+  EXPECT_EQ(read.scaling, kScalingWhole);
+  EXPECT_EQ(Settings{}.scaling, kScalingFit);
+
+  const std::string fit = "scaling = fit\n";
+  ASSERT_TRUE(ParseSettings(fit.data(), static_cast<int>(fit.size()), read, nullptr));
+  EXPECT_EQ(read.scaling, kScalingFit);
+  for (const std::string bad : {"scaling=smooth\n", "scaling=\n", "scaling=fitx\n", "scaling=1\n"}) {
+    Settings s;
+    s.scaling = kScalingWhole;
+    int badLine = 0;
+    EXPECT_FALSE(ParseSettings(bad.data(), static_cast<int>(bad.size()), s, &badLine)) << bad;
+    EXPECT_EQ(badLine, 1) << bad;
+    EXPECT_EQ(s.scaling, kScalingWhole) << bad;
+  }
 }
 
 TEST(SettingsFile, AChangeKeepsEveryLineItDoesNotOwn) {
@@ -69,8 +168,7 @@ class SettingsOnDisk : public testing::Test {
     fs::create_directories(dir_ / "nubera-shooter");
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     path_ = (dir_ / "nubera-shooter" / "settings.ini").string();
-    State().settingsWriteFailed = false;
-    SetStartOptions(StartOptions{});
+    SettingsFile().writeFailed = false;
   }
   void TearDown() override {
     std::error_code ec;
@@ -79,9 +177,10 @@ class SettingsOnDisk : public testing::Test {
   }
   // Start-up's read, then one change by the player (volume down a step).
   void ReadAndChange() {
-    ReadSettings();
-    State().stored.volume = State().stored.volume - 10;
-    WriteSettings();
+    Settings settings;
+    ASSERT_TRUE(ReadSettingsFile(&settings));
+    settings.volume -= 10;
+    WriteSettingsFile(settings);
   }
   fs::path dir_;
   std::string path_;
@@ -107,7 +206,7 @@ TEST_F(SettingsOnDisk, AFileThatCouldNotBeReadOrMayNotBeWrittenIsNeverReplaced) 
   for (const Case& c : cases) {
     WriteText(path_, "volume=30\n# mine\n");
     fs::permissions(path_, c.perms);
-    State().settingsWriteFailed = false;  // a new run
+    SettingsFile().writeFailed = false;  // a new run
     testing::internal::CaptureStderr();
     ReadAndChange();
     ReadAndChange();
@@ -124,6 +223,26 @@ TEST_F(SettingsOnDisk, AFileThatCouldNotBeReadOrMayNotBeWrittenIsNeverReplaced) 
   ReadAndChange();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadAll(path_), longText);
+}
+
+// With nowhere to keep them (a relative XDG_CONFIG_HOME is invalid, and no HOME) settings are neither read nor
+// written: the relative folder is never made.
+TEST_F(SettingsOnDisk, NowhereToKeepThemMeansNothingReadOrWritten) {
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  unsetenv("HOME");
+  Settings settings;
+  settings.volume = 10;
+  const bool found = ReadSettingsFile(&settings);
+  EXPECT_EQ(settings.volume, kVolumeMax) << "defaults, as with no file";
+  settings.volume = 20;
+  WriteSettingsFile(settings);
+  fs::current_path(before);
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(fs::exists(dir_ / "relative"));
 }
 
 TEST_F(SettingsOnDisk, NothingPlantedIsFollowedOrWaitedOn) {

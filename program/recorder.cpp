@@ -1,5 +1,5 @@
 // The recorder: every write goes through stdio streams on buffers of its own, made when it starts.
-#include "platform/shared/recorder.h"
+#include "program/recorder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/shared/shared.h"
+
 
 namespace recording {
 
@@ -205,7 +206,8 @@ InputState StartingInput() {
   return s;
 }
 
-bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer) {
+bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer,
+           const char* language) {
   Recorder& r = g_rec;
   r.active = false;
   r.failed = false;
@@ -267,7 +269,7 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
   r.atFrame = 0;  // dialogs run live from start-up on
   // The runner shows Japanese unless told otherwise: a session in another language says which.
-  const char* language = LanguageInUse();
+  if (language == nullptr) language = LanguageInUse();
   if (std::strcmp(language, "ja") != 0) std::fprintf(r.script, "language %s\n", language);
   r.active = true;
   r.scriptMade = true;
@@ -396,6 +398,10 @@ void Finish() {
   CloseQuietly(r.dump);
   r.active = false;
   r.scriptMade = false;
+}
+
+RecorderSink RecorderToFiles() {
+  return RecorderSink{Start, Input, ClockRead, WaitCutShort, Typed, EndFrame, Close, Finish};
 }
 
 int SplitMembers(const char* text, int length, Member* members, int max) {
