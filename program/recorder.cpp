@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/shared/shared.h"
-
+#include "ui/ui_text.h"
 
 namespace recording {
 
@@ -269,7 +268,7 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                program != nullptr ? program : "game", static_cast<unsigned long long>(seed), clockMs);
   r.atFrame = 0;  // dialogs run live from start-up on
   // The runner shows Japanese unless told otherwise: a session in another language says which.
-  if (language == nullptr) language = LanguageInUse();
+  if (language == nullptr) language = ui::CurrentLanguage();
   if (std::strcmp(language, "ja") != 0) std::fprintf(r.script, "language %s\n", language);
   r.active = true;
   r.scriptMade = true;

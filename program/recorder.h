@@ -32,7 +32,8 @@ using InputState = RecordedInput;
 InputState StartingInput();
 
 // Opens FILE and writes the script's head. `program` is "game" or "editor" (named in a comment); a language
-// other than "ja" is named in a `language` line (null: the one the platform's language source has in use). False (said on stderr) when FILE cannot be created, or
+// other than "ja" is named in a `language` line (null: the string tables' language in use, ui::CurrentLanguage).
+// False (said on stderr) when FILE cannot be created, or
 // something other than a regular file is at FILE, FILE.trail or FILE.json.
 bool Start(const char* path, const char* program, std::uint64_t seed, int clockMs, DumpWriter writer,
            const char* language = nullptr);

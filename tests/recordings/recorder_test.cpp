@@ -21,6 +21,7 @@
 #include "platform/headless/headless_internal.h"
 #include "program/recorder.h"
 #include "tests/support/alloc_counter.h"
+#include "ui/ui_text.h"
 
 namespace fs = std::filesystem;
 using headless_detail::g_script;
@@ -231,16 +232,14 @@ TEST(Recorder, NamesTheLanguageOfASessionThatIsNotJapanese) {
     bool lineWritten;
   };
   for (const Case& c : {Case{"en", "en", true}, Case{"ja", "ja", false}}) {
-    static const char* s_inUse = nullptr;
-    s_inUse = c.inUse;
-    SetLanguageSource({[](const char*) { return false; }, [] { return s_inUse; }});
+    ASSERT_TRUE(ui::SetLanguage(c.inUse));
     const std::string path = TempPath("language.rec");
     fs::remove(path);
     ASSERT_TRUE(recording::Start(path.c_str(), "game", 1, 0, SmallDump));
     recording::EndFrame(0);
     recording::Close(1);
     recording::Finish();
-    SetLanguageSource({nullptr, nullptr});
+    ui::SetLanguage("ja");
     char error[512];
     ASSERT_TRUE(HeadlessLoadScript(path.c_str(), error, sizeof error)) << error << "\n" << ReadText(path);
     EXPECT_EQ(g_script.language, c.replayed) << c.inUse;
