@@ -43,6 +43,8 @@ void CopyStageFileToGrid(const EditorStageFile& record, StageGrid& grid);
 // A name that would leave the stage folder: it holds '/' or '\'.
 bool StageNameHasSeparator(const char* name);
 
+// The ending of a stage file's name in the stage folder.
+inline constexpr const char* kStageFileExtension = ".dat";
 // "エディタデータ/" + name + ".dat" into out; false when it does not fit.
 inline constexpr const char* kStageFolder = "エディタデータ";
 bool MakeStagePath(const char* name, char* out, std::size_t outSize);

@@ -12,3 +12,6 @@ inline constexpr const char* kSaveFileName = "セーブデータ.pack";
 
 // The game's record of how far the player got in each stage set.
 inline constexpr const char* kSetProgressFileName = "セット記録.pack";
+
+// The music the game plays at start-up, beside the assets in the working folder.
+inline constexpr const char* kStartMusicName = "zettai.mid";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/printable_text.h"
 #include "program/recorder.h"
 #include "program/settings.h"
 
@@ -124,7 +125,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
       std::printf("%s %s\n", info.command, NUBERA_VERSION);
       return 0;
     case CommandLineAction::kRefused:
-      std::fprintf(stderr, "%s: %s: %s\n", info.command, refused.problem, refused.word);
+      std::fprintf(stderr, "%s: %s: %s\n", info.command, refused.problem, PrintableText(refused.word).c_str());
       PrintUsage(stderr, info);
       return 2;
     case CommandLineAction::kRun:

@@ -35,6 +35,8 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
 // plays it in a scratch copy of the working folder, so nothing of the player's is written. Returns the exit
 // code: 0, 1 when it cannot be shown, 2 when FILE is not a recording the runner accepts.
 int PlayRecording(const char* path, const ProgramInfo& info);
+// The largest recording --play shows (and nubera-replay --frames reads): larger ones are no session of a player.
+inline constexpr long long kMostPlayedRecordingBytes = 64ll << 20;
 
 // The whole start of a window program: --help prints the usage (exit 0), --version the version (exit 0), a
 // refused command line its problem and the usage on stderr (exit 2); otherwise the options go to the

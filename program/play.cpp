@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/printable_text.h"
 #include "common/stage_file.h"
 #include "common/stage_set.h"
 #include "common/working_folder.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Only read by a replay, so linked rather than copied.
-constexpr const char* kLinkedNames[] = {kAssetFolderName, kAssetArchiveName, "zettai.mid"};
+constexpr const char* kLinkedNames[] = {kAssetFolderName, kAssetArchiveName, kStartMusicName};
 constexpr const char* kScratchPrefix = "nubera-play-";
 // A replay reads the save file's first 16 bytes, a stage file's first 1452, a set file and the sets' progress
 // file whole up to their largest size: more is never copied (one byte more of a set, so a longer one is still
@@ -98,6 +99,55 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to, std::size_t most)
   }
   close(in);
   return ok;
+}
+
+// The folder of the recording's own copy in the scratch folder, beside what a replay reads: the copy keeps the
+// recording's file name, so the runner's messages name it.
+constexpr const char* kRecordingCopyFolder = ".recording";
+
+// Copies the recording into the scratch folder, counting the bytes as they are read: a recording that grows
+// while it is read (another user's, in /tmp) or whose size the folder misreports is cut off past the bound,
+// not read on. Returns 0 when copied, 2 when larger than the bound, 1 when it cannot be read (errno set).
+int CopyRecording(const fs::path& from, const fs::path& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) return 1;
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    errno = EINVAL;
+    return 1;
+  }
+  if (st.st_size > kMostPlayedRecordingBytes) {
+    close(in);
+    return 2;
+  }
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int result = out >= 0 ? 0 : 1;
+  static char buffer[1 << 14];
+  long long total = 0;
+  while (result == 0) {
+    // Whole buffers only: some files (in /proc) refuse reads of odd lengths.
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = 1;
+    if (n <= 0) break;
+    total += n;
+    if (total > kMostPlayedRecordingBytes) {
+      result = 2;
+      break;
+    }
+    for (ssize_t done = 0; result == 0 && done < n;) {
+      const ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) result = 1;
+      done += w > 0 ? w : 0;
+    }
+  }
+  const int error = errno;
+  if (out >= 0 && close(out) != 0 && result == 0) result = 1;
+  close(in);
+  errno = error;
+  return result;
 }
 
 // The scratch copy: the save file, the sets' progress and the stage folder's stage and set files (their leading
@@ -194,7 +244,7 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
   std::error_code ec;
   const fs::path script = fs::absolute(path, ec);
   if (ec || !fs::is_regular_file(script, ec)) {
-    std::fprintf(stderr, "%s: --play: %s is not a recording\n", info.command, path);
+    std::fprintf(stderr, "%s: --play: %s is not a recording\n", info.command, PrintableText(path).c_str());
     return 2;
   }
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -216,7 +266,18 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
   int code = 0;
   pid_t child = -1;
   int pipeFds[2] = {-1, -1};
-  if (!MakeScratchCopy(scratch, problem)) {
+  const fs::path copy = fs::path(kRecordingCopyFolder) / script.filename();
+  errno = 0;
+  const int copied = mkdir((scratch / kRecordingCopyFolder).c_str(), 0700) == 0 ? CopyRecording(script, scratch / copy) : 1;
+  if (copied == 2) {
+    std::fprintf(stderr, "%s: --play: the recording is larger than %lld MB: not played\n", info.command,
+                 kMostPlayedRecordingBytes >> 20);
+    code = 2;
+  } else if (copied != 0) {
+    std::fprintf(stderr, "%s: --play: %s cannot be read: %s\n", info.command, PrintableText(path).c_str(),
+                 std::strerror(errno));
+    code = 1;
+  } else if (!MakeScratchCopy(scratch, problem)) {
     std::fprintf(stderr, "%s: --play: %s\n", info.command, problem.c_str());
     code = 1;
   } else if (EndSignalReceived()) {
@@ -240,7 +301,7 @@ int PlayRecording(const char* path, const ProgramInfo& info) {
     std::string runnerPath = runner.string();
     std::string program = info.replayName != nullptr ? info.replayName : "game";
     std::string framesOption = "--frames";
-    std::string scriptPath = script.string();
+    std::string scriptPath = copy.string();
     char* argv[] = {runnerPath.data(), framesOption.data(), program.data(), scriptPath.data(), nullptr};
     const int spawned = posix_spawn(&child, runnerPath.c_str(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

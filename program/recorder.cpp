@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/printable_text.h"
+#include "platform/script_names.h"
 #include "ui/ui_text.h"
 
 namespace recording {
@@ -82,37 +84,46 @@ void Fail(const char* what) {
   g_rec.active = false;
   const char* fate = g_rec.scriptMade ? MarkIncomplete() : "";
   g_rec.scriptMade = false;
-  std::fprintf(stderr, "nubera platform: recording stopped, %s: %s: %s%s\n", what, g_rec.path, std::strerror(error),
-               fate);
+  std::fprintf(stderr, "nubera platform: recording stopped, %s: %s: %s%s\n", what, PrintableText(g_rec.path).c_str(),
+               std::strerror(error), fate);
   std::fflush(stderr);
 }
 
-// A recording file made new for writing. What is already at the name must be a regular file: a link (another
-// user's, planted in /tmp), a FIFO (never waited for) or a device is refused, errno saying why.
+// A recording file made new for writing: written under a name no one else can have made (O_EXCL) and renamed
+// into place at once, so whatever stood at the name, a file another user planted in a shared folder or another
+// name of the same file, is never written into. In a sticky folder (/tmp) the rename over another user's file
+// fails, and the recording is refused. nullptr with errno set when it cannot be.
 std::FILE* CreateFile(const char* path, const char* mode) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  char temp[kPathCapacity + 32];
+  const int n = std::snprintf(temp, sizeof temp, "%s.tmp%d-XXXXXX", path, static_cast<int>(getpid()));
+  if (n < 0 || n >= static_cast<int>(sizeof temp)) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  const int fd = mkostemp(temp, O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular || ftruncate(fd, 0) != 0) {
-    const int error = regular ? errno : EINVAL;
+  // The mode an open(2) with 0644 would give: the user's umask applies.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0644 & ~mask) != 0 || std::rename(temp, path) != 0) {
+    const int error = errno;
+    unlink(temp);
     close(fd);
     errno = error;
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = fdopen(fd, mode);
   if (f == nullptr) close(fd);
   return f;
 }
 
-// True when nothing but a regular file (or nothing) is at the name: checked for all three files before any
-// is made, so a refused one leaves no other behind.
+// True when nothing but a regular file of the player's own (or nothing) is at the name: checked for all three
+// files before any is made, so a refused one leaves no other behind.
 bool RegularOrAbsent(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT;
-  if (S_ISREG(st.st_mode)) return true;
-  errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+  if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) return true;
+  errno = S_ISLNK(st.st_mode) ? ELOOP : (S_ISREG(st.st_mode) ? EPERM : EINVAL);
   return false;
 }
 
@@ -147,10 +158,6 @@ void WriteQuoted(std::FILE* out, const char* text) {
   }
   std::fputc('"', out);
 }
-
-constexpr const char* kPadNames[PadButton::kCount] = {"A",    "B",     "X",            "Y",
-                                                      "BACK", "START", "LEFTSHOULDER", "RIGHTSHOULDER",
-                                                      "DPUP", "DPDOWN", "DPLEFT",      "DPRIGHT"};
 
 // The dump of the frame just ended into memory, and the trail line of the members whose value changed.
 void WriteAt(int frame) {
@@ -224,8 +231,10 @@ bool Start(const char* path, const char* program, std::uint64_t seed, int clockM
                         : !SidePath(".json") || !RegularOrAbsent(r.sidePath)                             ? ".json"
                                                                                                          : nullptr;
   if (refused != nullptr) {
-    char what[96];
-    std::snprintf(what, sizeof what, "FILE%s is not a regular file (a link, a FIFO or a device is never written)",
+    char what[160];
+    std::snprintf(what, sizeof what,
+                  "FILE%s is not a regular file of the user's own (a link, a FIFO, a device or another user's file is "
+                  "never written)",
                   refused);
     Fail(what);
     return false;
@@ -288,7 +297,7 @@ void Input(int frame, const InputState& in) {
   for (int k = 0; k < 256; ++k) {
     if (in.keys[k] == was.keys[k]) continue;
     char name[8];
-    std::fprintf(f, "key %s %s\n", KeyName(k, name), in.keys[k] != 0 ? "down" : "up");
+    std::fprintf(f, "key %s %s\n", ScriptKeyWord(k, name), in.keys[k] != 0 ? "down" : "up");
   }
   if (in.mouseX != was.mouseX || in.mouseY != was.mouseY) std::fprintf(f, "mouse %d %d\n", in.mouseX, in.mouseY);
   for (int bit = 1; bit <= 2; bit <<= 1) {
@@ -304,7 +313,7 @@ void Input(int frame, const InputState& in) {
   }
   if (in.padAttached != 0) {
     for (int b = 0; b < PadButton::kCount; ++b) {
-      if (in.pad[b] != was.pad[b]) std::fprintf(f, "pad %s %s\n", kPadNames[b], in.pad[b] != 0 ? "down" : "up");
+      if (in.pad[b] != was.pad[b]) std::fprintf(f, "pad %s %s\n", kScriptPadNames[b].name, in.pad[b] != 0 ? "down" : "up");
     }
     if (in.padX != was.padX) std::fprintf(f, "axis LEFTX %d\n", in.padX);
     if (in.padY != was.padY) std::fprintf(f, "axis LEFTY %d\n", in.padY);
@@ -470,37 +479,6 @@ std::uint32_t HashBytes(const char* bytes, int length) {
     h *= 16777619u;
   }
   return h;
-}
-
-const char* KeyName(int scanCode, char buf[8]) {
-  struct Named {
-    int code;
-    const char* name;
-  };
-  static constexpr Named kNames[] = {
-      {Key::kEscape, "ESCAPE"}, {Key::kReturn, "RETURN"}, {Key::kSpace, "SPACE"}, {Key::kLeftShift, "LSHIFT"},
-      {Key::kRightShift, "RSHIFT"}, {Key::kLeftCtrl, "LCTRL"}, {Key::kRightCtrl, "RCTRL"},
-      {Key::kLeftAlt, "LALT"}, {Key::kRightAlt, "RALT"}, {Key::kBackspace, "BACKSPACE"}, {Key::kTab, "TAB"},
-      {Key::kLeft, "LEFT"}, {Key::kRight, "RIGHT"}, {Key::kUp, "UP"}, {Key::kDown, "DOWN"},
-      {Key::kF1, "F1"}, {Key::kF2, "F2"}, {Key::kF3, "F3"}, {Key::kF4, "F4"}, {Key::kF5, "F5"},
-      {Key::kF6, "F6"}, {Key::kF7, "F7"}, {Key::kF8, "F8"}, {Key::kF9, "F9"}, {Key::kF10, "F10"},
-      {Key::kF11, "F11"}, {Key::kF12, "F12"}, {Key::k0, "0"},
-      {Key::kQ, "Q"}, {Key::kW, "W"}, {Key::kE, "E"}, {Key::kR, "R"}, {Key::kT, "T"}, {Key::kY, "Y"},
-      {Key::kU, "U"}, {Key::kI, "I"}, {Key::kO, "O"}, {Key::kP, "P"}, {Key::kA, "A"}, {Key::kS, "S"},
-      {Key::kD, "D"}, {Key::kF, "F"}, {Key::kG, "G"}, {Key::kH, "H"}, {Key::kJ, "J"}, {Key::kK, "K"},
-      {Key::kL, "L"}, {Key::kZ, "Z"}, {Key::kX, "X"}, {Key::kC, "C"}, {Key::kV, "V"}, {Key::kB, "B"},
-      {Key::kN, "N"}, {Key::kM, "M"},
-  };
-  for (const Named& n : kNames) {
-    if (n.code == scanCode) return n.name;
-  }
-  if (scanCode >= Key::k1 && scanCode < Key::k1 + 9) {
-    buf[0] = static_cast<char>('1' + (scanCode - Key::k1));
-    buf[1] = '\0';
-    return buf;
-  }
-  std::snprintf(buf, 8, "%02d", scanCode < 0 ? 0 : (scanCode > 255 ? 255 : scanCode));
-  return buf;
 }
 
 }  // namespace recording

@@ -77,7 +77,5 @@ struct Member {
 int SplitMembers(const char* text, int length, Member* members, int max);
 // 32-bit FNV-1a of bytes.
 std::uint32_t HashBytes(const char* bytes, int length);
-// The script's name of a key: A, RETURN, F1 ..., or its scan code (two digits at least). buf: 8 bytes.
-const char* KeyName(int scanCode, char buf[8]);
 
 }  // namespace recording

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/asset_file.h"
+#include "common/printable_text.h"
 #include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/shared/shared.h"
@@ -47,7 +48,7 @@ void WriteDump(const FrameOutput& out, int frame) {
   std::FILE* f = OpenOutputFile(out.path.c_str());
   if (f == nullptr) {
     std::fprintf(stderr, "nubera-replay: cannot write the dump %s\n",
-                 HeadlessPrintable(out.path.data(), out.path.size()).c_str());
+                 PrintableText(out.path.data(), out.path.size()).c_str());
     return;
   }
   if (g_run.dumpWriter != nullptr) {
@@ -128,7 +129,7 @@ void WriteFrameOutputs(int frame) {
     if (shot.frame != frame || shot.written) continue;
     if (!WritePng(shot.path.c_str()))
       std::fprintf(stderr, "nubera-replay: cannot write the screenshot %s\n",
-                   HeadlessPrintable(shot.path.data(), shot.path.size()).c_str());
+                   PrintableText(shot.path.data(), shot.path.size()).c_str());
     shot.written = true;  // reached; a failed write has been reported above
   }
   for (FrameOutput& dump : g_script.dumps) {
@@ -226,7 +227,12 @@ int ProcessMessage() {
   }
   // A close past the cap does not lift it: no script runs for ever.
   if (ended >= g_limits.frameCap) {
-    if (g_script.closeFrame < 0) {
+    if (g_script.closeFrame < 0 && g_run.withdrawnClose >= 0) {
+      std::fprintf(stderr,
+                   "nubera-replay: the close of frame %d was answered キャンセル and no later close came; the program "
+                   "still runs after frame %d\n",
+                   g_run.withdrawnClose, ended);
+    } else if (g_script.closeFrame < 0) {
       std::fprintf(stderr, "nubera-replay: no close line and the program still runs after frame %d\n", ended);
     } else {
       std::fprintf(stderr, "nubera-replay: the program still runs after frame %d, the most a run may last\n", ended);
@@ -246,6 +252,7 @@ bool KeepWindowOpen() {
   }
   // The script's close is spent: the run goes on until its next close, the program's end or the frame cap.
   g_run.closed = false;
+  g_run.withdrawnClose = g_script.closeFrame;
   g_script.closeFrame = -1;
   if (g_script.nextLaterClose < g_script.laterCloses.size()) {
     g_script.closeFrame = g_script.laterCloses[g_script.nextLaterClose++];
@@ -311,12 +318,12 @@ int HeadlessFinish(int exitCode) {
   for (const FrameOutput& shot : g_script.shots) {
     if (!shot.written)
       std::fprintf(stderr, "nubera-replay: screenshot %s not written: the run ended in frame %d\n",
-                   HeadlessPrintable(shot.path.data(), shot.path.size()).c_str(), g_run.frame);
+                   PrintableText(shot.path.data(), shot.path.size()).c_str(), g_run.frame);
   }
   for (const FrameOutput& dump : g_script.dumps) {
     if (!dump.written)
       std::fprintf(stderr, "nubera-replay: dump %s not written: the run ended in frame %d\n",
-                   HeadlessPrintable(dump.path.data(), dump.path.size()).c_str(), g_run.frame);
+                   PrintableText(dump.path.data(), dump.path.size()).c_str(), g_run.frame);
   }
   return exitCode;
 }

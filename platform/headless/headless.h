@@ -14,6 +14,10 @@
 // line: false, and `error` (errorSize bytes) names the line.
 bool HeadlessLoadScript(const char* path, char* error, int errorSize);
 
+// The command words a script may use, each once, in the reader's order: index from 0; nullptr past the last.
+// For the tests and the fuzz dictionary's check; the reader's table is the only list.
+const char* HeadlessScriptCommand(int index);
+
 // Called by nubera-replay before HeadlessLoadScript (the setting outlives every reset): with `confined`, the
 // script's `shot`, `dump` and `events` files must lie inside the current folder (a relative path with no
 // `..`, opened without following a link on the way), and a script that names one elsewhere is refused.
@@ -27,11 +31,6 @@ void HeadlessSetFrameCap(int frames);
 // The frame of the loaded script's last `close`, -1 without one: nubera-replay --frames refuses a recording that
 // closes past the cap.
 int HeadlessScriptCloseFrame();
-
-// Text from a script (a line, a file name) made safe for a terminal: the bytes of control characters (C0, DEL,
-// C1 as 8-bit bytes or in UTF-8) are shown as \xNN, the rest as it is. Used for every message that quotes the
-// script.
-std::string HeadlessPrintable(const char* text, std::size_t size);
 
 // The program's dump writer, set by nubera-replay: the backend calls it for every `dump` line of the script.
 void HeadlessSetDumpWriter(DumpWriter writer);

@@ -85,6 +85,7 @@ struct Run {
   int frame;              // 0 during start-up, then the frame being run
   bool closed;            // the window has been closed (close F reached)
   bool finished;          // the exit event has been written
+  int withdrawnClose = -1;  // the frame of the last close the program withdrew (KeepWindowOpen); -1: none
   std::size_t nextInput;  // first entry of Script::inputs not yet applied
   std::size_t nextRand;
   std::size_t nextAnswer;
@@ -123,8 +124,11 @@ struct Limits {
 };
 extern Limits g_limits;
 
-// A `shot`, `dump` or `events` name the run may write: under confinement a relative path without `..`.
-bool OutputNameAllowed(const std::string& path);
+// Whether a `shot`, `dump` or `events` name may be written: nullptr when it may, else the reason. Under
+// confinement it is a relative path without `..`; and never, confined or not, the save file, the sets' progress
+// file, a stage or set file of the stage folder or a file of the assets (the player's, which an output would
+// replace).
+const char* OutputNameProblem(const std::string& path);
 // Creates (or empties) an output file for writing. Under confinement every folder on the way and the file
 // itself are opened without following links, and only a regular file is written; never blocks on a FIFO.
 // nullptr (errno set) when it cannot be.

@@ -3,10 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "common/stage_file.h"
+#include "common/stage_set.h"
+#include "common/working_folder.h"
 #include "platform/headless/headless_internal.h"
 
 namespace headless_detail {
@@ -31,33 +39,56 @@ bool RelativeNames(const std::string& path, std::vector<std::string>& names) {
   return !names.empty();
 }
 
-// Length of what may be shown as it is at text[i]: a printable ASCII byte, a well-formed UTF-8 sequence of no
-// control character, or a byte no terminal takes as a control (a stray 0xA0 to 0xFF); 0 for a control.
-std::size_t PrintableSequence(const unsigned char* text, std::size_t size, std::size_t i) {
-  const unsigned char c = text[i];
-  if (c >= 0x20 && c < 0x7f) return 1;
-  if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f)) return 0;  // C0, DEL, and C1 as 8-bit bytes
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (c >= 0xc2 && c <= 0xdf) length = 2, code = c & 0x1f;
-  else if (c >= 0xe0 && c <= 0xef) length = 3, code = c & 0x0f;
-  else if (c >= 0xf0 && c <= 0xf4) length = 4, code = c & 0x07;
-  else return 1;
-  if (i + length > size) return 1;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((text[i + k] & 0xc0) != 0x80) return 1;  // not a sequence: the lead byte alone, then what follows
-    code = (code << 6) | (text[i + k] & 0x3f);
+bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return name.size() > n && strcasecmp(name.c_str() + name.size() - n, suffix) == 0;
+}
+
+// Whether the names, a path inside the working folder, are one of the player's files: the save file, the sets'
+// progress file, a stage or set file of the stage folder, the assets (the folder with everything in it, its
+// archive, the start-up music).
+bool PlayersFile(const std::vector<std::string>& names) {
+  const std::string& first = names.front();
+  if (first == kAssetFolderName) return true;
+  if (first == kStageFolder) {
+    return names.size() > 1 &&
+           (EndsWithIgnoringCase(names.back(), kStageFileExtension) || EndsWithIgnoringCase(names.back(), kSetExtension));
   }
-  // The C1 controls written in UTF-8 (a terminal may obey U+009B as CSI).
-  if (code >= 0x80 && code <= 0x9f) return 0;
-  return length;
+  return names.size() == 1 && (first == kSaveFileName || first == kSetProgressFileName ||
+                               first == kAssetArchiveName || first == kStartMusicName);
+}
+
+// Whether `path`, its links and `..` followed as far as they exist, leads to one of the player's files of the
+// current folder (a name the words alone do not show: `/abs/working/セーブデータ.pack`, `sub/../エディタデータ/a.dat`).
+bool ReachesPlayersFile(const std::string& path) {
+  char here[PATH_MAX];
+  if (realpath(".", here) == nullptr) return false;
+  char resolved[PATH_MAX];
+  std::string where;
+  if (realpath(path.c_str(), resolved) != nullptr) {
+    where = resolved;
+  } else {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (realpath(folder.c_str(), resolved) == nullptr) return false;  // nothing there to replace
+    where = std::string(resolved) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  const std::string inside = std::string(here) + "/";
+  if (where.compare(0, inside.size(), inside) != 0) return false;
+  std::vector<std::string> names;
+  return RelativeNames(where.substr(inside.size()), names) && PlayersFile(names);
 }
 
 }  // namespace
 
-bool OutputNameAllowed(const std::string& path) {
+const char* OutputNameProblem(const std::string& path) {
   std::vector<std::string> names;
-  return !g_limits.confined || RelativeNames(path, names);
+  const bool relative = RelativeNames(path, names);
+  if (g_limits.confined && !relative) return "outputs are named inside the current folder (a relative path without ..)";
+  if ((relative && PlayersFile(names)) || ReachesPlayersFile(path)) {
+    return "outputs never replace the save file, the set progress file, a stage or set file or the assets";
+  }
+  return nullptr;
 }
 
 std::FILE* OpenOutputFile(const char* path) {
@@ -120,22 +151,4 @@ void HeadlessSetFrameCap(int frames) { g_limits.frameCap = frames > 0 ? frames :
 
 int HeadlessScriptCloseFrame() {
   return g_script.laterCloses.empty() ? g_script.closeFrame : g_script.laterCloses.back();
-}
-
-std::string HeadlessPrintable(const char* text, std::size_t size) {
-  std::string out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < size;) {
-    const std::size_t n = PrintableSequence(bytes, size, i);
-    if (n > 0) {
-      out.append(text + i, n);
-      i += n;
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
-    out += escaped;
-    ++i;
-  }
-  return out;
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/printable_text.h"
 #include "common/text_encoding.h"
 #include "platform/headless/headless_internal.h"
+#include "platform/script_names.h"
 
 namespace headless_detail {
 namespace {
@@ -15,40 +17,6 @@ namespace {
 // Longer lines are refused rather than cut, so a script never means something other than it says.
 constexpr std::size_t kMaxLineBytes = 4096;
 constexpr std::int64_t kMaxFrame = 2147483647;
-
-struct KeyName {
-  const char* name;
-  int scanCode;
-};
-
-constexpr KeyName kKeyNames[] = {
-    {"ESCAPE", Key::kEscape}, {"RETURN", Key::kReturn}, {"SPACE", Key::kSpace},
-    {"LSHIFT", Key::kLeftShift}, {"RSHIFT", Key::kRightShift}, {"LCTRL", Key::kLeftCtrl},
-    {"RCTRL", Key::kRightCtrl}, {"LALT", Key::kLeftAlt}, {"RALT", Key::kRightAlt},
-    {"BACKSPACE", Key::kBackspace}, {"TAB", Key::kTab}, {"LEFT", Key::kLeft}, {"RIGHT", Key::kRight},
-    {"UP", Key::kUp}, {"DOWN", Key::kDown}, {"F1", Key::kF1}, {"F2", Key::kF2}, {"F3", Key::kF3},
-    {"F4", Key::kF4}, {"F5", Key::kF5}, {"F6", Key::kF6}, {"F7", Key::kF7}, {"F8", Key::kF8},
-    {"F9", Key::kF9}, {"F10", Key::kF10}, {"F11", Key::kF11}, {"F12", Key::kF12},
-};
-
-// Scan codes of the letters A..Z in alphabetical order.
-constexpr int kLetterCodes[26] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::kF, Key::kG,
-                                  Key::kH, Key::kI, Key::kJ, Key::kK, Key::kL, Key::kM, Key::kN,
-                                  Key::kO, Key::kP, Key::kQ, Key::kR, Key::kS, Key::kT, Key::kU,
-                                  Key::kV, Key::kW, Key::kX, Key::kY, Key::kZ};
-
-// Gamepad button names of the `pad` line, in the platform's numbering.
-struct PadButtonName {
-  const char* name;
-  int button;
-};
-
-constexpr PadButtonName kPadButtonNames[] = {
-    {"A", PadButton::kA}, {"B", PadButton::kB}, {"X", PadButton::kX}, {"Y", PadButton::kY},
-    {"BACK", PadButton::kBack}, {"START", PadButton::kStart}, {"LEFTSHOULDER", PadButton::kLeftShoulder},
-    {"RIGHTSHOULDER", PadButton::kRightShoulder}, {"DPUP", PadButton::kUp}, {"DPDOWN", PadButton::kDown},
-    {"DPLEFT", PadButton::kLeft}, {"DPRIGHT", PadButton::kRight},
-};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -151,24 +119,6 @@ bool ParseSeed(const Word& word, std::uint64_t& out) {
   return true;
 }
 
-// A key name of the script, or a scan code. A single digit names the digit key, so scan codes below 10
-// are written with a leading zero ("01" is Escape).
-int ParseKeyName(const Word& word) {
-  if (word.quoted || word.text.empty()) return -1;
-  const std::string& s = word.text;
-  if (s.size() == 1) {
-    if (s[0] >= 'A' && s[0] <= 'Z') return kLetterCodes[s[0] - 'A'];
-    if (s[0] == '0') return Key::k0;
-    if (s[0] >= '1' && s[0] <= '9') return Key::k1 + (s[0] - '1');
-  }
-  for (const KeyName& k : kKeyNames) {
-    if (s == k.name) return k.scanCode;
-  }
-  std::int64_t code = 0;
-  if (s.size() >= 2 && s[0] != '-' && ParseInt(word, 0, 255, code)) return static_cast<int>(code);
-  return -1;
-}
-
 struct Parser {
   Script& script;
   int atFrame;
@@ -176,202 +126,306 @@ struct Parser {
   const char* reason;
 };
 
-bool ParseFrame(const Word& word, int& out) {
-  std::int64_t v = 0;
-  if (!ParseInt(word, 0, kMaxFrame, v)) return false;
-  out = static_cast<int>(v);
+// What one word after the command may be. Every word of a line is checked against its row before the row acts,
+// so an action only ever sees words of the right number and kind.
+enum class ArgKind {
+  kInt,        // a decimal integer from lo to hi
+  kSeed,       // 0 to 2^64 - 1
+  kChoice,     // one of the words of `choices` ("down|up"); its value is the word's index there
+  kKey,        // a key name or scan code (platform/script_names.h); its value is the scan code
+  kPadButton,  // a pad button name; its value is the PadButton number
+  kLanguage,   // 2 to 8 lower-case letters (which languages have words is the program's to say)
+  kText,       // a quoted UTF-8 text
+  kOutput,     // a file name, one word or quoted, that a run may write (OutputNameProblem)
+};
+
+struct Arg {
+  ArgKind kind;
+  std::int64_t lo = 0, hi = 0;
+  const char* choices = nullptr;
+};
+
+constexpr Arg kFrameArg{ArgKind::kInt, 0, kMaxFrame};
+constexpr Arg kDownUp{ArgKind::kChoice, 0, 0, "down|up"};
+constexpr Arg kClockValue{ArgKind::kInt, INT32_MIN, UINT32_MAX};
+
+constexpr int kMostArgs = 3;
+
+// A line's words once checked: value[i] is word i + 1's value (see ArgKind), text[i] its text.
+struct Args {
+  std::size_t count;
+  std::int64_t value[kMostArgs];
+  const std::string* text[kMostArgs];
+  std::vector<std::int64_t> rest;  // the values of a repeated last word, the first included
+};
+
+// One form of a command: its words after the command name, the last one repeated one or more times when
+// `repeats`. A command may have several forms; the first whose words all fit acts.
+struct Form {
+  const char* command;
+  int argCount;
+  Arg args[kMostArgs];
+  bool repeats;
+  const char* usage;
+  bool (*act)(Parser& p, const Args& a);  // false with p.reason set (a state the line may not change)
+};
+
+bool Refuse(Parser& p, const char* reason) {
+  p.reason = reason;
+  return false;
+}
+
+void AddInput(Parser& p, InputKind kind, std::int64_t a, std::int64_t b) {
+  p.script.inputs.push_back({p.atFrame, kind, static_cast<int>(a), static_cast<int>(b)});
+}
+
+constexpr const char* kCloseUsage = "expected: close F [again] [signal]";
+constexpr const char* kButtonUsage = "expected: button [left|right] down|up";
+constexpr const char* kPadUsage = "expected: pad attach|detach, or pad NAME down|up with a known button name";
+
+// `close F [again] [signal]`: `again`, a close after one the program withdrew; `signal`, made by an end signal,
+// never asked about.
+bool ActClose(Parser& p, const Args& a, bool again, bool signal) {
+  const int frame = static_cast<int>(a.value[0]);
+  if (again != p.closeSeen)
+    return Refuse(p, again ? "close again with no close before it" : "close given twice (a later one says again)");
+  if (signal) p.script.signalCloses.push_back(frame);
+  if (again) {
+    const int before = p.script.laterCloses.empty() ? p.script.closeFrame : p.script.laterCloses.back();
+    if (frame <= before) return Refuse(p, "a close comes at a later frame than the close before it");
+    p.script.laterCloses.push_back(frame);
+    return true;
+  }
+  p.closeSeen = true;
+  p.script.closeFrame = frame;
   return true;
 }
 
-// Fills the script from one line's words; false with parser.reason set.
-bool ParseCommand(Parser& p, const std::vector<Word>& w) {
-  const std::string& cmd = w[0].text;
-  const std::size_t n = w.size();
-  if (w[0].quoted) {
-    p.reason = "unknown command";
-    return false;
-  }
-  if (cmd == "seed") {
-    if (n != 2 || !ParseSeed(w[1], p.script.seed)) return p.reason = "expected: seed N (0 or more)", false;
-    if (p.seedSeen) return p.reason = "seed given twice", false;
-    p.seedSeen = true;
-    return true;
-  }
-  if (cmd == "clock") {
-    std::int64_t v = 0;
-    if (n != 2 || !ParseInt(w[1], INT32_MIN, UINT32_MAX, v)) return p.reason = "expected: clock MS", false;
-    if (p.clockSeen) return p.reason = "clock given twice", false;
-    p.clockSeen = true;
-    p.script.clockMs = v;
-    return true;
-  }
-  if (cmd == "rand") {
-    if (n < 2) return p.reason = "expected: rand V V ...", false;
-    for (std::size_t i = 1; i < n; ++i) {
-      std::int64_t v = 0;
-      if (!ParseInt(w[i], INT32_MIN, INT32_MAX, v)) return p.reason = "rand values are integers", false;
-      p.script.rands.push_back(v);
-    }
-    return true;
-  }
-  if (cmd == "ticks") {
-    int frame = 0;
-    if (n < 3 || !ParseFrame(w[1], frame)) return p.reason = "expected: ticks F V V ...", false;
-    for (std::size_t i = 2; i < n; ++i) {
-      std::int64_t v = 0;
-      if (!ParseInt(w[i], INT32_MIN, UINT32_MAX, v)) return p.reason = "ticks values are clock values", false;
-      p.script.ticks.push_back({frame, static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))});
-    }
-    return true;
-  }
-  if (cmd == "at") {
-    if (n != 2 || !ParseFrame(w[1], p.atFrame)) return p.reason = "expected: at F (0 or more)", false;
-    return true;
-  }
-  if (cmd == "key") {
-    const int code = n == 3 ? ParseKeyName(w[1]) : -1;
-    if (code < 0) return p.reason = "expected: key NAME down|up with a known key name", false;
-    if (w[2].quoted || (w[2].text != "down" && w[2].text != "up"))
-      return p.reason = "expected: key NAME down|up", false;
-    p.script.inputs.push_back({p.atFrame, InputKind::kKey, code, w[2].text == "down" ? 1 : 0});
-    return true;
-  }
-  if (cmd == "mouse") {
-    std::int64_t x = 0, y = 0;
-    if (n != 3 || !ParseInt(w[1], -100000, 100000, x) || !ParseInt(w[2], -100000, 100000, y))
-      return p.reason = "expected: mouse X Y", false;
-    p.script.inputs.push_back({p.atFrame, InputKind::kMouse, static_cast<int>(x), static_cast<int>(y)});
-    return true;
-  }
-  if (cmd == "button") {
+bool AddOutput(std::vector<FrameOutput>& outputs, const Args& a) {
+  outputs.push_back({static_cast<int>(a.value[0]), *a.text[1], false});
+  return true;
+}
+
+// Every command of the script, one row a form. Adding a command is adding its rows.
+const Form kForms[] = {
+    {"seed", 1, {{ArgKind::kSeed}}, false, "expected: seed N (0 or more)",
+     [](Parser& p, const Args& a) {
+       if (p.seedSeen) return Refuse(p, "seed given twice");
+       p.seedSeen = true;
+       p.script.seed = static_cast<std::uint64_t>(a.value[0]);
+       return true;
+     }},
+    {"clock", 1, {kClockValue}, false, "expected: clock MS",
+     [](Parser& p, const Args& a) {
+       if (p.clockSeen) return Refuse(p, "clock given twice");
+       p.clockSeen = true;
+       p.script.clockMs = a.value[0];
+       return true;
+     }},
+    {"rand", 1, {{ArgKind::kInt, INT32_MIN, INT32_MAX}}, true, "expected: rand V V ... (integers)",
+     [](Parser& p, const Args& a) {
+       p.script.rands.insert(p.script.rands.end(), a.rest.begin(), a.rest.end());
+       return true;
+     }},
+    {"ticks", 2, {kFrameArg, kClockValue}, true, "expected: ticks F V V ... (clock values)",
+     [](Parser& p, const Args& a) {
+       for (std::int64_t v : a.rest)
+         p.script.ticks.push_back({static_cast<int>(a.value[0]), static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))});
+       return true;
+     }},
+    {"at", 1, {kFrameArg}, false, "expected: at F (0 or more)",
+     [](Parser& p, const Args& a) {
+       p.atFrame = static_cast<int>(a.value[0]);
+       return true;
+     }},
+    {"key", 2, {{ArgKind::kKey}, kDownUp}, false, "expected: key NAME down|up with a known key name",
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kKey, a.value[0], a.value[1] == 0 ? 1 : 0);
+       return true;
+     }},
+    {"mouse", 2, {{ArgKind::kInt, -100000, 100000}, {ArgKind::kInt, -100000, 100000}}, false,
+     "expected: mouse X Y (-100000 to 100000)",
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kMouse, a.value[0], a.value[1]);
+       return true;
+     }},
     // `button down|up` is the left button; `button left|right down|up` names it.
-    const std::size_t state = n == 3 ? 2 : 1;
-    const bool named = n == 3 && !w[1].quoted && (w[1].text == "left" || w[1].text == "right");
-    if ((n != 2 && !named) || w[state].quoted || (w[state].text != "down" && w[state].text != "up"))
-      return p.reason = "expected: button [left|right] down|up", false;
-    const int bit = named && w[1].text == "right" ? 2 : 1;
-    p.script.inputs.push_back({p.atFrame, InputKind::kButton, w[state].text == "down" ? 1 : 0, bit});
-    return true;
+    {"button", 1, {kDownUp}, false, kButtonUsage,
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kButton, a.value[0] == 0 ? 1 : 0, 1);
+       return true;
+     }},
+    {"button", 2, {{ArgKind::kChoice, 0, 0, "left|right"}, kDownUp}, false, kButtonUsage,
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kButton, a.value[1] == 0 ? 1 : 0, a.value[0] == 0 ? 1 : 2);
+       return true;
+     }},
+    {"answer", 1, {{ArgKind::kChoice, 0, 0, "yes|no|cancel"}}, false, "expected: answer yes|no|cancel",
+     [](Parser& p, const Args& a) {
+       constexpr QuestionAnswer kAnswers[] = {QuestionAnswer::kYes, QuestionAnswer::kNo, QuestionAnswer::kCancel};
+       p.script.questionAnswers.push_back(kAnswers[a.value[0]]);
+       return true;
+     }},
+    {"focus", 1, {{ArgKind::kChoice, 0, 0, "lost|gained"}}, false, "expected: focus lost|gained",
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kFocus, a.value[0], 0);
+       return true;
+     }},
+    {"pad", 1, {{ArgKind::kChoice, 0, 0, "detach|attach"}}, false, kPadUsage,
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kPadAttach, a.value[0], 0);
+       return true;
+     }},
+    {"pad", 2, {{ArgKind::kPadButton}, kDownUp}, false, kPadUsage,
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kPadButton, a.value[0], a.value[1] == 0 ? 1 : 0);
+       return true;
+     }},
+    {"axis", 2, {{ArgKind::kChoice, 0, 0, "LEFTX|LEFTY"}, {ArgKind::kInt, kPadAxisMin, kPadAxisMax}}, false,
+     "expected: axis LEFTX|LEFTY V (-32768 to 32767)",
+     [](Parser& p, const Args& a) {
+       AddInput(p, InputKind::kPadAxis, a.value[0] == 0 ? kPadAxisLeftX : kPadAxisLeftY, a.value[1]);
+       return true;
+     }},
+    {"text", 1, {{ArgKind::kText}}, false, "expected: text \"...\"",
+     [](Parser& p, const Args& a) {
+       p.script.answers.push_back({false, *a.text[0]});
+       return true;
+     }},
+    {"cancel", 0, {}, false, "expected: cancel",
+     [](Parser& p, const Args&) {
+       p.script.answers.push_back({true, std::string()});
+       return true;
+     }},
+    {"dialogs", 1, {{ArgKind::kChoice, 0, 0, "live"}}, false, "expected: dialogs live",
+     [](Parser& p, const Args&) {
+       if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
+       return true;
+     }},
+    {"keys", 2, {{ArgKind::kChoice, 0, 0, "type"}, {ArgKind::kChoice, 0, 0, "nothing"}}, false,
+     "expected: keys type nothing",
+     [](Parser& p, const Args&) {
+       p.script.keysTypeNothing = true;
+       return true;
+     }},
+    {"language", 1, {{ArgKind::kLanguage}}, false, "expected: language ja|en",
+     [](Parser& p, const Args& a) {
+       p.script.language = *a.text[0];
+       return true;
+     }},
+    {"type", 1, {{ArgKind::kText}}, false, "expected: type \"...\"",
+     [](Parser& p, const Args& a) {
+       p.script.typed.push_back({p.atFrame, *a.text[0]});
+       return true;
+     }},
+    {"shot", 2, {kFrameArg, {ArgKind::kOutput}}, false, "expected: shot F FILE.png",
+     [](Parser& p, const Args& a) { return AddOutput(p.script.shots, a); }},
+    {"dump", 2, {kFrameArg, {ArgKind::kOutput}}, false, "expected: dump F FILE.json",
+     [](Parser& p, const Args& a) { return AddOutput(p.script.dumps, a); }},
+    {"events", 1, {{ArgKind::kOutput}}, false, "expected: events FILE.jsonl",
+     [](Parser& p, const Args& a) {
+       if (p.eventsSeen) return Refuse(p, "events given twice");
+       p.eventsSeen = true;
+       p.script.eventsPath = *a.text[0];
+       return true;
+     }},
+    {"close", 1, {kFrameArg}, false, kCloseUsage,
+     [](Parser& p, const Args& a) { return ActClose(p, a, false, false); }},
+    {"close", 2, {kFrameArg, {ArgKind::kChoice, 0, 0, "again"}}, false, kCloseUsage,
+     [](Parser& p, const Args& a) { return ActClose(p, a, true, false); }},
+    {"close", 2, {kFrameArg, {ArgKind::kChoice, 0, 0, "signal"}}, false, kCloseUsage,
+     [](Parser& p, const Args& a) { return ActClose(p, a, false, true); }},
+    {"close", 3, {kFrameArg, {ArgKind::kChoice, 0, 0, "again"}, {ArgKind::kChoice, 0, 0, "signal"}}, false,
+     kCloseUsage, [](Parser& p, const Args& a) { return ActClose(p, a, true, true); }},
+    {"close", 3, {kFrameArg, {ArgKind::kChoice, 0, 0, "signal"}, {ArgKind::kChoice, 0, 0, "again"}}, false,
+     kCloseUsage, [](Parser& p, const Args& a) { return ActClose(p, a, true, true); }},
+};
+
+// The index of `word` among the '|'-separated words of `choices`; -1 when it is none of them.
+int ChoiceIndex(const char* choices, const std::string& word) {
+  int index = 0;
+  for (std::string_view rest = choices;; ++index) {
+    const std::size_t bar = rest.find('|');
+    if (rest.substr(0, bar) == word) return index;
+    if (bar == std::string_view::npos) return -1;
+    rest.remove_prefix(bar + 1);
   }
-  if (cmd == "answer") {
-    if (n != 2 || w[1].quoted || (w[1].text != "yes" && w[1].text != "no" && w[1].text != "cancel"))
-      return p.reason = "expected: answer yes|no|cancel", false;
-    p.script.questionAnswers.push_back(w[1].text == "yes"  ? QuestionAnswer::kYes
-                                       : w[1].text == "no" ? QuestionAnswer::kNo
-                                                           : QuestionAnswer::kCancel);
-    return true;
-  }
-  if (cmd == "focus") {
-    if (n != 2 || w[1].quoted || (w[1].text != "lost" && w[1].text != "gained"))
-      return p.reason = "expected: focus lost|gained", false;
-    p.script.inputs.push_back({p.atFrame, InputKind::kFocus, w[1].text == "gained" ? 1 : 0, 0});
-    return true;
-  }
-  if (cmd == "pad") {
-    const char* usage = "expected: pad attach|detach, or pad NAME down|up with a known button name";
-    if (n == 2 && !w[1].quoted && (w[1].text == "attach" || w[1].text == "detach")) {
-      p.script.inputs.push_back({p.atFrame, InputKind::kPadAttach, w[1].text == "attach" ? 1 : 0, 0});
-      return true;
+}
+
+// Checks one word against its kind: its value into `value`. nullptr when it fits; else the reason, "" for the
+// form's usage.
+const char* CheckWord(const Arg& arg, const Word& word, std::int64_t& value) {
+  value = 0;
+  switch (arg.kind) {
+    case ArgKind::kInt:
+      return ParseInt(word, arg.lo, arg.hi, value) ? nullptr : "";
+    case ArgKind::kSeed: {
+      std::uint64_t seed = 0;
+      if (!ParseSeed(word, seed)) return "";
+      value = static_cast<std::int64_t>(seed);
+      return nullptr;
     }
-    if (n != 3 || w[1].quoted || w[2].quoted || (w[2].text != "down" && w[2].text != "up"))
-      return p.reason = usage, false;
-    for (const PadButtonName& b : kPadButtonNames) {
-      if (w[1].text != b.name) continue;
-      p.script.inputs.push_back({p.atFrame, InputKind::kPadButton, b.button, w[2].text == "down" ? 1 : 0});
-      return true;
+    case ArgKind::kChoice:
+      if (word.quoted) return "";
+      value = ChoiceIndex(arg.choices, word.text);
+      return value >= 0 ? nullptr : "";
+    case ArgKind::kKey:
+      value = word.quoted ? -1 : ScriptKeyCode(word.text);
+      return value >= 0 ? nullptr : "";
+    case ArgKind::kPadButton:
+      value = word.quoted ? -1 : ScriptPadButton(word.text);
+      return value >= 0 ? nullptr : "";
+    case ArgKind::kLanguage: {
+      const std::string& code = word.text;
+      const bool shaped = code.size() >= 2 && code.size() <= 8 &&
+                          code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+      return !word.quoted && shaped ? nullptr : "";
     }
-    return p.reason = usage, false;
+    case ArgKind::kText:
+      if (!word.quoted) return "";
+      return IsWellFormedUtf8(word.text.data(), word.text.size()) ? nullptr : "text is not valid UTF-8";
+    case ArgKind::kOutput:
+      if (word.text.empty()) return "";
+      return OutputNameProblem(word.text);
   }
-  if (cmd == "axis") {
-    std::int64_t v = 0;
-    const bool named = n == 3 && !w[1].quoted && (w[1].text == "LEFTX" || w[1].text == "LEFTY");
-    if (!named || !ParseInt(w[2], kPadAxisMin, kPadAxisMax, v))
-      return p.reason = "expected: axis LEFTX|LEFTY V (-32768 to 32767)", false;
-    p.script.inputs.push_back(
-        {p.atFrame, InputKind::kPadAxis, w[1].text == "LEFTX" ? kPadAxisLeftX : kPadAxisLeftY, static_cast<int>(v)});
-    return true;
-  }
-  if (cmd == "text") {
-    if (n != 2 || !w[1].quoted) return p.reason = "expected: text \"...\"", false;
-    if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "text is not valid UTF-8", false;
-    p.script.answers.push_back({false, w[1].text});
-    return true;
-  }
-  if (cmd == "dialogs") {
-    if (n != 2 || w[1].quoted || w[1].text != "live") return p.reason = "expected: dialogs live", false;
-    if (p.script.dialogsLiveFrame < 0 || p.atFrame < p.script.dialogsLiveFrame) p.script.dialogsLiveFrame = p.atFrame;
-    return true;
-  }
-  if (cmd == "keys") {
-    const bool said = n == 3 && !w[1].quoted && !w[2].quoted && w[1].text == "type" && w[2].text == "nothing";
-    if (!said) return p.reason = "expected: keys type nothing", false;
-    p.script.keysTypeNothing = true;
-    return true;
-  }
-  if (cmd == "language") {
-    // Which languages have texts is the program's to say (PlatformInit refuses one without); here only its shape.
-    const std::string& code = w[1].text;
-    const bool shaped = code.size() >= 2 && code.size() <= 8 &&
-                        code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
-    if (n != 2 || w[1].quoted || !shaped) return p.reason = "expected: language ja|en", false;
-    p.script.language = w[1].text;
-    return true;
-  }
-  if (cmd == "type") {
-    if (n != 2 || !w[1].quoted) return p.reason = "expected: type \"...\"", false;
-    if (!IsWellFormedUtf8(w[1].text.data(), w[1].text.size())) return p.reason = "typed text is not valid UTF-8", false;
-    p.script.typed.push_back({p.atFrame, w[1].text});
-    return true;
-  }
-  if (cmd == "cancel") {
-    if (n != 1) return p.reason = "expected: cancel", false;
-    p.script.answers.push_back({true, std::string()});
-    return true;
-  }
-  if (cmd == "shot" || cmd == "dump") {
-    int frame = 0;
-    if (n != 3 || !ParseFrame(w[1], frame) || w[2].text.empty())
-      return p.reason = cmd == "shot" ? "expected: shot F FILE.png" : "expected: dump F FILE.json", false;
-    if (!OutputNameAllowed(w[2].text))
-      return p.reason = "outputs are named inside the current folder (a relative path without ..)", false;
-    (cmd == "shot" ? p.script.shots : p.script.dumps).push_back({frame, w[2].text, false});
-    return true;
-  }
-  if (cmd == "events") {
-    if (n != 2 || w[1].text.empty()) return p.reason = "expected: events FILE.jsonl", false;
-    if (p.eventsSeen) return p.reason = "events given twice", false;
-    if (!OutputNameAllowed(w[1].text))
-      return p.reason = "outputs are named inside the current folder (a relative path without ..)", false;
-    p.eventsSeen = true;
-    p.script.eventsPath = w[1].text;
-    return true;
-  }
-  if (cmd == "close") {
-    int frame = 0;
-    // `again`: a close after one the program withdrew; `signal`: made by an end signal, never asked about.
-    bool again = false, signal = false;
-    for (std::size_t i = 2; i < n; ++i) {
-      bool& flag = w[i].text == "again" ? again : signal;
-      if (w[i].quoted || (w[i].text != "again" && w[i].text != "signal") || flag)
-        return p.reason = "expected: close F [again] [signal]", false;
-      flag = true;
+  return "";
+}
+
+// Checks every word of the line against the form; the checked values into `a`. nullptr when all fit.
+const char* CheckForm(const Form& form, const std::vector<Word>& w, Args& a) {
+  const std::size_t given = w.size() - 1;
+  const std::size_t fixed = static_cast<std::size_t>(form.argCount);
+  if (form.repeats ? given < fixed : given != fixed) return "";
+  a.count = given;
+  a.rest.clear();
+  for (std::size_t i = 0; i < given; ++i) {
+    const Arg& arg = form.args[i < fixed ? i : fixed - 1];
+    std::int64_t value = 0;
+    if (const char* problem = CheckWord(arg, w[i + 1], value); problem != nullptr) return problem;
+    if (i < fixed) {
+      a.value[i] = value;
+      a.text[i] = &w[i + 1].text;
     }
-    if (n < 2 || !ParseFrame(w[1], frame)) return p.reason = "expected: close F [again] [signal]", false;
-    if (again != p.closeSeen)
-      return p.reason = again ? "close again with no close before it" : "close given twice (a later one says again)", false;
-    if (signal) p.script.signalCloses.push_back(frame);
-    if (again) {
-      const int before = p.script.laterCloses.empty() ? p.script.closeFrame : p.script.laterCloses.back();
-      if (frame <= before) return p.reason = "a close comes at a later frame than the close before it", false;
-      p.script.laterCloses.push_back(frame);
-      return true;
-    }
-    p.closeSeen = true;
-    p.script.closeFrame = frame;
-    return true;
+    if (form.repeats && i + 1 >= fixed) a.rest.push_back(value);
   }
-  p.reason = "unknown command";
-  return false;
+  return nullptr;
+}
+
+// Fills the script from one line's words: the first form of its command whose words all fit acts. False with
+// parser.reason set.
+bool ParseCommand(Parser& p, const std::vector<Word>& w) {
+  const Form* usage = nullptr;
+  const char* problem = nullptr;
+  Args args{};
+  for (const Form& form : kForms) {
+    if (w[0].quoted || w[0].text != form.command) continue;
+    if (usage == nullptr) usage = &form;
+    const char* why = CheckForm(form, w, args);
+    if (why == nullptr) return form.act(p, args);
+    if (why[0] != '\0') problem = why;  // a word of the right place, wrong in a way worth saying
+  }
+  if (usage == nullptr) return Refuse(p, "unknown command");
+  return Refuse(p, problem != nullptr ? problem : usage->usage);
 }
 
 // The offending line, shortened for the message if needed.
@@ -379,14 +433,25 @@ void FormatError(char* error, int errorSize, const char* path, int lineNumber, c
                  std::string_view line) {
   if (error == nullptr || errorSize <= 0) return;
   // The line may hold terminal escapes; under --play stderr is the player's terminal.
-  const std::string shown = HeadlessPrintable(line.data(), std::min<std::size_t>(line.size(), 200));
-  const std::string where = HeadlessPrintable(path, std::strlen(path));
+  const std::string shown = PrintableText(line.data(), std::min<std::size_t>(line.size(), 200));
+  const std::string where = PrintableText(path, std::strlen(path));
   std::snprintf(error, static_cast<std::size_t>(errorSize), "%s:%d: %s: %s", where.c_str(), lineNumber, reason,
                 shown.c_str());
 }
 
 }  // namespace
 }  // namespace headless_detail
+
+const char* HeadlessScriptCommand(int index) {
+  using namespace headless_detail;
+  int seen = 0;
+  for (std::size_t i = 0; i < std::size(kForms); ++i) {
+    // A command's forms stand together: its first row names it.
+    if (i > 0 && std::strcmp(kForms[i].command, kForms[i - 1].command) == 0) continue;
+    if (seen++ == index) return kForms[i].command;
+  }
+  return nullptr;
+}
 
 bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   using namespace headless_detail;
@@ -396,7 +461,7 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   if (in == nullptr) {
     if (error != nullptr && errorSize > 0)
       std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot open the script: %s",
-                    HeadlessPrintable(path, std::strlen(path)).c_str(), std::strerror(errno));
+                    PrintableText(path, std::strlen(path)).c_str(), std::strerror(errno));
     return false;
   }
   Parser parser{g_script, 1, false, false, false, false, nullptr};
@@ -458,8 +523,8 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
     if (!OpenEventFile(g_script.eventsPath.c_str())) {
       if (error != nullptr && errorSize > 0)
         std::snprintf(error, static_cast<std::size_t>(errorSize), "%s: cannot create the event log %s: %s",
-                      HeadlessPrintable(path, std::strlen(path)).c_str(),
-                      HeadlessPrintable(g_script.eventsPath.data(), g_script.eventsPath.size()).c_str(),
+                      PrintableText(path, std::strlen(path)).c_str(),
+                      PrintableText(g_script.eventsPath.data(), g_script.eventsPath.size()).c_str(),
                       std::strerror(errno));
       ResetAll();
       return false;

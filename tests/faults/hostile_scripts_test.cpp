@@ -150,4 +150,69 @@ TEST(HostileScripts, NoCloseLiftsTheFrameCap) {
   EXPECT_FALSE(fs::exists("/tmp/nubera-played.json"));
 }
 
+// The player's files in the working folder: the save file, the sets' progress, a stage and a set file, the assets.
+// An output naming one of them, plainly, through `..` or a link, or by an absolute path (--outputs-anywhere), refuses
+// the whole script before anything is written.
+TEST(HostileScripts, OutputsNeverReplaceThePlayersFiles) {
+  const char* const kept[] = {"セーブデータ.pack", "セット記録.pack", "エディタデータ/mystage.dat",
+                              "エディタデータ/はじめてのセット.set", "イメージパック/en/title.png", "イメージパック.pack"};
+  const auto plant = [&](const std::string& work) {
+    fs::create_directories(work + "/イメージパック/en");  // a folder of its own: no output may reach the build's
+    for (const char* name : kept) WriteText(work + "/" + name, "the player's own\n");
+    fs::create_directory_symlink(work + "/エディタデータ", work + "/stages");
+  };
+  const std::string lines[] = {
+      "dump 0 セーブデータ.pack",
+      "shot 0 エディタデータ/mystage.dat",
+      "events エディタデータ/はじめてのセット.set",
+      "dump 0 セット記録.pack",
+      "shot 0 ./イメージパック/en/title.png",
+      "dump 0 イメージパック.pack",
+      "dump 0 @/セーブデータ.pack",
+      "shot 0 @/エディタデータ/../エディタデータ/mystage.dat",
+      "dump 0 @/stages/はじめてのセット.set",
+      "events @/イメージパック/en/title.png",
+  };
+  for (std::string line : lines) {
+    const std::string work = MakeWorkDir(false, true);
+    plant(work);
+    if (const std::size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, work);
+    const ReplayRun run = RunReplay("game", "dump 0 first.json\n" + line + "\nclose 1\n", work);
+    EXPECT_EQ(run.exitCode, 2) << line << ": " << run.output;
+    EXPECT_NE(run.output.find("never replace"), std::string::npos) << run.output;
+    for (const char* name : kept) EXPECT_EQ(ReadAll(work + "/" + name), "the player's own\n") << line << ": " << name;
+    EXPECT_FALSE(fs::exists(work + "/first.json")) << line << ": an output was written before the refusal";
+  }
+  // Beside them, other names of the stage folder and the working folder are outputs like any other.
+  const std::string work = MakeWorkDir();
+  const ReplayRun run = RunReplay("game", "dump 0 エディタデータ/notes.json\nshot 0 セーブデータ.png\nclose 1\n", work);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(work + "/エディタデータ/notes.json"));
+  EXPECT_TRUE(fs::is_regular_file(work + "/セーブデータ.png"));
+}
+
+// The recording of three lines that crashed the runner: `language` without its word is a refused line, exit 2.
+TEST(HostileScripts, ACommandWithoutItsWordIsARefusedLine) {
+  const std::string work = MakeWorkDir();
+  const ReplayRun run = RunReplay("game", "text \"x\"\nrand 6\nlanguage\n", work);
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("script.txt:3: expected: language"), std::string::npos) << run.output;
+}
+
+// A close the program withdrew (its question answered キャンセル) with no close after it: at the frame cap the runner
+// says so, not that the script had no close line.
+TEST(HostileScripts, ACloseAnsweredCancelIsSaidAtTheFrameCap) {
+  const std::string work = MakeWorkDir();
+  // A painted cell leaves the editor with unsaved changes, so the close asks.
+  const ReplayRun run = RunReplayWith({"--frame-cap", "40"}, "editor",
+                                      "at 2\nmouse 137 137\nbutton down\nat 3\nbutton up\nanswer cancel\nclose 10\n",
+                                      work);
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(run.output.find("the close of frame 10 was answered キャンセル and no later close came"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("no close line"), std::string::npos) << run.output;
+  ASSERT_EQ(EventsOfType(run, "question").size(), 1u);
+  EXPECT_EQ(EventsOfType(run, "question")[0]["result"], "cancel");
+}
+
 }  // namespace

@@ -161,6 +161,14 @@ case $case_name in
     [ "$code" -eq 2 ] || fail "a 200 MB recording played with $code"
     ((($(now_ms) - start) < 10000)) || fail "a 200 MB recording took $(($(now_ms) - start)) ms to refuse"
     grep -q 'larger than' "$work/play.err" || fail "no word of the size: $(cat "$work/play.err")"
+    # A recording that says it is small and reads on without end, as one growing while it is read: the bytes are
+    # counted as they are read (/proc/self/pagemap says 0 bytes and reads gigabytes).
+    start=$(now_ms)
+    (cd "$dir" && timeout 30 "$game" --play /proc/self/pagemap) >/dev/null 2>"$work/play.err"
+    code=$?
+    [ "$code" -eq 2 ] || fail "a recording that reads past its size played with $code: $(cat "$work/play.err")"
+    grep -q 'larger than 64 MB' "$work/play.err" || fail "no word of the size: $(cat "$work/play.err")"
+    ((($(now_ms) - start) < 20000)) || fail "a recording that reads on took $(($(now_ms) - start)) ms to refuse"
     scratch_gone || fail "the scratch copy is left: $(ls "$TMPDIR")"
     ;;
 

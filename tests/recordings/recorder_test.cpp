@@ -2,6 +2,7 @@
 // session it saw, a file that cannot be written is said once, and recording frames allocates nothing.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,52 @@ TEST(Recorder, ALinkAFifoOrADeviceIsNeverWritten) {
     EXPECT_EQ(err.find("recording stopped"), err.rfind("recording stopped")) << c.what << ": " << err;
     EXPECT_NE(err.find("recording stopped"), std::string::npos) << c.what;
     EXPECT_EQ(fs::exists(fs::symlink_status(c.path + ".trail")), trailWasThere) << c.what << ": a trail was made";
+  }
+}
+
+// The recording's files are made anew, never written into: another name of the file at FILE (a hard link) keeps
+// what it held, and a file of another user at FILE, FILE.trail or FILE.json (planted, world-writable, in a shared
+// folder) refuses the recording with one message and stays as it was.
+TEST(Recorder, AFileAlreadyThereIsReplacedNeverWrittenInto) {
+  const auto base = [](const char* name) {
+    const std::string path = TempPath(name);
+    for (const char* suffix : {"", ".trail", ".json", ".incomplete"}) fs::remove(path + suffix);
+    return path;
+  };
+  const std::string linked = base("linked.rec");
+  const std::string other = TempPath("other-name.txt");
+  std::ofstream(other, std::ios::trunc) << "the player's own\n";
+  fs::create_hard_link(other, linked);
+  ASSERT_TRUE(recording::Start(linked.c_str(), "game", 1, 0, SmallDump));
+  recording::EndFrame(0);
+  recording::Finish();
+  EXPECT_EQ(ReadText(other), "the player's own\n") << "the recording went into another name of the file";
+  EXPECT_NE(ReadText(linked).find("\nseed 1\n"), std::string::npos) << ReadText(linked);
+  EXPECT_TRUE(fs::exists(linked + ".json"));
+
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's file needs root";
+  for (const char* planted : {"", ".trail", ".json"}) {
+    const std::string path = base("planted.rec");
+    const std::string victim = path + planted;
+    std::ofstream(victim, std::ios::trunc) << "another user's\n";
+    ASSERT_EQ(chown(victim.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recording::Start(path.c_str(), "game", 1, 0, SmallDump)) << planted;
+    recording::EndFrame(0);
+    recording::Finish();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadText(victim), "another user's\n") << "FILE" << planted << " was written";
+    struct stat st {};
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u) << "FILE" << planted << " was replaced";
+    EXPECT_NE(err.find("another user's file"), std::string::npos) << err;
+    EXPECT_EQ(err.find("recording stopped"), err.rfind("recording stopped")) << err;
+    for (const char* suffix : {"", ".trail", ".json"}) {
+      if (std::strcmp(suffix, planted) != 0) {
+        EXPECT_FALSE(fs::exists(path + suffix)) << "FILE" << suffix << " was made";
+      }
+    }
   }
 }
 

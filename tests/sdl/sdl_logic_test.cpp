@@ -496,6 +496,34 @@ TEST(ParseCommandLine, LangTakesJapaneseOrEnglish) {
   }
 }
 
+// A refused argument is echoed with its control bytes shown as \xNN, as the runner quotes a script: a word from
+// the command line never sends escapes to the terminal.
+TEST(RunFromCommandLine, ARefusedArgumentIsEchoedWithoutItsControlBytes) {
+  const ProgramInfo info{"nubera-shooter", ui::TextId::kGameTitle, "a test", "game", nullptr};
+  struct Case {
+    std::vector<const char*> args;
+    const char* shown;  // how the refused word is echoed
+  };
+  const Case cases[] = {
+      {{"--lang", "\x1b]0;x\x07"}, "\\x1B]0;x\\x07"},
+      {{"--scale", "\x1b[2J"}, "\\x1B[2J"},
+      {{"--bogus\xc2\x9b" "31m"}, "--bogus\\xC2\\x9B31m"},
+      {{"\x1b[1m\x7f"}, "\\x1B[1m\\x7F"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("nubera-shooter")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    testing::internal::CaptureStderr();
+    const int code = RunFromCommandLine(static_cast<int>(argv.size()), argv.data(), info, [] { return 99; });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << "an escape reached the terminal: " << err;
+    EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+    EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << "a C1 control reached the terminal: " << err;
+    EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+  }
+}
+
 }  // namespace
 
 #include "ui/ui_text.h"

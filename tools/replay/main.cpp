@@ -11,14 +11,13 @@
 #include "editor/editor.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "program/command_line.h"
 
 namespace {
 
 // The most frames a run may reach unless --frame-cap says otherwise; a recording played by --play never more.
 constexpr int kDefaultFrameCap = 100000;
 constexpr int kMostFrameCap = 100000000;
-// A recording shown by --play is read whole before its first picture; larger ones are no session of a player.
-constexpr long long kMostPlayedScriptBytes = 64ll << 20;
 
 int Usage() {
   std::fprintf(stderr,
@@ -62,9 +61,9 @@ int main(int argc, char** argv) {
     anywhere = false;
     frameCap = kDefaultFrameCap;
     struct stat st;
-    if (stat(script, &st) == 0 && st.st_size > kMostPlayedScriptBytes) {
+    if (stat(script, &st) == 0 && st.st_size > kMostPlayedRecordingBytes) {
       std::fprintf(stderr, "nubera-replay: the recording is larger than %lld MB: not played\n",
-                   kMostPlayedScriptBytes >> 20);
+                   kMostPlayedRecordingBytes >> 20);
       return 2;
     }
   }
