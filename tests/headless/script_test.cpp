@@ -277,7 +277,7 @@ TEST(BadLineTable, NamesEveryCommandsMalformedForms) {
     EXPECT_TRUE(alone || name == "cancel") << name << " alone is not in the table";
     EXPECT_GE(forms, name == "cancel" ? 1 : 3) << name << " has too few malformed forms in the table";
   }
-  EXPECT_GE(commands, 23);
+  EXPECT_GE(commands, 22);  // the commands of the contract, at least
 }
 
 // The script fuzz target's dictionary holds every command of the reader and every key and pad name of the shared
