@@ -153,7 +153,6 @@ constexpr int kMostArgs = 3;
 
 // A line's words once checked: value[i] is word i + 1's value (see ArgKind), text[i] its text.
 struct Args {
-  std::size_t count;
   std::int64_t value[kMostArgs];
   const std::string* text[kMostArgs];
   std::vector<std::int64_t> rest;  // the values of a repeated last word, the first included
@@ -396,7 +395,6 @@ const char* CheckForm(const Form& form, const std::vector<Word>& w, Args& a) {
   const std::size_t given = w.size() - 1;
   const std::size_t fixed = static_cast<std::size_t>(form.argCount);
   if (form.repeats ? given < fixed : given != fixed) return "";
-  a.count = given;
   a.rest.clear();
   for (std::size_t i = 0; i < given; ++i) {
     const Arg& arg = form.args[i < fixed ? i : fixed - 1];
