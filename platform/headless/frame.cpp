@@ -229,8 +229,8 @@ int ProcessMessage() {
   if (ended >= g_limits.frameCap) {
     if (g_script.closeFrame < 0 && g_run.withdrawnClose >= 0) {
       std::fprintf(stderr,
-                   "nubera-replay: the close of frame %d was answered キャンセル and no later close came; the program "
-                   "still runs after frame %d\n",
+                   "nubera-replay: the close of frame %d was answered cancel (the program stayed) and no later close "
+                   "came; the program still runs after frame %d\n",
                    g_run.withdrawnClose, ended);
     } else if (g_script.closeFrame < 0) {
       std::fprintf(stderr, "nubera-replay: no close line and the program still runs after frame %d\n", ended);

@@ -208,7 +208,7 @@ TEST(HostileScripts, ACloseAnsweredCancelIsSaidAtTheFrameCap) {
                                       "at 2\nmouse 137 137\nbutton down\nat 3\nbutton up\nanswer cancel\nclose 10\n",
                                       work);
   EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_NE(run.output.find("the close of frame 10 was answered キャンセル and no later close came"), std::string::npos)
+  EXPECT_NE(run.output.find("the close of frame 10 was answered cancel (the program stayed) and no later close came"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("no close line"), std::string::npos) << run.output;
   ASSERT_EQ(EventsOfType(run, "question").size(), 1u);
