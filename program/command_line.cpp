@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/binary_file.h"
+#include "program/desktop_language.h"
 #include "program/recorder.h"
 #include "program/settings.h"
 
@@ -130,6 +132,9 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
     case CommandLineAction::kRun:
       break;
   }
+  KeepRunningPastFileSizeLimit();
+  // A player who never chose a language meets the desktop's.
+  options.defaultLanguage = DesktopLanguageOfEnvironment();
   SetStartOptions(options);
   SetSettingsStore(SettingsFileStore());
   SetRecorder(recording::RecorderToFiles());
