@@ -15,14 +15,16 @@ for source in tests/fuzz/*_fuzz.cpp; do
   [ -n "$only" ] && [ "$only" != "$name" ] && continue
   cmake --build build-fuzz --target "nubera_fuzz_$name" -j"$(nproc)" >/dev/null
   corpus="tests/fuzz/corpus/$name"
+  dict=()
+  [ -f "tests/fuzz/$name.dict" ] && dict=("-dict=tests/fuzz/$name.dict")
   if [ "$seconds" = 0 ]; then
     echo "fuzz $name: corpus run"
-    "build-fuzz/bin/nubera-fuzz-$name" -runs=0 "$corpus" 2>&1 | tail -1 || status=1
+    "build-fuzz/bin/nubera-fuzz-$name" "${dict[@]}" -runs=0 "$corpus" 2>&1 | tail -1 || status=1
   else
     scratch="build-fuzz/corpus-$name"
     mkdir -p "$scratch"
     echo "fuzz $name: ${seconds}s"
-    "build-fuzz/bin/nubera-fuzz-$name" -max_total_time="$seconds" -print_final_stats=1 \
+    "build-fuzz/bin/nubera-fuzz-$name" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/" "$scratch" "$corpus" \
       2>&1 | tail -15 || status=1
   fi
