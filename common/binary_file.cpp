@@ -198,3 +198,5 @@ void RemoveLeftoverTemporaryFiles(const char* folder, const char* nameEnd) {
   }
   closedir(dir);
 }
+
+void KeepRunningPastFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }

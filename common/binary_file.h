@@ -24,5 +24,11 @@ bool WriteBinaryFileAtomic(const char* path, const void* data, std::size_t size)
 
 // Removes what a killed program left of its writes in `folder`: files named "<name>.tmp<pid>" or
 // "<name>.tmp<pid>-<random>" whose <name> ends with `nameEnd` and whose process no longer runs. Called at
-// start-up, for the save file and for the stage folder.
+// start-up, for the save file, the set progress file, the stage folder's stages and sets, and settings.ini.
 void RemoveLeftoverTemporaryFiles(const char* folder, const char* nameEnd);
+
+// A write past the process's file size limit (ulimit -f) then fails with EFBIG, as on a full disk, and takes
+// the paths that report a failed write, instead of the signal ending the program with the work unsaved.
+// Called by every program's start before it writes anything (the window programs' command line, the replay
+// runner).
+void KeepRunningPastFileSizeLimit();

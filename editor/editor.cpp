@@ -409,8 +409,9 @@ int EditorMain() {
   e.red = MakeColor(255, 0, 0);
   e.blue = MakeColor(0, 0, 255);
   LoadEditorPictures();
-  // What an earlier run killed during a Save left in the stage folder.
+  // What an earlier run killed during a Save or a set export left in the stage folder.
   RemoveLeftoverTemporaryFiles(kStageFolder, ".dat");
+  RemoveLeftoverTemporaryFiles(kStageFolder, ".set");
   PrepareStageListing();  // the name prompts list the stage folder inside the loop
   SetAllCellsEmpty(e.stage);
   g_file.saved = e.stage;

@@ -175,7 +175,7 @@ void SetGlyphTextSource(GlyphTextSource source);
 // How the platform reaches the string tables' languages without knowing them: `use` makes a language ("ja",
 // "en") the one in use (false: it has no table), `inUse` names the one in use. Called by the ui library's
 // start (ui::StartUi) before PlatformInit, which starts the run's language through it (SDL: --lang, else the
-// player's, else Japanese; headless: the script's `language` line, else Japanese); a recording names it.
+// player's, else the start options' default, else Japanese; headless: the script's `language` line, else Japanese); a recording names it.
 // Without this call (a test harness) the language is left as it is and recordings say nothing of it.
 struct LanguageSource {
   bool (*use)(const char* code);
@@ -338,6 +338,9 @@ struct StartOptions {
   const char* recordPath = nullptr;  // --record FILE: the session is recorded into FILE (see docs/replay.md)
   const char* playPath = nullptr;    // --play FILE: the window shows that recording instead of the program
   const char* language = nullptr;    // --lang CODE: the language of this run ("ja", "en"), over the settings
+  // The language when neither --lang nor the player's settings name one (the program layer's choice: the
+  // desktop's); null: Japanese.
+  const char* defaultLanguage = nullptr;
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the program layer's start (program/command_line.cpp; never by the replay runner) before

@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "common/printable_text.h"
+#include "common/binary_file.h"
+#include "program/desktop_language.h"
 #include "program/recorder.h"
 #include "program/settings.h"
 
@@ -131,6 +133,9 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
     case CommandLineAction::kRun:
       break;
   }
+  KeepRunningPastFileSizeLimit();
+  // A player who never chose a language meets the desktop's.
+  options.defaultLanguage = DesktopLanguageOfEnvironment();
   SetStartOptions(options);
   SetSettingsStore(SettingsFileStore());
   SetRecorder(recording::RecorderToFiles());

@@ -37,8 +37,22 @@ bool KeyIs(const char* key, const char* keyEnd, const char* name) {
   return static_cast<std::size_t>(keyEnd - key) == n && std::memcmp(key, name, n) == 0;
 }
 
-// One "key=value" line into `s`; false when it is not one or its value is out of range.
+// Where a value's comment starts: a ';' or '#' after a blank ("volume=30 ; quiet please"), else `end`. The
+// blank belongs to the comment, so a rewritten value keeps the player's spacing before it.
+const char* CommentOf(const char* value, const char* end) {
+  for (const char* c = value; c + 1 < end; ++c) {
+    if (IsBlank(*c) && (c[1] == ';' || c[1] == '#')) {
+      while (c > value && IsBlank(c[-1])) --c;
+      return c;
+    }
+  }
+  return end;
+}
+
+// One "key=value" line (blanks around it already trimmed) into `s`; false when it is not one or its value is
+// out of range.
 bool ParseLine(const char* p, const char* end, Settings& s) {
+  if (std::memchr(p, '\0', static_cast<std::size_t>(end - p)) != nullptr) return false;
   const char* eq = p;
   while (eq < end && *eq != '=') ++eq;
   if (eq == end) return false;
@@ -46,6 +60,7 @@ bool ParseLine(const char* p, const char* end, Settings& s) {
   while (keyEnd > p && IsBlank(keyEnd[-1])) --keyEnd;
   const char* value = eq + 1;
   while (value < end && IsBlank(*value)) ++value;
+  end = CommentOf(value, end);
   if (keyEnd == p) return false;
   if (KeyIs(p, keyEnd, "volume")) return ParseNumber(value, end, 0, kVolumeMax, s.volume);
   if (KeyIs(p, keyEnd, "muted")) return ParseNumber(value, end, 0, 1, s.muted);
@@ -73,6 +88,39 @@ bool ParseLine(const char* p, const char* end, Settings& s) {
     return true;
   }
   return true;  // a key of a later version
+}
+
+// A line of the file: its text without the blanks around it (and without a CR before the LF), and where the
+// next one starts.
+struct SettingsLine {
+  const char* begin;
+  const char* end;
+  const char* next;
+};
+SettingsLine SplitLine(const char* p, const char* end) {
+  const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  const char* next = lineEnd == nullptr ? end : lineEnd + 1;
+  if (lineEnd == nullptr) lineEnd = end;
+  if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+  while (p < lineEnd && IsBlank(*p)) ++p;
+  while (lineEnd > p && IsBlank(lineEnd[-1])) --lineEnd;
+  return SettingsLine{p, lineEnd, next};
+}
+
+// Blank lines, comments and section headers hold no setting.
+bool IsPassedOver(const SettingsLine& l) {
+  return l.begin == l.end || *l.begin == '#' || *l.begin == ';' || (*l.begin == '[' && l.end[-1] == ']');
+}
+
+// A UTF-8 byte order mark, as some editors put at a text file's start, is no part of its first line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+const char* SkipByteOrderMark(const char* text, const char* end) {
+  return end - text >= 3 && std::memcmp(text, kByteOrderMark, 3) == 0 ? text + 3 : text;
+}
+
+bool SameSettings(const Settings& a, const Settings& b) {
+  return a.volume == b.volume && a.muted == b.muted && a.fullscreen == b.fullscreen && a.scale == b.scale &&
+         a.scaling == b.scaling && std::strcmp(a.language, b.language) == 0;
 }
 
 // Makes every missing folder of `path` (0700, as the settings folder should be).
@@ -111,28 +159,21 @@ bool FindSettingsPath(SettingsFileState& f) {
 
 }  // namespace
 
-bool ParseSettings(const char* text, int size, Settings& out, int* badLine) {
-  Settings s = out;
+bool ParseSettings(const char* text, int size, Settings& out, int* badLine, int* badLines) {
   int line = 0;
+  int bad = 0;
   const char* end = text + size;
-  for (const char* p = text; p < end;) {
+  for (const char* p = SkipByteOrderMark(text, end); p < end;) {
     ++line;
-    const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
-    const char* next = lineEnd < end ? lineEnd + 1 : end;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    while (p < lineEnd && IsBlank(*p)) ++p;
-    while (lineEnd > p && IsBlank(lineEnd[-1])) --lineEnd;
-    const bool skipped = p == lineEnd || *p == '#' || *p == ';' || (*p == '[' && lineEnd[-1] == ']');
-    if (!skipped && (std::memchr(p, '\0', static_cast<std::size_t>(lineEnd - p)) != nullptr ||
-                     !ParseLine(p, lineEnd, s))) {
-      if (badLine != nullptr) *badLine = line;
-      return false;
+    const SettingsLine l = SplitLine(p, end);
+    if (!IsPassedOver(l) && !ParseLine(l.begin, l.end, out)) {
+      if (bad == 0 && badLine != nullptr) *badLine = line;
+      ++bad;
     }
-    p = next;
+    p = l.next;
   }
-  out = s;
-  return true;
+  if (badLines != nullptr) *badLines = bad;
+  return bad == 0;
 }
 
 int FormatSettings(const Settings& s, char* out, int size) {
@@ -182,31 +223,37 @@ int MergeSettings(const char* old, int oldSize, const Settings& settings, char* 
     n += count;
   };
   const char* end = old + oldSize;
-  for (const char* p = old; p < end && n >= 0;) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* next = lineEnd == nullptr ? end : lineEnd + 1;
-    if (lineEnd == nullptr) lineEnd = end;
-    const char* key = p;
-    while (key < lineEnd && IsBlank(*key)) ++key;
-    const char* eq = static_cast<const char*>(std::memchr(key, '=', static_cast<std::size_t>(lineEnd - key)));
+  const char* first = SkipByteOrderMark(old, end);
+  put(old, static_cast<int>(first - old));
+  for (const char* p = first; p < end && n >= 0;) {
+    const SettingsLine l = SplitLine(p, end);
+    const std::size_t length = static_cast<std::size_t>(l.end - l.begin);
+    const char* eq = IsPassedOver(l) ? nullptr : static_cast<const char*>(std::memchr(l.begin, '=', length));
     const char* keyEnd = eq;
-    while (keyEnd != nullptr && keyEnd > key && IsBlank(keyEnd[-1])) --keyEnd;
+    while (keyEnd != nullptr && keyEnd > l.begin && IsBlank(keyEnd[-1])) --keyEnd;
     int match = -1;
     for (int k = 0; eq != nullptr && k < keys && match < 0; ++k) {
-      if (keyEnd - key == keyLength[k] && std::memcmp(key, lineStart[k], static_cast<std::size_t>(keyLength[k])) == 0)
+      if (keyEnd - l.begin == keyLength[k] &&
+          std::memcmp(l.begin, lineStart[k], static_cast<std::size_t>(keyLength[k])) == 0)
         match = k;
     }
-    if (match < 0) {
-      put(p, static_cast<int>(next - p));
+    // A line of ours that says what the settings are now stays as the player wrote it; one that cannot be
+    // understood is the player's too, kept like a key of another version.
+    Settings now = settings;
+    const bool understood = match >= 0 && ParseLine(l.begin, l.end, now);
+    if (understood) used[match] = true;
+    if (!understood || SameSettings(now, settings)) {
+      put(p, static_cast<int>(l.next - p));
     } else {
-      // The line's own ending (CRLF or none at the file's end) is kept.
-      const bool crlf = lineEnd > p && lineEnd < end && lineEnd[-1] == '\r';
+      // The new value, then the line's own comment and ending (CRLF or none at the file's end).
+      const char* lineEnd = l.next > p && l.next[-1] == '\n' ? l.next - 1 : l.next;
+      const char* comment = CommentOf(eq + 1, l.end);
+      put(p, static_cast<int>(l.begin - p));
       put(lineStart[match], lineLength[match]);
-      if (crlf) put("\r", 1);
-      if (lineEnd < end) put("\n", 1);
-      used[match] = true;
+      put(comment, static_cast<int>(lineEnd - comment));
+      if (lineEnd < l.next) put("\n", 1);
     }
-    p = next;
+    p = l.next;
   }
   if (n > 0 && out[n - 1] != '\n') put("\n", 1);
   for (int k = 0; k < keys && n >= 0; ++k) {
@@ -229,6 +276,8 @@ bool ReadSettingsFile(Settings* out) {
   f.readOnly = false;
   f.found = FindSettingsPath(f);
   if (!f.found) return false;
+  // What an earlier run killed during a write left beside the file.
+  RemoveLeftoverTemporaryFiles(f.dir, kFileName);
   // Regular files only, opened without blocking: a FIFO in its place cannot hold the start.
   BinaryReadError error = BinaryReadError::kNone;
   const long size = ReadBinaryFile(f.path, f.text, kMaxSettingsBytes + 1, &error);
@@ -246,15 +295,16 @@ bool ReadSettingsFile(Settings* out) {
   f.readOnly = stat(f.path, &st) == 0 &&
                ((st.st_mode & S_IWUSR) == 0 || faccessat(AT_FDCWD, f.path, W_OK, AT_EACCESS) != 0);
   int badLine = 0;
-  Settings parsed;
-  if (!ParseSettings(f.text, static_cast<int>(size), parsed, &badLine)) {
+  int badLines = 0;
+  if (!ParseSettings(f.text, static_cast<int>(size), *out, &badLine, &badLines)) {
+    // Said once, here: the lines stay in the file as they are, and every other line counts.
     char detail[1200];
-    std::snprintf(detail, sizeof detail, "%s, line %d", f.path, badLine);
-    Complain("settings file damaged, defaults used", detail);
-    return true;  // replaced whole at the next change: none of it was taken
+    std::snprintf(detail, sizeof detail, "%s, line %d%s", f.path, badLine, badLines > 1 ? " and others" : "");
+    Complain(badLines > 1 ? "settings lines not understood, kept as they are"
+                          : "a settings line not understood, kept as it is",
+             detail);
   }
   f.textSize = static_cast<int>(size);
-  *out = parsed;
   return true;
 }
 

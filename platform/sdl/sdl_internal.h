@@ -103,7 +103,9 @@ struct SdlRunState {  // the run: started, closed, the locks
   bool initialized = false;
   bool closed = false;  // the window was closed: sticky until PlatformEnd or KeepWindowOpen
   int lockFd = -1;
-  int folderLockFd = -1;  // the working folder, held under flock while the program runs
+  int folderLockFd = -1;  // the working folder's lock file, held under flock while the program runs
+  int folderLockFolderFd = -1;  // the private folder that holds it (removed from there at the end)
+  char folderLockName[64] = {};
 };
 
 struct SdlWindowState {  // the window and how the picture sits in it
@@ -113,6 +115,7 @@ struct SdlWindowState {  // the window and how the picture sits in it
   bool fullscreen = false;
   bool fullscreenByHand = false;  // full screen made by moving the window (no window manager)
   SDL_Rect windowedRect{0, 0, 0, 0};  // where the window was before that
+  bool maximizedBeforeFullscreen = false;  // the window to maximise again when full screen ends
   bool needsPresent = true;  // the window lost its picture (resize, expose) or the view changed
   const std::uint32_t* displayed = nullptr;  // the picture now in the window: `shown`, or a dialog on the canvas
   // The program's icon as SetProgramIcon gave it; kept across PlatformEnd like a resource of the program.

@@ -109,8 +109,16 @@ void ApplyFullscreen(bool on) {
   SdlWindowState& win = g_state.window;
   if (win.fullscreenByHand || (on && !HasWindowManager(win.window))) {
     SetFullscreenByHand(on);
-  } else if (SDL_SetWindowFullscreen(win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    win.fullscreen = on;
+  } else {
+    // A window manager may drop the maximised state for full screen, and SDL then leaves it unmaximised:
+    // the window comes back as the player had it.
+    if (on && !win.fullscreen) {
+      win.maximizedBeforeFullscreen = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    }
+    if (SDL_SetWindowFullscreen(win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+      win.fullscreen = on;
+      if (!on && win.maximizedBeforeFullscreen) SDL_MaximizeWindow(win.window);
+    }
   }
   // The whole picture again, at the size the window has now.
   win.needsPresent = true;
@@ -299,9 +307,12 @@ int PlatformInit() {
     return -1;
   }
   ReadRememberedSettings();
-  // The run's language: --lang, else the player's, else Japanese (also for a language without a table).
+  // The run's language: --lang, else the player's, else the program's default, else Japanese (also for a
+  // language without a table).
   const SdlSettingsState& prefs = s.settings;
-  const char* language = prefs.options.language != nullptr ? prefs.options.language : prefs.stored.language;
+  const char* language = prefs.options.language != nullptr ? prefs.options.language
+                         : prefs.stored.language[0] != '\0' ? prefs.stored.language
+                                                             : prefs.options.defaultLanguage;
   if (!UseLanguage(language)) UseLanguage("ja");
   s.settings.scaling = s.settings.stored.scaling;
   s.settings.volume = s.settings.stored.volume;

@@ -1,7 +1,8 @@
 // Both programs against a hostile file or a careless machine, end to end through nubera-replay: broken tunes,
 // oversized claims under a memory limit, files the player cannot read or write, kills in the middle of a
-// save, planted links, a stranger's archive above the working folder, a named pipe as the start-up music,
-// an unknown control mode, missing assets and scripted answers the line input refuses.
+// save or a set export, a file size limit, planted links, a stranger's archive above the working folder, a
+// named pipe as the start-up music, an unknown control mode, missing assets and scripted answers the line
+// input refuses.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -76,6 +77,7 @@ std::vector<unsigned char> StageBytes(int code, int speed) {
 struct Conditions {
   bool asNobody = false;
   rlim_t addressSpace = RLIM_INFINITY;
+  rlim_t fileSize = RLIM_INFINITY;  // ulimit -f, in bytes
 };
 
 std::string NobodyUnavailable() {
@@ -107,6 +109,10 @@ ReplayRun RunUnder(const std::string& program, const std::string& script, const 
     if (c.addressSpace != RLIM_INFINITY) {
       const rlimit limit{c.addressSpace, c.addressSpace};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    if (c.fileSize != RLIM_INFINITY) {
+      const rlimit limit{c.fileSize, c.fileSize};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)) _exit(126);
     execl(NUBERA_REPLAY_BIN, NUBERA_REPLAY_BIN, program.c_str(), "script.txt", static_cast<char*>(nullptr));
@@ -456,6 +462,56 @@ TEST(KilledDuringASave, TheFileIsOldOrNewAndNothingStrayStays) {
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
     EXPECT_TRUE(Strays(dir + "/" + c.folder).empty()) << straysSeen << " stray names seen during the kills";
   }
+}
+
+// Names in the stage folder that a killed set export left: a dead writer's is removed at the editor's start, a
+// running one's (this test's own process id) and other files are left alone.
+TEST(KilledDuringAnExport, WhatItLeftIsRemovedAtTheNextStart) {
+  const std::string dir = MakeWorkDir(true, true);
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string stages = dir + "/" + kStages + "/";
+  const std::vector<unsigned char> bytes(64, 0x41);
+  const std::string dead = "みんなのセット.set.tmp" + std::to_string(child) + "-0123456789abcdef";
+  const std::string running = "みんなのセット.set.tmp" + std::to_string(getpid()) + "-0123456789abcdef";
+  for (const std::string& name : {dead, running, std::string("みんなのセット.set"), std::string("notes.tmp1")}) {
+    WriteBytes(stages + name, bytes);
+  }
+  const ReplayRun run = RunReplay("editor", "close 1\n", dir);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(fs::exists(stages + dead)) << "a dead export's temporary file stays";
+  EXPECT_TRUE(fs::exists(stages + running));
+  EXPECT_TRUE(fs::exists(stages + "みんなのセット.set"));
+  EXPECT_TRUE(fs::exists(stages + "notes.tmp1"));
+}
+
+// ---- 5. A file size limit (ulimit -f) ---------------------------------------------------------------------
+
+// Writes past the limit fail as on a full disk: the save and the set export say so in their boxes, nothing cut
+// is left under a file's name, and the run goes on to its end instead of dying by SIGXFSZ.
+TEST(FileSizeLimit, AFailedWriteIsReportedAndTheRunGoesOn) {
+  const std::string dir = MakeWorkDir(true, true);
+  const std::vector<unsigned char> stage = StageBytes(3, 2);
+  WriteBytes(dir + "/" + kStages + "/s1.dat", stage);
+  // Ctrl+S names the new stage "k" (a stage file is 1452 bytes); F6, A adds s1 to a set and E exports it.
+  std::string script = "at 2\nkey LCTRL down\nkey S down\nat 3\nkey S up\nkey LCTRL up\n";
+  script += "text \"k\"\ntext \"s1\"\ntext \"out\"\n";
+  script += ScriptKeyPress(10, "F6") + ScriptKeyPress(13, "A") + ScriptKeyPress(16, "E");
+  script += "close 20\n";
+  Conditions limited;
+  limited.fileSize = 1024;
+  const ReplayRun run = RunUnder("editor", script, dir, limited);
+  ASSERT_EQ(run.exitCode, 0) << "the runner did not go on to its close: " << run.output;
+  const EventLog boxes = EventsOfType(run, "messagebox");
+  ASSERT_EQ(boxes.size(), 2u) << run.output;
+  for (const nlohmann::json& box : boxes) EXPECT_EQ(box.value("caption", std::string()), "エラー") << box.dump();
+  EXPECT_FALSE(fs::exists(dir + "/" + kStages + "/k.dat"));
+  EXPECT_FALSE(fs::exists(dir + "/" + kStages + "/out.set"));
+  EXPECT_EQ(ReadBytes(dir + "/" + kStages + "/s1.dat"), stage);
+  EXPECT_TRUE(Strays(dir + "/" + kStages).empty());
 }
 
 // ---- 5. Links planted where a save writes ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 // programs do not know is kept, and a file that could not be read, or may not be written, is never replaced;
 // nothing planted beside it or in its place (a link, a FIFO) is followed or waited on.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -66,22 +67,56 @@ TEST(Settings, ParsesWhatItFormatsAndPassesOverCommentsSectionsAndNewKeys) {
 struct DamagedCase {
   std::string text;
   int badLine;
+  int volume;  // after the parse, from 40
 };
 
-TEST(Settings, ADamagedFileIsRefusedWholeWithItsLine) {
+// A line that cannot be understood is named (the first such) and passed over; every other line still counts.
+TEST(Settings, ALineNotUnderstoodIsNamedAndPassedOver) {
   const DamagedCase cases[] = {
-      {"volume=101\n", 1},         {"volume=-1\n", 1},      {"volume=\n", 1},        {"volume=5x\n", 1},
-      {"[settings]\nmuted=2\n", 2}, {"fullscreen=yes\n", 1}, {"scale=9\n", 1},        {"garbage\n", 1},
-      {"=1\n", 1},                 {"volume=99999999999\n", 1}, {std::string("volume=1\0\n", 10), 1},
-      {"volume=10\nmuted=1\n\x01\x02\n", 3},
+      {"volume=101\n", 1, 40},         {"volume=-1\n", 1, 40},      {"volume=\n", 1, 40},   {"volume=5x\n", 1, 40},
+      {"[settings]\nmuted=2\n", 2, 40}, {"fullscreen=yes\n", 1, 40}, {"scale=9\n", 1, 40},  {"garbage\n", 1, 40},
+      {"=1\n", 1, 40},                 {"volume=99999999999\n", 1, 40}, {std::string("volume=1\0\n", 10), 1, 40},
+      {"volume=10\nmuted=1\n\x01\x02\n", 3, 10}, {"garbage\nvolume=30\nmore garbage\n", 1, 30},
+      {"volume=30;quiet\n", 1, 40},
   };
   for (const DamagedCase& c : cases) {
     Settings s{40, 1, 0, 2};
     int badLine = 0;
     EXPECT_FALSE(ParseSettings(c.text.data(), static_cast<int>(c.text.size()), s, &badLine)) << c.text;
     EXPECT_EQ(badLine, c.badLine) << c.text;
-    EXPECT_EQ(s.volume, 40) << "nothing of a damaged file is taken: " << c.text;
+    EXPECT_EQ(s.volume, c.volume) << c.text;
   }
+}
+
+// What editors and players put in a settings file beside the values: a byte order mark at the start, a comment
+// after a value. Such a file is understood whole.
+TEST(Settings, AByteOrderMarkAndCommentsAfterValuesAreUnderstood) {
+  struct Case {
+    std::string text;
+    int volume;
+    int muted;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFvolume=30\n", 30, 0},
+      {"\xEF\xBB\xBF# mine\r\nmuted=1\r\n", 100, 1},
+      {"volume=30 ; quiet please\n", 30, 0},
+      {"volume = 30\t# quiet please\nmuted=1 ;\n", 30, 1},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    int badLines = -1;
+    EXPECT_TRUE(ParseSettings(c.text.data(), static_cast<int>(c.text.size()), s, nullptr, &badLines)) << c.text;
+    EXPECT_EQ(badLines, 0) << c.text;
+    EXPECT_EQ(s.volume, c.volume) << c.text;
+    EXPECT_EQ(s.muted, c.muted) << c.text;
+  }
+  int badLines = 0;
+  Settings s;
+  const std::string two = "nonsense\nlanguage=en_US\nvolume=20\n";
+  EXPECT_FALSE(ParseSettings(two.data(), static_cast<int>(two.size()), s, nullptr, &badLines));
+  EXPECT_EQ(badLines, 2);
+  EXPECT_EQ(s.volume, 20);
+  EXPECT_EQ(s.language[0], '\0') << "en_US is no table's name";
 }
 
 // The language the player chose is kept as language=CODE; a file without one writes none, so older files
@@ -159,6 +194,25 @@ TEST(SettingsFile, AChangeKeepsEveryLineItDoesNotOwn) {
   EXPECT_EQ(Merged("# " + std::string(kMaxSettingsBytes - 10, 'x') + "\n", s), "(does not fit)");
 }
 
+// A change rewrites the lines whose values it changes, and those alone: the byte order mark, a comment after a
+// value, lines not understood and values it does not change stay as the player wrote them.
+TEST(SettingsFile, AChangeRewritesOnlyTheLinesItChanges) {
+  Settings s;
+  s.volume = 40;
+  const std::string old =
+      "\xEF\xBB\xBF# mine\r\nvolume=30 ; quiet please\r\nthis is not a setting\nlanguage=en_US\n"
+      "muted = 0   # loud\nscale=9\n";
+  const std::string merged = Merged(old, s);
+  EXPECT_EQ(merged,
+            "\xEF\xBB\xBF# mine\r\nvolume=40 ; quiet please\r\nthis is not a setting\nlanguage=en_US\n"
+            "muted = 0   # loud\nscale=9\nfullscreen=0\nscale=0\nscaling=fit\n");
+  Settings back;
+  int badLines = 0;
+  ParseSettings(merged.data(), static_cast<int>(merged.size()), back, nullptr, &badLines);
+  EXPECT_EQ(back.volume, 40);
+  EXPECT_EQ(badLines, 3) << "the lines not understood are still there, and no other";
+}
+
 class SettingsOnDisk : public testing::Test {
  protected:
   void SetUp() override {
@@ -194,6 +248,51 @@ TEST_F(SettingsOnDisk, AReadFileKeepsItsUnknownLines) {
   EXPECT_EQ(ReadAll(path_), "# mine\n[settings]\nvolume=10\nfuture=smooth\nmuted=0\nfullscreen=0\nscale=0\nscaling=fit\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "nubera-shooter"), fs::directory_iterator()), 1)
       << "a temporary file was left beside settings.ini";
+}
+
+// A file with lines the programs cannot understand: every other line is applied, the lines are said once
+// (at the start, not at each change) and kept through every change.
+TEST_F(SettingsOnDisk, LinesNotUnderstoodAreSaidOnceAndKept) {
+  const std::string mine = "\xEF\xBB\xBF[settings]\nvolume=30 ; quiet please\nthis is not a setting\nlanguage=en_US\n";
+  WriteText(path_, mine);
+  testing::internal::CaptureStderr();
+  Settings settings;
+  ASSERT_TRUE(ReadSettingsFile(&settings));
+  EXPECT_EQ(settings.volume, 30);
+  EXPECT_EQ(settings.language[0], '\0');
+  settings.volume = 20;
+  WriteSettingsFile(settings);
+  settings.muted = 1;
+  WriteSettingsFile(settings);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadAll(path_),
+            "\xEF\xBB\xBF[settings]\nvolume=20 ; quiet please\nthis is not a setting\nlanguage=en_US\n"
+            "muted=1\nfullscreen=0\nscale=0\nscaling=fit\n");
+  const std::size_t said = err.find("not understood");
+  ASSERT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("not understood", said + 1), std::string::npos) << "said more than once: " << err;
+  EXPECT_NE(err.find("line 3"), std::string::npos) << "the first such line is named: " << err;
+}
+
+// What a write killed between its temporary file and the rename left beside settings.ini is removed at the next
+// start; a write of a program still running is left alone.
+TEST_F(SettingsOnDisk, LeftoversOfAKilledWriteAreRemovedAtTheStart) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string dead = path_ + ".tmp" + std::to_string(child) + "-0123456789abcdef";
+  const std::string live = path_ + ".tmp" + std::to_string(getpid()) + "-fedcba9876543210";
+  const std::string other = (dir_ / "nubera-shooter" / "notes.tmp1").string();
+  WriteText(path_, "volume=30\n");
+  for (const std::string& name : {dead, live, other}) WriteText(name, "volume=");
+  Settings settings;
+  ASSERT_TRUE(ReadSettingsFile(&settings));
+  EXPECT_EQ(settings.volume, 30);
+  EXPECT_FALSE(fs::exists(dead)) << "the leftover of a dead writer was kept";
+  EXPECT_TRUE(fs::exists(live)) << "the file of a running writer was removed";
+  EXPECT_TRUE(fs::exists(other)) << "a file not the settings' was removed";
 }
 
 TEST_F(SettingsOnDisk, AFileThatCouldNotBeReadOrMayNotBeWrittenIsNeverReplaced) {

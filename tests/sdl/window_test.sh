@@ -553,12 +553,16 @@ case "$case_name" in
     start_program game "$game" || exit 1
     [ "$win_w" -eq 640 ] && [ "$win_h" -eq 480 ] || fail "remembered 1x, the window opened ${win_w}x${win_h}"
     stop_program game
-    # A damaged file: the defaults and one line on stderr; the next change writes a sound file again.
-    printf 'volume=70\nthis is not a setting\n' >"$settings"
+    # A line the programs cannot understand is said in one line on stderr and kept; every other line counts
+    # (a byte order mark, a comment after a value), and the next change rewrites only its own line.
+    printf '\xef\xbb\xbf# mine\nvolume=70 ; quiet please\nthis is not a setting\n' >"$settings"
     start_program game "$game" || exit 1
-    [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -q 'settings file damaged' "$work/game.err" ||
-      fail "a damaged file: stderr was: $(cat "$work/game.err")"
-    press_for minus volume 90 || fail "after a damaged file the volume did not start at 100: $(setting volume)"
+    [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -q 'not understood.*line 3' "$work/game.err" ||
+      fail "a line not understood: stderr was: $(cat "$work/game.err")"
+    press_for minus volume '60 ; quiet please' ||
+      fail "the file's volume 70 did not count: volume $(setting volume)"
+    grep -qx 'this is not a setting' "$settings" || fail "the line not understood was dropped: $(cat "$settings")"
+    [ "$(head -c 3 "$settings" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the byte order mark was dropped"
     stop_program game
     ;;
 
@@ -818,6 +822,108 @@ case "$case_name" in
     start_probe shared_runtime || exit 1
     [ -e "$XDG_RUNTIME_DIR/nubera-shooter.lock" ] && fail "a lock was made where other users may write"
     finish_probe shared_runtime
+    ;;
+
+  folder_lock)
+    # The working folder's lock is a file of the user's own in the user's private state folder, named by the
+    # folder: another user holding the folder itself under flock stops no start; two starts of the user with
+    # different runtime folders still meet there, and the refusal names the process that holds the lock.
+    export HOME="$work/home"
+    unset XDG_STATE_HOME
+    mkdir -p "$HOME"
+    start_probe first || exit 1
+    lock=$(find "$HOME/.local/state/nubera-shooter" -name 'folder-*.lock' 2>/dev/null | head -n1)
+    [ -n "$lock" ] || fail "no lock of the working folder in the user's state folder"
+    [ -n "$lock" ] && [ "$(stat -c '%a %u' "$lock")" != "600 $(id -u)" ] &&
+      fail "the folder lock is $(stat -c '%a %u' "$lock"), want the user's own 600"
+    other="$work/runtime2"
+    mkdir -p "$other"
+    chmod 700 "$other"
+    second=$(cd "$work" && XDG_RUNTIME_DIR="$other" timeout 10 "$probe" 2>&1 >/dev/null)
+    code=$?
+    [ "$code" -eq 255 ] || fail "a second start in the folder with another runtime folder ended with $code, want 255"
+    grep -q "already running in this working folder: process $probe_pid holds the lock $lock" <<<"$second" ||
+      fail "the refusal does not say who holds which lock: $second"
+    finish_probe first
+    [ -n "$lock" ] && [ -e "$lock" ] && fail "the folder lock was left behind"
+    if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+      chmod 755 "$work"
+      : >"$work/holder.out"
+      chmod 666 "$work/holder.out"
+      setpriv --reuid nobody --regid nogroup --clear-groups flock -n "$work" sh -c 'echo held; exec sleep 20' \
+        >"$work/holder.out" 2>&1 &
+      holder=$!
+      pids+=("$holder")
+      wait_for_line "$work/holder.out" '^held$' 5 || fail "the other user never held the folder: $(cat "$work/holder.out")"
+      start_probe beside_a_stranger || exit 1
+      lock=$(find "$HOME/.local/state/nubera-shooter" -name 'folder-*.lock' | head -n1)
+      setpriv --reuid nobody --regid nogroup --clear-groups sh -c "exec 9<'$lock'" 2>/dev/null &&
+        fail "another user can open the folder lock"
+      finish_probe beside_a_stranger
+      kill "$holder" 2>/dev/null
+    else
+      echo "NOTE: not root: the other user's hold on the folder is not tried"
+    fi
+    ;;
+
+  fullscreen_maximised)
+    # Under openbox on 1920x1080: maximised, F11, F11 gives back the maximised window, not the one before it.
+    start_wm || exit 1
+    start_probe probe || exit 1
+    absolute_geometry
+    first="${win_w}x$win_h"
+    wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+    wait_until 5 wider_than 1900 || fail "the maximised window is ${win_w}x${win_h}"
+    maximised="${win_w}x$win_h"
+    xdotool key F11
+    wait_until 5 absolute_size_is 1920 1080 || fail "full screen is ${win_w}x${win_h}, want 1920x1080"
+    xdotool key F11
+    back_maximised() {
+      xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT' &&
+        ! xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_FULLSCREEN' && absolute_geometry &&
+        [ "${win_w}x$win_h" = "$maximised" ]
+    }
+    wait_until 5 back_maximised ||
+      fail "back from full screen the window is ${win_w}x${win_h} ($(xprop -id "$window" _NET_WM_STATE)), want the maximised $maximised (first $first)"
+    screenshot "$shot_dir/fullscreen_back_maximised.png"
+    # F11 from a window that is not maximised still comes back to that window.
+    wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
+    wait_until 5 absolute_size_is "${first%x*}" "${first#*x}" || fail "unmaximised: ${win_w}x${win_h}, want $first"
+    xdotool key F11
+    wait_until 5 absolute_size_is 1920 1080 || fail "full screen again is ${win_w}x${win_h}"
+    xdotool key F11
+    wait_until 5 absolute_size_is "${first%x*}" "${first#*x}" ||
+      fail "back from full screen unmaximised: ${win_w}x${win_h}, want $first"
+    finish_probe probe
+    ;;
+
+  file_size_limit)
+    # Under a file size limit of 1 KB (prlimit --fsize) writes fail as on a full disk and the programs go on:
+    # the editor's Ctrl+S says so in its box, a recording is kept as incomplete while the game plays on.
+    start_program editor prlimit --fsize=1024 "$editor" || exit 1
+    xdotool keydown ctrl
+    sleep 0.1
+    xdotool key s
+    sleep 0.1
+    xdotool keyup ctrl
+    sleep 0.5 # the prompt takes the typing once it is open
+    xdotool type k
+    xdotool key Return
+    wait_for_panel "the failed save's box"
+    sleep 0.5
+    has_ended "$program_pid" && fail "the editor ended at a save past the file size limit"
+    [ -e "$work/folder/エディタデータ/k.dat" ] && fail "a stage file was left under the limit"
+    xdotool key Return
+    wait_panel_gone "the failed save's box"
+    end_with_signal editor "$program_pid" TERM 5
+    grep -q 'recording' "$work/editor.err" && fail "the editor said something of a recording: $(cat "$work/editor.err")"
+
+    start_program game prlimit --fsize=1024 "$game" --record "$work/session.rec" || exit 1
+    wait_until 15 test -e "$work/session.rec.incomplete" || fail "no incomplete recording under the limit"
+    wait_for_line "$work/game.err" 'incomplete' 5 || fail "the game did not say the recording is incomplete: $(cat "$work/game.err")"
+    has_ended "$program_pid" && fail "the game ended when its recording could not be written"
+    [ -e "$work/session.rec" ] && fail "a cut recording is left under its own name"
+    stop_program game
     ;;
 
   fullscreen_no_wm)

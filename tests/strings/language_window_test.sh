@@ -97,4 +97,63 @@ check() {
 check "$game" game "Nubera Shooter" "ヌベラシューター"
 check "$editor" editor "Nubera Shooter Editor" "ヌベラシューターエディタ"
 
+# desktop NAME PROGRAM TITLE VARIABLE=VALUE...: with no language remembered and no --lang, the program started
+# with those locale variables is named TITLE; nothing is written into the settings.
+desktop() {
+  local name=$1 program=$2 title=$3
+  shift 3
+  rm -f "$settings"
+  env "$@" "$program" >"$work/$name.out" 2>"$work/$name.err" &
+  prog_pid=$!
+  if find_window "$prog_pid" 20; then
+    expect_title "$name ($*)" "$title"
+    end_with_escape "$name" "$prog_pid" "$work/$name.err"
+  else
+    fail "$name opened no window; stderr: $(cat "$work/$name.err")"
+    kill "$prog_pid" 2>/dev/null
+  fi
+  [ -e "$settings" ] && fail "$name: the desktop's language was written into settings.ini: $(cat "$settings")"
+}
+desktop game-desktop-en "$game" "Nubera Shooter" LANG=en_US.UTF-8
+desktop editor-desktop-en "$editor" "Nubera Shooter Editor" LANG=de_DE.UTF-8
+desktop game-desktop-ja "$game" "ヌベラシューター" LANG=ja_JP.UTF-8
+desktop game-language-first "$game" "ヌベラシューター" LANGUAGE=ja:en LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
+desktop game-lc-messages "$game" "Nubera Shooter" LC_MESSAGES=en_GB.UTF-8 LANG=ja_JP.UTF-8
+desktop game-posix "$game" "ヌベラシューター" LC_ALL=POSIX LANG=en_US.UTF-8
+# A remembered language wins over the desktop's.
+mkdir -p "$(dirname "$settings")"
+printf 'language=ja\n' >"$settings"
+if LANG=en_US.UTF-8 launch game-remembered-ja "$game"; then
+  expect_title "game with language=ja on an English desktop" "ヌベラシューター"
+  end_with_escape game "$prog_pid" "$work/game-remembered-ja.err"
+fi
+rm -f "$settings"
+
+# The first start in an empty folder on an English desktop: the box that says there is no save file is in
+# English too.
+first="$work/first"
+mkdir -p "$first/エディタデータ"
+ln -s "$image_pack" "$first/イメージパック"
+has_panel() { convert "$1" -fill black +opaque "#1c2333" -format '%[fx:mean>0]' info: | grep -q 1; }
+(cd "$first" && LANG=en_US.UTF-8 exec "$game") >"$work/first.out" 2>"$work/first.err" &
+prog_pid=$!
+if find_window "$prog_pid" 20; then
+  expect_title "the first start on an English desktop" "Nubera Shooter"
+  shoot_until 15 "$work/first.png" has_panel "$work/first.png" || fail "the first start showed no box"
+  window_part "$work/first.png" "$shots/language_first_run_en.png"
+  xdotool key Return
+  end_with_escape game-first "$prog_pid" "$work/first.err" 10
+else
+  fail "the first start opened no window; stderr: $(cat "$work/first.err")"
+  kill "$prog_pid" 2>/dev/null
+fi
+
+# The replay runner stays Japanese on any desktop unless its script says otherwise.
+runner="$(dirname "$game")/nubera-replay"
+mkdir -p "$work/replay"
+printf 'dump 1 d.json\nclose 1\n' >"$work/replay/s.txt"
+(cd "$work/replay" && LANG=en_US.UTF-8 LANGUAGE=en "$runner" game s.txt) >"$work/replay.out" 2>&1 ||
+  fail "the runner failed: $(cat "$work/replay.out")"
+grep -q '"language": *"ja"' "$work/replay/d.json" || fail "the runner's dump on an English desktop: $(head -c 300 "$work/replay/d.json")"
+
 finish language_window

@@ -32,10 +32,13 @@ need() {
 
 # private_runtime_dir DIR: a private lock folder, so no other run of the programs on this machine can block the
 # test, nor it them; the player's settings (volume, full screen, scale) in a private folder too, so the test
-# neither reads nor changes the real ones; and no sound device.
+# neither reads nor changes the real ones; a desktop of no language, so a program without a remembered
+# language starts in Japanese whatever the machine's locale; and no sound device.
 private_runtime_dir() {
   export XDG_RUNTIME_DIR="$1/runtime"
   export XDG_CONFIG_HOME="$1/config"
+  unset LANGUAGE LC_ALL LC_MESSAGES
+  export LANG=C.UTF-8
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   export SDL_AUDIODRIVER=dummy

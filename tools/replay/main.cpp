@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/binary_file.h"
 #include "editor/editor.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
@@ -28,6 +29,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepRunningPastFileSizeLimit();
   // --frames: every shown picture goes to stdout, for a window that shows the run (the programs' --play).
   // --outputs-anywhere: the script's shot, dump and events files may lie outside the current folder.
   // --frame-cap N: the run may go on to frame N (default 100000).
