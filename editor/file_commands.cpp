@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/binary_file.h"
 #include "editor/editor.h"
 #include "game/play/stage_prompt.h"
 #include "ui/ui_text.h"
@@ -66,10 +67,23 @@ bool NameFile(const char* typed, char (&fileName)[kFileNameSize], char (&filePat
   return fits && !StageNameHasSeparator(typed);
 }
 
-// New and Open take the typed name whatever comes of the file.
+// New and Open take the typed name whatever comes of the file; the file there is not the stage's own until
+// it is read or written.
 void TakeFileName(const char* typed) {
   g_file.pathUsable = NameFile(typed, g_file.fileName, g_file.filePath);
   g_file.hasPath = true;
+  g_file.pathOwned = false;
+}
+
+// A save replaces a file that is not the stage's own only when the designer says so: a name typed or picked
+// from the list may be another stage's. The stage's own file is saved again without asking.
+bool MayWriteStageFile(const char* path) {
+  if (g_file.pathOwned && std::strcmp(path, g_file.filePath) == 0) return true;
+  unsigned char probe = 0;
+  BinaryReadError error = BinaryReadError::kNone;
+  if (ReadBinaryFile(path, &probe, 1, &error) < 0 && error == BinaryReadError::kMissing) return true;
+  return AskQuestion(ui::Text(ui::TextId::kCaptionSaveFile), ui::Text(ui::TextId::kPanelOverwrite)) ==
+         QuestionAnswer::kYes;
 }
 
 void MarkStageSaved() { g_file.saved = g_editor.stage; }
@@ -79,10 +93,13 @@ void ShowSaved() { ShowMessageBox(ui::Text(ui::TextId::kCaptionSaveFile), ui::Te
 // Writes the record to the current file. The new file is written beside the old one and renamed over it,
 // so a failure leaves the old file whole.
 bool SaveToCurrentFile() {
-  if (!g_file.hasPath || !g_file.pathUsable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
+  const bool usable = g_file.hasPath && g_file.pathUsable;
+  if (usable && !MayWriteStageFile(g_file.filePath)) return false;
+  if (!usable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveErrorText), MessageIcon::kError);
     return false;
   }
+  g_file.pathOwned = true;
   MarkStageSaved();
   ShowSaved();
   return true;
@@ -94,7 +111,10 @@ bool SaveAs() {
   if (!AskForName(ui::Text(ui::TextId::kSaveAsPrompt), ui::Text(ui::TextId::kSaveAsLabel), typed)) return false;
   char fileName[kFileNameSize];
   char filePath[kFilePathSize];
-  if (!NameFile(typed, fileName, filePath) || !WriteStageFile(filePath, g_editor.stage)) {
+  const bool usable = NameFile(typed, fileName, filePath);
+  // いいえ or キャンセル to replacing another file: nothing is written, and the stage keeps its name.
+  if (usable && !MayWriteStageFile(filePath)) return false;
+  if (!usable || !WriteStageFile(filePath, g_editor.stage)) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveAsErrorText), MessageIcon::kError);
     return false;
   }
@@ -102,6 +122,7 @@ bool SaveAs() {
   std::memcpy(g_file.filePath, filePath, sizeof filePath);
   g_file.hasPath = true;
   g_file.pathUsable = true;
+  g_file.pathOwned = true;
   MarkStageSaved();
   ShowSaved();
   return true;
@@ -131,6 +152,7 @@ void RunOpen() {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kOpenErrorText), MessageIcon::kError);
     return;
   }
+  g_file.pathOwned = true;
   DropRectStroke();
   CommitStageChange();
   MarkStageSaved();
