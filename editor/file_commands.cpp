@@ -6,6 +6,7 @@
 #include "common/binary_file.h"
 #include "editor/editor.h"
 #include "game/play/stage_prompt.h"
+#include "ui/fit_text.h"
 #include "ui/ui_text.h"
 
 namespace editor {
@@ -19,6 +20,8 @@ constexpr ui::TextId kSavedText = ui::TextId::kEditorSaved;
 constexpr ui::TextId kUnsavedQuestion = ui::TextId::kUnsavedQuestion;
 
 enum class Command { kNone, kNew, kSave, kOpen, kSaveAs, kTest };
+
+char g_shownName[kFileNameSize + 8];  // the file's name as the line under "ファイル名：" shows it
 
 constexpr Color kPromptEdge = 0x200A14;
 constexpr Color kPromptHalo = 0xFFF4DC;
@@ -216,7 +219,12 @@ void RunToolbar() {
   switch (chosen) {
     case Command::kNone:
       DrawText(455, 436, ui::Text(ui::TextId::kFileNameLabel), g_editor.white, 0);
-      if (g_file.fileName[0] != '\0') DrawTextFormat(455, 456, g_editor.white, "%s", g_file.fileName);
+      // A long name is shortened to the window's edge rather than cut off by it.
+      if (g_file.fileName[0] != '\0') {
+        DrawTextFormat(455, 456, g_editor.white, "%s",
+                       ui::FitText(g_file.fileName, kScreenWidth - 455 - 4, GetTextWidth, g_shownName,
+                                   sizeof g_shownName));
+      }
       break;
     case Command::kNew:
       CloseCarriedStroke();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,24 @@ TEST_F(EditorFitTest, LongNamesKeepToTheirPlacesInTheSetPanel) {
       EXPECT_EQ(Foreign(390, 115, 399, 156, panel, chosen), 0) << "a stage's name runs into its speed";
       EXPECT_EQ(Foreign(615, 81, 626, 100, panel, panel), 0) << "the file name runs past the panel";
       EXPECT_GT(Foreign(26, 61, 317, 100, panel, panel), 0) << "the names are drawn";
+    }
+  }
+}
+
+// The stage's file name under its label ends before the window's edge (the editor's own background is not
+// loaded here: what is not text is black).
+TEST_F(EditorFitTest, ALongFileNameEndsBeforeTheWindowsEdge) {
+  for (const char* language : {"ja", "en"}) {
+    for (const Names& n : kNames) {
+      SCOPED_TRACE(std::string(language) + " " + n.file);
+      ASSERT_TRUE(ui::SetLanguage(language));
+      OpenPanel("", "", "s", "");
+      g_set.open = false;
+      editor::g_editor.white = MakeColor(255, 255, 255);
+      std::snprintf(editor::g_file.fileName, sizeof editor::g_file.fileName, "%s.dat", n.file);
+      ASSERT_TRUE(editor::RunEditorFrame());
+      EXPECT_EQ(Foreign(637, 455, 639, 474, 0, 0), 0) << "the name runs to the edge";
+      EXPECT_GT(Foreign(455, 455, 600, 474, 0, 0), 0) << "the name is drawn";
     }
   }
 }
