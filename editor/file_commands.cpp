@@ -1,9 +1,10 @@
 // The toolbar: New, Save, Open and Clear, Save As and the test play, their keys, the question about unsaved
 // changes, and the current file's name under the panel.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
-#include "common/binary_file.h"
 #include "editor/editor.h"
 #include "game/play/stage_prompt.h"
 #include "ui/fit_text.h"
@@ -79,12 +80,13 @@ void TakeFileName(const char* typed) {
 }
 
 // A save replaces a file that is not the stage's own only when the designer says so: a name typed or picked
-// from the list may be another stage's. The stage's own file is saved again without asking.
+// from the list may be another stage's. The stage's own file is saved again without asking. Only a regular
+// file at the name holds someone's work: a link is replaced itself (its target is never written), and a
+// folder or anything else is not replaced at all, which the save's own error says.
 bool MayWriteStageFile(const char* path) {
   if (g_file.pathOwned && std::strcmp(path, g_file.filePath) == 0) return true;
-  unsigned char probe = 0;
-  BinaryReadError error = BinaryReadError::kNone;
-  if (ReadBinaryFile(path, &probe, 1, &error) < 0 && error == BinaryReadError::kMissing) return true;
+  struct stat status;
+  if (lstat(path, &status) != 0 || !S_ISREG(status.st_mode)) return true;
   return AskQuestion(ui::Text(ui::TextId::kCaptionSaveFile), ui::Text(ui::TextId::kPanelOverwrite)) ==
          QuestionAnswer::kYes;
 }
