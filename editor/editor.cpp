@@ -266,6 +266,31 @@ bool EscapeEndsEditor() {
          ConfirmLeavingSet(ui::Text(kQuitCaption));
 }
 
+// Set by EscapeGoesBack while the Escape that went back is still down: that press quits nothing.
+bool g_escapeSpent = false;
+
+// On the screens the editor adds, Escape goes back one step: the test play to where it was started from (the
+// editing or the set panel), the set panel to the editing. The help page over them keeps its own keys. True
+// when this frame's Escape has been taken so.
+bool EscapeGoesBack() {
+  const KeyHoldCounters& keys = g_editor.input.keys;
+  if (!KeyHeld(keys, Key::kEscape)) {
+    g_escapeSpent = false;
+    return false;
+  }
+  if (g_escapeSpent) return true;
+  if (!KeyPressed(keys, Key::kEscape) || g_editor.still.help != 0) return false;
+  if (g_test.active) {
+    EndTestPlay();
+  } else if (g_set.open) {
+    g_set.open = false;
+  } else {
+    return false;
+  }
+  g_escapeSpent = true;
+  return true;
+}
+
 }  // namespace
 
 bool PointerInside(const Rect& r) {
@@ -315,8 +340,10 @@ void ResetEditorState() {
   g_file.filePath[0] = '\0';
   g_file.hasPath = false;
   g_file.pathUsable = false;
+  g_file.pathOwned = false;
   g_file.saved = e.stage;
   g_test = TestPlay{};
+  g_escapeSpent = false;
   ResetSetPanel();
   ResetUndoHistory();
 }
@@ -343,7 +370,7 @@ bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
   play::ReadFrameInput(e.input);
-  if (EscapeEndsEditor()) return false;
+  if (!EscapeGoesBack() && EscapeEndsEditor()) return false;
   // In a test play P pauses as on a stage; while editing only the help and the window away stand still.
   const play::PauseScope scope = g_test.active ? play::PauseScope::kPlay : play::PauseScope::kHelp;
   const play::FrameView view = play::StepStandStill(e.still, e.input, scope);

@@ -123,6 +123,7 @@ struct EditorFile {
   char filePath[kFilePathSize];  // "エディタデータ/" + fileName
   bool hasPath;                  // false until the first confirmed New or Open
   bool pathUsable;               // false when the typed name would leave the stage folder
+  bool pathOwned;                // the file at filePath is the stage's own: opened from or saved to by it
   EditorStageFile saved;         // the record as last saved, opened or made new (the fresh one at start)
 };
 

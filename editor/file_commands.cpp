@@ -1,10 +1,13 @@
 // The toolbar: New, Save, Open and Clear, Save As and the test play, their keys, the question about unsaved
 // changes, and the current file's name under the panel.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "editor/editor.h"
 #include "game/play/stage_prompt.h"
+#include "ui/fit_text.h"
 #include "ui/ui_text.h"
 
 namespace editor {
@@ -18,6 +21,8 @@ constexpr ui::TextId kSavedText = ui::TextId::kEditorSaved;
 constexpr ui::TextId kUnsavedQuestion = ui::TextId::kUnsavedQuestion;
 
 enum class Command { kNone, kNew, kSave, kOpen, kSaveAs, kTest };
+
+char g_shownName[kFileNameSize + 8];  // the file's name as the line under "ファイル名：" shows it
 
 constexpr Color kPromptEdge = 0x200A14;
 constexpr Color kPromptHalo = 0xFFF4DC;
@@ -66,10 +71,24 @@ bool NameFile(const char* typed, char (&fileName)[kFileNameSize], char (&filePat
   return fits && !StageNameHasSeparator(typed);
 }
 
-// New and Open take the typed name whatever comes of the file.
+// New and Open take the typed name whatever comes of the file; the file there is not the stage's own until
+// it is read or written.
 void TakeFileName(const char* typed) {
   g_file.pathUsable = NameFile(typed, g_file.fileName, g_file.filePath);
   g_file.hasPath = true;
+  g_file.pathOwned = false;
+}
+
+// A save replaces a file that is not the stage's own only when the designer says so: a name typed or picked
+// from the list may be another stage's. The stage's own file is saved again without asking. Only a regular
+// file at the name holds someone's work: a link is replaced itself (its target is never written), and a
+// folder or anything else is not replaced at all, which the save's own error says.
+bool MayWriteStageFile(const char* path) {
+  if (g_file.pathOwned && std::strcmp(path, g_file.filePath) == 0) return true;
+  struct stat status;
+  if (lstat(path, &status) != 0 || !S_ISREG(status.st_mode)) return true;
+  return AskQuestion(ui::Text(ui::TextId::kCaptionSaveFile), ui::Text(ui::TextId::kPanelOverwrite)) ==
+         QuestionAnswer::kYes;
 }
 
 void MarkStageSaved() { g_file.saved = g_editor.stage; }
@@ -79,10 +98,13 @@ void ShowSaved() { ShowMessageBox(ui::Text(ui::TextId::kCaptionSaveFile), ui::Te
 // Writes the record to the current file. The new file is written beside the old one and renamed over it,
 // so a failure leaves the old file whole.
 bool SaveToCurrentFile() {
-  if (!g_file.hasPath || !g_file.pathUsable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
+  const bool usable = g_file.hasPath && g_file.pathUsable;
+  if (usable && !MayWriteStageFile(g_file.filePath)) return false;
+  if (!usable || !WriteStageFile(g_file.filePath, g_editor.stage)) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveErrorText), MessageIcon::kError);
     return false;
   }
+  g_file.pathOwned = true;
   MarkStageSaved();
   ShowSaved();
   return true;
@@ -94,7 +116,10 @@ bool SaveAs() {
   if (!AskForName(ui::Text(ui::TextId::kSaveAsPrompt), ui::Text(ui::TextId::kSaveAsLabel), typed)) return false;
   char fileName[kFileNameSize];
   char filePath[kFilePathSize];
-  if (!NameFile(typed, fileName, filePath) || !WriteStageFile(filePath, g_editor.stage)) {
+  const bool usable = NameFile(typed, fileName, filePath);
+  // いいえ or キャンセル to replacing another file: nothing is written, and the stage keeps its name.
+  if (usable && !MayWriteStageFile(filePath)) return false;
+  if (!usable || !WriteStageFile(filePath, g_editor.stage)) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kSaveAsErrorText), MessageIcon::kError);
     return false;
   }
@@ -102,6 +127,7 @@ bool SaveAs() {
   std::memcpy(g_file.filePath, filePath, sizeof filePath);
   g_file.hasPath = true;
   g_file.pathUsable = true;
+  g_file.pathOwned = true;
   MarkStageSaved();
   ShowSaved();
   return true;
@@ -131,6 +157,7 @@ void RunOpen() {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kOpenErrorText), MessageIcon::kError);
     return;
   }
+  g_file.pathOwned = true;
   DropRectStroke();
   CommitStageChange();
   MarkStageSaved();
@@ -194,7 +221,12 @@ void RunToolbar() {
   switch (chosen) {
     case Command::kNone:
       DrawText(455, 436, ui::Text(ui::TextId::kFileNameLabel), g_editor.white, 0);
-      if (g_file.fileName[0] != '\0') DrawTextFormat(455, 456, g_editor.white, "%s", g_file.fileName);
+      // A long name is shortened to the window's edge rather than cut off by it.
+      if (g_file.fileName[0] != '\0') {
+        DrawTextFormat(455, 456, g_editor.white, "%s",
+                       ui::FitText(g_file.fileName, kScreenWidth - 455 - 4, GetTextWidth, g_shownName,
+                                   sizeof g_shownName));
+      }
       break;
     case Command::kNew:
       CloseCarriedStroke();

@@ -9,6 +9,8 @@
 #include "editor/editor.h"
 #include "game/play/set_look.h"
 #include "game/play/stage_prompt.h"
+#include "ui/fit_text.h"
+#include "ui/line_input.h"
 #include "ui/ui_text.h"
 
 namespace editor {
@@ -24,6 +26,11 @@ constexpr int kRowsTop = 116;
 constexpr int kRowHeight = 22;
 constexpr int kVisibleRows = 12;
 constexpr int kPromptY = 396;
+// Where the names end: the title and author before the count and file column, a stage's name before its
+// speed, the file name before the panel's edge.
+constexpr int kRightColumnX = 330;
+constexpr int kRowDetailX = 400;
+constexpr int kNameGap = 12;
 // The stage list of the add prompt, over the panel's rows.
 constexpr play::StagePromptPanel kAddList = {35, 110, 560, 270};
 
@@ -32,17 +39,33 @@ bool ShiftHeld() {
   return KeyHeld(g_editor.input.keys, Key::kLeftShift) || KeyHeld(g_editor.input.keys, Key::kRightShift);
 }
 
+// A line of the panel: `format` with a name for its %s (after `number` for a %d before it; a second %s, the
+// file's extension, is left empty), the name shortened so that the line ends before `right`.
+char g_line[3 * kSetTextBytes];
+char g_fitted[kSetTextBytes + 8];
+void FormatNameLine(const char* format, int number, const char* name) {
+  if (number >= 0) {
+    std::snprintf(g_line, sizeof g_line, format, number, name);
+  } else {
+    std::snprintf(g_line, sizeof g_line, format, name, "");
+  }
+}
+void DrawNameLine(int x, int y, int right, ui::TextId format, const char* name, int number = -1) {
+  FormatNameLine(ui::Text(format), number, "");
+  ui::FitText(name, right - x - GetTextWidth(g_line), GetTextWidth, g_fitted, sizeof g_fitted);
+  FormatNameLine(ui::Text(format), number, g_fitted);
+  DrawText(x, y, g_line, play::kSetTextColor, play::kSetEdgeColor);
+}
+
 void DrawRow(int index, int y) {
   const StageSetEntry& entry = g_set.set.stages[index];
   if (index == g_set.cursor) {
     DrawBox(kPanelLeft + 12, y - 2, kPanelRight - 12, y + kRowHeight - 4, play::kSetHighlightColor, 1);
   }
-  char line[kSetTextBytes + 16];
-  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelRow), index + 1, entry.name);
-  DrawText(kPanelLeft + 20, y, line, play::kSetTextColor, play::kSetEdgeColor);
+  DrawNameLine(kPanelLeft + 20, y, kRowDetailX - kNameGap, ui::TextId::kPanelRow, entry.name, index + 1);
   const EditorStageFile& r = entry.record;
   const bool known = r.ballSpeed >= kStageSpeedMin && r.ballSpeed <= kStageSpeedMax;
-  DrawTextFormat(400, y, play::kSetTextColor, ui::Text(ui::TextId::kPanelSpeedPaddle),
+  DrawTextFormat(kRowDetailX, y, play::kSetTextColor, ui::Text(ui::TextId::kPanelSpeedPaddle),
                  known ? ui::Text(kSpeedLabels[r.ballSpeed - kStageSpeedMin]) : ui::Text(ui::TextId::kUnknownValue),
                  static_cast<int>(r.paddleIndex));
 }
@@ -55,15 +78,13 @@ void DrawSetPanel(bool withKeys) {
   const StageSet& set = g_set.set;
   DrawText(kPanelLeft + 16, kPanelTop + 8, ui::Text(ui::TextId::kPanelHeading), play::kSetHeadColor,
            play::kSetEdgeColor);
-  char line[3 * kSetTextBytes];
-  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelTitle), set.title);
-  DrawText(kPanelLeft + 16, kPanelTop + 32, line, play::kSetTextColor, play::kSetEdgeColor);
-  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelAuthor), set.author);
-  DrawText(kPanelLeft + 16, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
-  std::snprintf(line, sizeof line, ui::Text(ui::TextId::kPanelFile), g_set.fileName,
-                g_set.fileName[0] != '\0' ? ".set" : "");
-  DrawText(330, kPanelTop + 52, line, play::kSetTextColor, play::kSetEdgeColor);
-  DrawTextFormat(330, kPanelTop + 32, play::kSetTextColor, ui::Text(ui::TextId::kPanelCount),
+  const int nameRight = kRightColumnX - kNameGap;
+  DrawNameLine(kPanelLeft + 16, kPanelTop + 32, nameRight, ui::TextId::kPanelTitle, set.title);
+  DrawNameLine(kPanelLeft + 16, kPanelTop + 52, nameRight, ui::TextId::kPanelAuthor, set.author);
+  char file[kSetTextBytes + 8];
+  std::snprintf(file, sizeof file, "%s%s", g_set.fileName, g_set.fileName[0] != '\0' ? ".set" : "");
+  DrawNameLine(kRightColumnX, kPanelTop + 52, kPanelRight - 16, ui::TextId::kPanelFile, file);
+  DrawTextFormat(kRightColumnX, kPanelTop + 32, play::kSetTextColor, ui::Text(ui::TextId::kPanelCount),
                  static_cast<int>(set.count), kSetMaxStages);
   if (set.count == 0) {
     DrawText(kPanelLeft + 20, kRowsTop, ui::Text(ui::TextId::kPanelEmpty), play::kSetTextColor, play::kSetEdgeColor);
@@ -179,6 +200,12 @@ StageSet g_existing;
 
 void MarkSetKept() { g_setKept = g_set.set; }
 
+// The path of a set file for a typed name; none for a name with a separator, or for an empty one, whose file
+// ".set" would be hidden and whose name stands for "no set".
+bool SetFilePath(const char* typed, char (&path)[kFilePathSize]) {
+  return typed[0] != '\0' && MakeSetPath(typed, path, sizeof path);
+}
+
 // True when the set was written.
 bool ExportSet() {
   if (g_set.set.count == 0) {
@@ -189,7 +216,7 @@ bool ExportSet() {
   char typed[kInputTextBufferSize];
   if (!AskLine(ui::Text(ui::TextId::kPanelExportPrompt), false, typed)) return false;
   char path[kFilePathSize];
-  if (!MakeSetPath(typed, path, sizeof path)) {
+  if (!SetFilePath(typed, path)) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelExportFailed), MessageIcon::kError);
     return false;
   }
@@ -219,12 +246,6 @@ void ImportSet() {
   // The set in the panel is replaced: changes not exported are asked about first.
   if (!ConfirmLeavingSet(ui::Text(ui::TextId::kCaptionImport))) return;
   ListSetFolder(g_listing);
-  for (int i = 0; i < g_listing.count; ++i) {
-    const SetListEntry& entry = g_listing.entries[i];
-    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], ui::Text(ui::TextId::kPanelImportDetail), entry.title,
-                  entry.author, static_cast<int>(entry.count));
-    g_listEntries[i] = InputListEntry{entry.fileName, g_listDetails[i], nullptr};
-  }
   const InputList list = {g_listEntries,
                           g_listing.count,
                           kAddList.x,
@@ -233,10 +254,22 @@ void ImportSet() {
                           kAddList.height,
                           ui::Text(ui::TextId::kStageSets),
                           ui::Text(ui::TextId::kPanelNoSets)};
+  // Title and author share the row, each shortened as far as it must be, so the count always shows.
+  const char* detail = ui::Text(ui::TextId::kPanelImportDetail);
+  char title[kSetTextBytes + 8];
+  char author[kSetTextBytes + 8];
+  for (int i = 0; i < g_listing.count; ++i) {
+    const SetListEntry& entry = g_listing.entries[i];
+    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], detail, "", "", static_cast<int>(entry.count));
+    ui::FitTwoTexts(entry.title, entry.author, InputListTextWidth(list) - CanvasTextWidth(g_listDetails[i]),
+                    CanvasTextWidth, title, sizeof title, author, sizeof author);
+    std::snprintf(g_listDetails[i], sizeof g_listDetails[i], detail, title, author, static_cast<int>(entry.count));
+    g_listEntries[i] = InputListEntry{entry.fileName, g_listDetails[i], nullptr};
+  }
   char typed[kInputTextBufferSize];
   if (!AskLine(ui::Text(ui::TextId::kPanelImportPrompt), false, typed, &list)) return;
   char path[kFilePathSize];
-  if (!MakeSetPath(typed, path, sizeof path) || ReadStageSetFile(path, g_set.set) != SetReadResult::kRead) {
+  if (!SetFilePath(typed, path) || ReadStageSetFile(path, g_set.set) != SetReadResult::kRead) {
     ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelImportFailed), MessageIcon::kError);
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "common/text_encoding.h"
 #include "platform/platform.h"
+#include "ui/fit_text.h"
 #include "ui/look.h"
 
 namespace {
@@ -27,6 +28,10 @@ constexpr int kThumbnailPixels = kInputThumbnailSide * kThumbnailBlock;
 constexpr int kPad = 4;
 
 char g_measure[kInputTextBufferSize + 256];
+char g_fitted[kInputTextBufferSize + 256];  // a row's name or detail as drawn
+
+// A row's texts: after the thumbnail, up to the panel's border and padding.
+constexpr int kRowTextLeft = 2 + kPad + kThumbnailPixels + 8;
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -116,6 +121,8 @@ void ScrollInputList(InputListState& state, int rows) {
   state.first = std::clamp(state.first + std::clamp(rows, -kInputListMaxEntries, kInputListMaxEntries), 0, last);
 }
 
+int InputListTextWidth(const InputList& list) { return list.width - kRowTextLeft - 2 - kPad; }
+
 int InputListRows(const InputListState& state) {
   if (state.list == nullptr) return 0;
   return std::max(1, (state.list->height - kHeadingHeight - kPad) / kRowHeight);
@@ -167,10 +174,15 @@ void DrawInputList(const InputListState& state) {
     const int top = RowTop(list, row);
     if (index == state.highlight) FillCanvasRect(list.x + 2, top, list.width - 4, kRowHeight, kHighlightColor);
     DrawThumbnail(list.x + 2 + kPad, top + (kRowHeight - kThumbnailPixels) / 2, entry.thumbnail);
-    const int textX = list.x + 2 + kPad + kThumbnailPixels + 8;
-    if (entry.name != nullptr) DrawCanvasText(textX, top + 4, entry.name, kTextColor);
+    const int textX = list.x + kRowTextLeft;
+    const int textWidth = InputListTextWidth(list);
+    if (entry.name != nullptr) {
+      DrawCanvasText(textX, top + 4, ui::FitText(entry.name, textWidth, CanvasTextWidth, g_fitted, sizeof g_fitted),
+                     kTextColor);
+    }
     if (entry.detail != nullptr) {
-      DrawCanvasText(textX, top + 4 + kCanvasTextHeight + 2, entry.detail,
+      DrawCanvasText(textX, top + 4 + kCanvasTextHeight + 2,
+                     ui::FitText(entry.detail, textWidth, CanvasTextWidth, g_fitted, sizeof g_fitted),
                      index == state.highlight ? kTextColor : kDetailColor);
     }
   }

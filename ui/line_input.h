@@ -33,8 +33,12 @@ int InputListRowAt(const InputListState& state, int x, int y);
 const char* HighlightedInputListName(const InputListState& state);
 // Highlights the first shown entry named exactly `name` (none when there is no such entry).
 void HighlightInputListName(InputListState& state, const char* name);
-// The panel onto the canvas, at full brightness.
+// The panel onto the canvas, at full brightness. A name or detail wider than its row is shortened with an
+// ellipsis (ui::FitText).
 void DrawInputList(const InputListState& state);
+// Called by a caller making an entry's detail from several names (the editor's set import): the pixels a
+// row's name and detail may take, as DrawCanvasText measures them.
+int InputListTextWidth(const InputList& list);
 
 // Width of the field of an input at x of maxBytes bytes: one half-width character a byte, within the picture.
 int InputFieldWidth(int x, int maxBytes);

@@ -134,11 +134,12 @@ TEST(EditorSet, GathersOrdersRenamesRemovesAndExports) {
 }
 
 // A set with changes not exported is asked about before the editor ends: キャンセル stays, はい exports first.
+// (The first Escape only closes the panel: on the screens the editor adds, Escape goes back one step.)
 TEST(EditorSet, QuittingWithAnUnexportedSetAsksFirst) {
   const std::string dir = MakeWorkDir();
   PutStage(dir, "s1", StageWithSpeed(1));
   Script s;
-  s.Key("F6").Key("A").Key("ESCAPE").Dump("stayed.json").Key("ESCAPE");
+  s.Key("F6").Key("A").Key("ESCAPE").Key("ESCAPE").Dump("stayed.json").Key("ESCAPE");
   s.Line("text \"s1\"").Line("text \"saved\"").Line("answer cancel").Line("answer yes");
   const ReplayRun run = RunReplay("editor", s.Close(), dir);
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/shared/shared.h"
+#include "ui/fit_text.h"
 #include "ui/ui_text.h"
 
 namespace {
@@ -185,6 +186,77 @@ TEST_F(StringsFit, EveryPlacedTextFitsItsBoxInEveryLanguage) {
     std::snprintf(line, sizeof line, ui::Text(TextId::kSetRollCleared), 99);
     ExpectFits("set roll", line, kScreen - 20);
   }
+}
+
+// Names at their byte limit (40 Shift-JIS bytes: wide Latin, Latin words, double-byte) in the editor's set panel,
+// shortened as the panel shortens them, in every language: the labels beside them leave room for the ellipsis.
+TEST_F(StringsFit, NamesAtTheirByteLimitFitTheSetPanel) {
+  const char* names[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "The Extremely Long Title Of My Stage Set",
+                         "Wolfgang Amadeus Mozart-Beethovenstrasse", "ＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷ"};
+  struct Place {
+    TextId format;
+    int width;  // from the line's left edge to where the name must end
+  };
+  const Place places[] = {{TextId::kPanelTitle, 330 - 12 - 26},
+                          {TextId::kPanelAuthor, 330 - 12 - 26},
+                          {TextId::kPanelFile, 629 - 16 - 330},
+                          {TextId::kPanelRow, 400 - 12 - 30}};
+  for (int language = 0; language < ui::LanguageCount(); ++language) {
+    ASSERT_TRUE(ui::SetLanguage(ui::LanguageCode(language)));
+    for (const Place& place : places) {
+      char label[256];
+      if (place.format == TextId::kPanelRow) {
+        std::snprintf(label, sizeof label, ui::Text(place.format), 32, "");
+      } else {
+        std::snprintf(label, sizeof label, ui::Text(place.format), "", "");
+      }
+      const int room = place.width - GetTextWidth(label);
+      EXPECT_GE(room, 4 * GetTextWidth(ui::Text(TextId::kEllipsis))) << "room for a name beside \"" << label << "\"";
+      for (const char* name : names) {
+        char fitted[160];
+        ui::FitText(name, room, GetTextWidth, fitted, sizeof fitted);
+        ExpectFits("name", fitted, room);
+        EXPECT_GT(std::strlen(fitted), std::strlen(ui::Text(TextId::kEllipsis))) << "more than the ellipsis shows";
+      }
+    }
+  }
+}
+
+// FitText: a text that fits is kept whole; one that does not is its longest start of whole characters with
+// the ellipsis, never wider than asked, without spaces before the ellipsis; no room keeps nothing.
+TEST_F(StringsFit, FitTextShortensAtWholeCharactersWithAnEllipsis) {
+  ASSERT_TRUE(ui::SetLanguage("ja"));
+  const std::string ellipsis = ui::Text(TextId::kEllipsis);
+  char out[128];
+  const std::string name = "The Extremely Long Title Of My Stage Set";
+  EXPECT_EQ(ui::FitText(name.c_str(), GetTextWidth(name.c_str()), GetTextWidth, out, sizeof out), name);
+  for (int width = GetTextWidth(name.c_str()) - 1; width > 0; width -= 7) {
+    ui::FitText(name.c_str(), width, GetTextWidth, out, sizeof out);
+    const std::string fitted = out;
+    if (fitted.empty()) {
+      EXPECT_LT(width, GetTextWidth(ellipsis.c_str())) << "nothing only when not even the ellipsis fits";
+      continue;
+    }
+    EXPECT_LE(GetTextWidth(out), width);
+    ASSERT_GE(fitted.size(), ellipsis.size());
+    ASSERT_EQ(fitted.substr(fitted.size() - ellipsis.size()), ellipsis) << fitted;
+    const std::string start = fitted.substr(0, fitted.size() - ellipsis.size());
+    EXPECT_EQ(name.compare(0, start.size(), start), 0) << fitted;
+    EXPECT_TRUE(start.empty() || start.back() != ' ') << fitted;
+    // One character more would not have fitted (spaces aside, which are dropped).
+    std::size_t next = start.size();
+    while (next < name.size() && name[next] == ' ') ++next;
+    const std::string longer = name.substr(0, next + 1) + ellipsis;
+    EXPECT_GT(GetTextWidth(longer.c_str()), width) << fitted;
+  }
+  // Double-byte characters are never split, and the output's size is kept to.
+  const std::string japanese = "とてもながいステージセットのだいめいです";
+  ui::FitText(japanese.c_str(), 100, GetTextWidth, out, sizeof out);
+  const std::string fitted = out;
+  EXPECT_EQ((fitted.size() - ellipsis.size()) % 3, 0u) << fitted;
+  ui::FitText(japanese.c_str(), 10000, GetTextWidth, out, 10);
+  EXPECT_LE(std::strlen(out), 9u);
+  EXPECT_EQ(std::string(out).substr(std::strlen(out) - ellipsis.size()), ellipsis);
 }
 
 // The check itself: a text one pixel wider than its box is caught.
