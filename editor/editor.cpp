@@ -343,11 +343,13 @@ bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
   play::ReadFrameInput(e.input);
+  // Escape on the help page closes it, one step back; it quits nothing.
+  play::StepHelpEscape(e.still, e.input);
   if (EscapeEndsEditor()) return false;
   // In a test play P pauses as on a stage; while editing only the help and the window away stand still.
   const play::PauseScope scope = g_test.active ? play::PauseScope::kPlay : play::PauseScope::kHelp;
   const play::FrameView view = play::StepStandStill(e.still, e.input, scope);
-  if (view == play::FrameView::kScene || view == play::FrameView::kPaused) {
+  if (view == play::FrameView::kScene || view == play::FrameView::kPaused || view == play::FrameView::kHelp) {
     play::StepLanguageKey(e.input, ui::TextId::kEditorTitle);
   }
   if (view != play::FrameView::kScene) {
