@@ -92,11 +92,11 @@ play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32
     host.plateLabel = g_sets.set.title[0] != '\0' ? g_sets.set.title : ui::Text(ui::TextId::kSetNoTitle);
     host.highScoreLabel = ui::Text(ui::TextId::kHudSetBest);
     host.spaceLabel = ui::Text(ui::TextId::kHudBackToSets);
-    host.highScore = SetBestShown();
   }
   host.shotsLeft = &g_save.shotsLeft;
   host.shotsSpent = ShotsSpentIn(scene);
-  host.highScore = g_save.highScore;
+  // A set's stage shows the set's best run rather than the built-in stages' high score.
+  host.highScore = scene == kSceneSetStage ? SetBestShown() : g_save.highScore;
   host.fade = &g_shell.fade;
   host.assets.tileSheet = g_assets.tileSheet;
   host.assets.paddleSheet = g_assets.paddleSheet;

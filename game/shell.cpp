@@ -14,7 +14,6 @@ inline constexpr std::int32_t kTitleBoundX = 425, kTitleBoundY = 265;
 // The language key's line in the title's bottom left corner, below where the bouncing picture reaches.
 inline constexpr int kLanguageLineX = 8, kLanguageLineY = 458;
 inline constexpr Color kLanguageLineEdge = 0x101010;
-inline constexpr int kHelpHintGap = 24;  // between the language key and the help key on that line
 inline constexpr std::int32_t kSelectBoundX = 545, kSelectBoundY = 385;
 inline constexpr int kSelectBallFirstCell = 2;  // ball sheet cells 2..7 are the select balls of stages 1..6
 inline constexpr std::int32_t kNoCursor = 0;
@@ -179,9 +178,10 @@ void RunTitleScene() {
   // In both languages, so that a player who reads neither help still finds it.
   const char* language = ui::Text(ui::TextId::kLanguageSwitch);
   DrawText(kLanguageLineX, kLanguageLineY, language, g_assets.white, kLanguageLineEdge);
-  // Where help is, beside it.
-  DrawText(kLanguageLineX + GetTextWidth(language) + kHelpHintGap, kLanguageLineY, ui::Text(ui::TextId::kHelpKeyHint),
-           g_assets.white, kLanguageLineEdge);
+  // Where help is, on the same line at its right end, clear of the background's start line between them.
+  const char* help = ui::Text(ui::TextId::kHelpKeyHint);
+  DrawText(kScreenWidth - kLanguageLineX - GetTextWidth(help), kLanguageLineY, help, g_assets.white,
+           kLanguageLineEdge);
   if (Pressed(Key::kReturn) || PadPressed(PadButton::kA) || PadPressed(PadButton::kStart)) {
     ChangeScene(kSceneSelect, SelectMusic::kKeep);
     StopSound(g_assets.startupSound);

@@ -325,7 +325,7 @@ TEST_F(SetLabels, NamesAtTheirLimitFitTheRowInEveryLanguage) {
       "The Extremely Long Title Of My Stage Set",
       "Wolfgang Amadeus Mozart-Beethovenstrasse",
       "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-      "ヌベラシューターのとても長いステージセット",  // 20 characters: 40 Shift-JIS bytes
+      "ヌベラシューターのながいながいステージ！",  // 20 characters: 40 Shift-JIS bytes
       "short",
   };
   for (const char* name : names) ASSERT_TRUE(IsSetText(name)) << name << " is within the set's limits";
