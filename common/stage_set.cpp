@@ -162,10 +162,13 @@ bool MakeSetPath(const char* name, char* out, std::size_t outSize) {
   return n >= 0 && static_cast<std::size_t>(n) < outSize;
 }
 
-void ListSetFolder(SetListing& listing) {
-  listing.count = 0;
-  listing.leftOut = 0;
-  listing.pastLimit = 0;
+namespace {
+
+// One listing of either size: `entries` holds `capacity`; the counts are the listing's.
+void ListSetFolderInto(SetListEntry* entries, int capacity, int& count, int& leftOut, int& pastLimit) {
+  count = 0;
+  leftOut = 0;
+  pastLimit = 0;
   const int folder = open(kStageFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   SetListEntry candidate;
@@ -181,25 +184,34 @@ void ListSetFolder(SetListing& listing) {
       if (!TakeSetName(entry->d_name, candidate.fileName)) continue;
       if (!MakeSetPath(candidate.fileName, path, sizeof path) ||
           ReadStageSetFile(path, g_listed) != SetReadResult::kRead) {
-        ++listing.leftOut;
+        ++leftOut;
         continue;
       }
       std::memcpy(candidate.title, g_listed.title, sizeof candidate.title);
       std::memcpy(candidate.author, g_listed.author, sizeof candidate.author);
       candidate.count = g_listed.count;
       // Full: the entry that sorts last gives way when this one sorts before it.
-      int slot = listing.count;
-      if (listing.count == kSetListMaxEntries) {
-        slot = static_cast<int>(std::max_element(listing.entries, listing.entries + listing.count, Before) -
-                                listing.entries);
-        ++listing.pastLimit;
-        if (!Before(candidate, listing.entries[slot])) continue;
+      int slot = count;
+      if (count == capacity) {
+        slot = static_cast<int>(std::max_element(entries, entries + count, Before) - entries);
+        ++pastLimit;
+        if (!Before(candidate, entries[slot])) continue;
       } else {
-        ++listing.count;
+        ++count;
       }
-      listing.entries[slot] = candidate;
+      entries[slot] = candidate;
     }
   }
   close(folder);
-  std::sort(listing.entries, listing.entries + listing.count, Before);
+  std::sort(entries, entries + count, Before);
+}
+
+}  // namespace
+
+void ListSetFolder(SetListing& listing) {
+  ListSetFolderInto(listing.entries, kSetListMaxEntries, listing.count, listing.leftOut, listing.pastLimit);
+}
+
+void ListSetFolder(SetFolderListing& listing) {
+  ListSetFolderInto(listing.entries, kSetFolderMaxEntries, listing.count, listing.leftOut, listing.pastLimit);
 }

@@ -73,7 +73,18 @@ struct SetListing {
   SetListEntry entries[kSetListMaxEntries];  // by file name
 };
 
+// The whole stage folder's sets, as many as the folder may hold (a played recording copies at most this many
+// of its files): the game's set list scrolls through all of them.
+inline constexpr int kSetFolderMaxEntries = 4096;
+struct SetFolderListing {
+  int count;
+  int leftOut;
+  int pastLimit;  // readable sets not listed: past the first kSetFolderMaxEntries
+  SetListEntry entries[kSetFolderMaxEntries];  // by file name
+};
+
 // Lists the regular files NAME.set of the stage folder that read as sets, by NAME in byte order (the first
-// kSetListMaxEntries of them). Nothing is allocated: the folder and each file are read into fixed buffers.
-// Called by the game's set list when it opens and by the editor's set panel.
+// kSetListMaxEntries, or kSetFolderMaxEntries, of them). Nothing is allocated: the folder and each file are
+// read into fixed buffers. Called by the game's set list when it opens and by the editor's set panel.
 void ListSetFolder(SetListing& listing);
+void ListSetFolder(SetFolderListing& listing);

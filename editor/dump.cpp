@@ -57,7 +57,7 @@ void WriteEditorDump(std::FILE* out, int frame) {
   int volume = 0;
   int muted = 0;
   GetSoundLevel(&volume, &muted);
-  std::fprintf(out, ",\"volume\":%d,\"muted\":%d", volume, muted);
+  std::fprintf(out, ",\"volume\":%d,\"muted\":%d,\"help\":%d", volume, muted, g_editor.still.help);
   std::fprintf(out, ",\"dirty\":%d,\"testPlay\":", IsDirty() ? 1 : 0);
   if (g_test.active) {
     const play::PlayField& field = g_test.field;

@@ -266,20 +266,11 @@ bool EscapeEndsEditor() {
          ConfirmLeavingSet(ui::Text(kQuitCaption));
 }
 
-// Set by EscapeGoesBack while the Escape that went back is still down: that press quits nothing.
-bool g_escapeSpent = false;
-
 // On the screens the editor adds, Escape goes back one step: the test play to where it was started from (the
 // editing or the set panel), the set panel to the editing. The help page over them keeps its own keys. True
-// when this frame's Escape has been taken so.
+// when this frame's Escape has been taken so; the press is swallowed until it is let go, so it quits nothing.
 bool EscapeGoesBack() {
-  const KeyHoldCounters& keys = g_editor.input.keys;
-  if (!KeyHeld(keys, Key::kEscape)) {
-    g_escapeSpent = false;
-    return false;
-  }
-  if (g_escapeSpent) return true;
-  if (!KeyPressed(keys, Key::kEscape) || g_editor.still.help != 0) return false;
+  if (!KeyPressed(g_editor.input.keys, Key::kEscape) || g_editor.still.help != 0) return false;
   if (g_test.active) {
     EndTestPlay();
   } else if (g_set.open) {
@@ -287,7 +278,7 @@ bool EscapeGoesBack() {
   } else {
     return false;
   }
-  g_escapeSpent = true;
+  play::SwallowEscape(g_editor.still, g_editor.input);
   return true;
 }
 
@@ -343,7 +334,6 @@ void ResetEditorState() {
   g_file.pathOwned = false;
   g_file.saved = e.stage;
   g_test = TestPlay{};
-  g_escapeSpent = false;
   ResetSetPanel();
   ResetUndoHistory();
 }
@@ -370,11 +360,13 @@ bool RunEditorFrame() {
   EditorState& e = g_editor;
   if (ClearScreen() != 0) return false;
   play::ReadFrameInput(e.input);
+  // Escape on the help page closes it, one step back; it quits nothing.
+  play::StepHelpEscape(e.still, e.input);
   if (!EscapeGoesBack() && EscapeEndsEditor()) return false;
   // In a test play P pauses as on a stage; while editing only the help and the window away stand still.
   const play::PauseScope scope = g_test.active ? play::PauseScope::kPlay : play::PauseScope::kHelp;
   const play::FrameView view = play::StepStandStill(e.still, e.input, scope);
-  if (view == play::FrameView::kScene || view == play::FrameView::kPaused) {
+  if (view == play::FrameView::kScene || view == play::FrameView::kPaused || view == play::FrameView::kHelp) {
     play::StepLanguageKey(e.input, ui::TextId::kEditorTitle);
   }
   if (view != play::FrameView::kScene) {

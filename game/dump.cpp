@@ -87,6 +87,8 @@ void WriteGameDump(std::FILE* out, int frame) {
   std::fprintf(out, "],\n\"editorStage\":{\"ballSpeed\":%d,\"paddleIndex\":%d}", g_shell.stageFile.ballSpeed,
                g_shell.stageFile.paddleIndex);
   WriteSetDump(out);
+  // Added after `set`, beside it, so that recordings made before keep their `set` as it was.
+  std::fprintf(out, ",\n\"setTop\":%d", g_sets.top);
   std::fprintf(out, ",\n\"language\":\"%s\"}\n", ui::CurrentLanguage());
 }
 

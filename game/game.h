@@ -197,9 +197,14 @@ void WriteSaveFile();
 // Called by the frame loop and the dump: the record in memory differs from the one last read or written, so
 // ending now would lose progress.
 bool HasUnsavedProgress();
-// Called by the frame loop before it ends with unsaved progress: asks whether to save first. はい saves as F3
-// does (its message, or exit code 1 when the file cannot be written), いいえ saves nothing; both return true
-// (end). キャンセル returns false: the game goes on. Without unsaved progress it asks nothing and returns true.
+// Called by the frame loop before it ends: the record in memory is ahead of the saved one in something the
+// player would want kept (more stages unlocked, a higher high score, another control mode). Shots refilled or
+// a stage locked again by a game over are no reason to ask.
+bool HasProgressWorthKeeping();
+// Called by the frame loop before it ends with progress worth keeping: asks whether to save first. はい saves
+// as F3 does (its message, or exit code 1 when the file cannot be written), but never less than the file
+// held (stages unlocked and high score each the higher of the two); いいえ saves nothing; both return true
+// (end). キャンセル returns false: the game goes on. Without such progress it asks nothing and returns true.
 bool ConfirmQuit();
 
 // ---- Standing still (help_pages.cpp) -----------------------------------------------------------------

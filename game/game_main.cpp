@@ -71,12 +71,12 @@ void PlaceSelectBalls() {
 }
 
 // Escape (or the pad's BACK and START together) ends the game whenever it is down, also when still held as a
-// dialog closes, as long as no progress would be lost; with unsaved progress each press asks first, and a key
+// dialog closes, as long as no progress would be lost; with progress worth keeping each press asks first, and a key
 // still held after キャンセル asks nothing more.
 bool QuitKeysEndGame() {
   const play::FrameInput& in = g_shell.input;
   if (!KeyHeld(in.keys, Key::kEscape) && !play::PadQuitHeld(in)) return false;
-  if (!HasUnsavedProgress()) return true;
+  if (!HasProgressWorthKeeping()) return true;
   return (KeyPressed(in.keys, Key::kEscape) || play::PadQuitPressed(in)) && ConfirmQuit();
 }
 
@@ -145,17 +145,21 @@ int GameMain() {
     if (ProcessMessage() != 0) {
       // A closed window is asked about like Escape, and キャンセル keeps the game open; an end signal is not
       // asked about.
-      if (!HasUnsavedProgress() || !KeepWindowOpen()) break;
+      if (!HasProgressWorthKeeping() || !KeepWindowOpen()) break;
       if (ConfirmQuit()) break;
       continue;
     }
     if (ClearScreen() != 0) break;
     play::ReadFrameInput(g_shell.input);
+    // Escape on a screen the game adds takes one step back: the help closes, the set list returns to the
+    // stage select. The specified scenes keep Escape quitting.
+    play::StepHelpEscape(g_shell.still, g_shell.input);
+    StepSetListEscape();
     if (QuitKeysEndGame()) break;
     SetMouseCursorVisible(0);
     if (g_play.score >= g_save.highScore) g_save.highScore = g_play.score;
     const play::FrameView view = play::StepStandStill(g_shell.still, g_shell.input, PauseScopeOf(g_shell.scene));
-    if ((view == play::FrameView::kScene || view == play::FrameView::kPaused) &&
+    if ((view == play::FrameView::kScene || view == play::FrameView::kPaused || view == play::FrameView::kHelp) &&
         play::StepLanguageKey(g_shell.input, ui::TextId::kGameTitle)) {
       FillStaffRollText();
       if (g_shell.scene == kSceneSetRoll) FillSetRollText();

@@ -26,13 +26,14 @@ constexpr ui::HelpLine kSelectLines[] = {
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
+// The set list is a screen of ours: Escape goes back to the stage select, as Space does.
 constexpr ui::HelpLine kSetListLines[] = {
     {ui::TextId::kKeyUpDown, ui::TextId::kHelpChooseSet},
+    {ui::TextId::kKeyLeftRight, ui::TextId::kHelpSetPage},
     {ui::TextId::kKeyReturn, ui::TextId::kHelpPlaySet},
-    {ui::TextId::kKeySpace, ui::TextId::kHelpBackToSelect},
+    {ui::TextId::kKeySpaceEsc, ui::TextId::kHelpBackToSelect},
     {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelp},
     {ui::TextId::kKeySound, ui::TextId::kHelpSound},
-    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
 constexpr ui::HelpLine kPlayLines[] = {

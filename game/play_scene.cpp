@@ -1,5 +1,10 @@
 // The game's side of the play field: the host it makes for each play scene, and what its hooks do.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "game/game.h"
+#include "ui/ui_text.h"
 
 namespace game {
 
@@ -16,6 +21,14 @@ constexpr StageParams kBuiltInStageParams[kBuiltInStages] = {
 };
 
 constexpr std::int32_t kShotsAfterGameOver = 10;
+
+// The set's best run as the HUD shows it: the best recorded, or this run so far when that is more.
+std::int32_t SetBestShown() {
+  const SetProgressEntry* progress = FindSetProgress(g_sets.fileName, false);
+  const std::int64_t run = static_cast<std::int64_t>(g_sets.runScore) + std::max<std::int32_t>(g_play.score, 0);
+  const std::int64_t best = progress != nullptr ? progress->best : 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(std::max(run, best), INT32_MAX));
+}
 
 // The editor stage and a set's stages cost no shots; the rest of a frame in which Space left one runs as
 // the select's, where the fall of a clear gives shots back.
@@ -68,11 +81,22 @@ play::PlayHost MakePlayHost(int background, std::int32_t paddleIndex, std::int32
   host.ballSpeed = speed;
   host.controlMode = g_save.controlMode;
   host.stageNumber = scene < 0 && scene >= kSceneEditorStage ? StageOfScene(scene) : scene;
-  // A set's stages are numbered within the set, from 1.
-  if (scene == kSceneSetStage) host.stageNumber = g_sets.stage + 1;
+  // A set's stage says which set it is, which of its stages of how many, and the set's best run; Space goes
+  // back to the set list. The built-in stages and the editor stage keep their own HUD.
+  if (scene == kSceneSetStage) {
+    host.stageNumber = g_sets.stage + 1;
+    static char stageLine[64];
+    std::snprintf(stageLine, sizeof stageLine, ui::Text(ui::TextId::kHudSetStage), g_sets.stage + 1,
+                  static_cast<int>(g_sets.set.count));
+    host.stageLabel = stageLine;
+    host.plateLabel = g_sets.set.title[0] != '\0' ? g_sets.set.title : ui::Text(ui::TextId::kSetNoTitle);
+    host.highScoreLabel = ui::Text(ui::TextId::kHudSetBest);
+    host.spaceLabel = ui::Text(ui::TextId::kHudBackToSets);
+  }
   host.shotsLeft = &g_save.shotsLeft;
   host.shotsSpent = ShotsSpentIn(scene);
-  host.highScore = g_save.highScore;
+  // A set's stage shows the set's best run rather than the built-in stages' high score.
+  host.highScore = scene == kSceneSetStage ? SetBestShown() : g_save.highScore;
   host.fade = &g_shell.fade;
   host.assets.tileSheet = g_assets.tileSheet;
   host.assets.paddleSheet = g_assets.paddleSheet;

@@ -1,5 +1,6 @@
 // The 16-byte progress record: read once at start-up, written on the player's F3 or when the player ending the
 // game asks for it.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -98,10 +99,21 @@ bool HasUnsavedProgress() {
          a.controlMode != b.controlMode;
 }
 
+bool HasProgressWorthKeeping() {
+  const SaveData& now = g_save;
+  const SaveData& saved = g_shell.stored;
+  return now.stagesUnlocked > saved.stagesUnlocked || now.highScore > saved.highScore ||
+         now.controlMode != saved.controlMode;
+}
+
 bool ConfirmQuit() {
-  if (!HasUnsavedProgress()) return true;
+  if (!HasProgressWorthKeeping()) return true;
   switch (AskQuestion(ui::Text(ui::TextId::kCaptionQuit), ui::Text(ui::TextId::kSaveQuestion))) {
     case QuestionAnswer::kYes:
+      // What is kept is never less than what the file held: a stage a game over locked again since stays
+      // unlocked in the file, and so does a higher high score.
+      g_save.stagesUnlocked = std::max(g_save.stagesUnlocked, g_shell.stored.stagesUnlocked);
+      g_save.highScore = std::max(g_save.highScore, g_shell.stored.highScore);
       WriteSaveFile();
       return true;
     case QuestionAnswer::kNo:

@@ -13,7 +13,9 @@ namespace {
 std::uint8_t g_progressBytes[kSetProgressMaxBytes + 1];  // one more: a longer file shows
 SetProgress g_decodedProgress;
 
-std::size_t ProgressBytes(int count) { return 16 + static_cast<std::size_t>(count) * kSetProgressEntryBytes + 4; }
+std::size_t ProgressBytes(int count, std::size_t entryBytes = kSetProgressEntryBytes) {
+  return 16 + static_cast<std::size_t>(count) * entryBytes + 4;
+}
 
 }  // namespace
 
@@ -31,6 +33,7 @@ std::size_t EncodeSetProgress(const SetProgress& progress, std::uint8_t* out, st
     std::memcpy(at, entry.name, strnlen(entry.name, kSetTextBytes - 1));
     StoreLe32(at + kSetTextBytes, entry.cleared);
     StoreLe32(at + kSetTextBytes + 4, entry.best);
+    StoreLe32(at + kSetTextBytes + 8, entry.resumeScore);
     at += kSetProgressEntryBytes;
   }
   StoreLe32(at, static_cast<std::int32_t>(Crc32(out, total - 4)));
@@ -39,9 +42,12 @@ std::size_t EncodeSetProgress(const SetProgress& progress, std::uint8_t* out, st
 
 bool DecodeSetProgress(const std::uint8_t* bytes, std::size_t size, SetProgress& progress) {
   if (size < 20 || std::memcmp(bytes, kSetProgressMagic, sizeof kSetProgressMagic) != 0) return false;
-  if (LoadLeU32(bytes + 8) != kSetProgressVersion) return false;
+  // Version 1 entries lack the resume score: such a run is continued from 0.
+  const std::uint32_t version = LoadLeU32(bytes + 8);
+  if (version != kSetProgressVersion && version != kSetProgressVersion1) return false;
+  const std::size_t entryBytes = version == kSetProgressVersion ? kSetProgressEntryBytes : kSetProgressEntryBytesV1;
   const std::int32_t count = LoadLe32(bytes + 12);
-  if (count < 0 || count > kSetProgressMax || size != ProgressBytes(count)) return false;
+  if (count < 0 || count > kSetProgressMax || size != ProgressBytes(count, entryBytes)) return false;
   if (LoadLeU32(bytes + size - 4) != Crc32(bytes, size - 4)) return false;
   SetProgress& out = g_decodedProgress;
   std::memset(&out, 0, sizeof out);
@@ -58,12 +64,14 @@ bool DecodeSetProgress(const std::uint8_t* bytes, std::size_t size, SetProgress&
     std::memcpy(entry.name, at, kSetTextBytes);
     entry.cleared = LoadLe32(at + kSetTextBytes);
     entry.best = LoadLe32(at + kSetTextBytes + 4);
-    if (!IsSetStageName(entry.name) || entry.cleared < 0 || entry.cleared > kSetMaxStages || entry.best < 0)
+    entry.resumeScore = version == kSetProgressVersion ? LoadLe32(at + kSetTextBytes + 8) : 0;
+    if (!IsSetStageName(entry.name) || entry.cleared < 0 || entry.cleared > kSetMaxStages || entry.best < 0 ||
+        entry.resumeScore < 0 || entry.resumeScore > entry.best)
       return false;
     for (int j = 0; j < i; ++j) {
       if (std::strcmp(out.entries[j].name, entry.name) == 0) return false;
     }
-    at += kSetProgressEntryBytes;
+    at += entryBytes;
   }
   out.locked = progress.locked;
   progress = out;

@@ -176,7 +176,12 @@ void RunTitleScene() {
             play::PictureInUse(g_assets.titlePicture, g_assets.english.titlePicture), 1);
   MovePicture(g_shell.title, kTitleBoundX, kTitleBoundY);
   // In both languages, so that a player who reads neither help still finds it.
-  DrawText(kLanguageLineX, kLanguageLineY, ui::Text(ui::TextId::kLanguageSwitch), g_assets.white, kLanguageLineEdge);
+  const char* language = ui::Text(ui::TextId::kLanguageSwitch);
+  DrawText(kLanguageLineX, kLanguageLineY, language, g_assets.white, kLanguageLineEdge);
+  // Where help is, on the same line at its right end, clear of the background's start line between them.
+  const char* help = ui::Text(ui::TextId::kHelpKeyHint);
+  DrawText(kScreenWidth - kLanguageLineX - GetTextWidth(help), kLanguageLineY, help, g_assets.white,
+           kLanguageLineEdge);
   if (Pressed(Key::kReturn) || PadPressed(PadButton::kA) || PadPressed(PadButton::kStart)) {
     ChangeScene(kSceneSelect, SelectMusic::kKeep);
     StopSound(g_assets.startupSound);

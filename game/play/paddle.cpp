@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/play/play_internal.h"
+#include "ui/text_layout.h"
 #include "ui/ui_text.h"
 
 namespace play {
@@ -121,10 +122,29 @@ void CatchBall(Ball& ball, const PlayHost& host, const Steer& steer) {
   ball.v = kMotionBackFast;
 }
 
+// The name plate at the HUD's top, where the stage backgrounds carry theirs.
+constexpr int kPlateLeft = 456, kPlateTop = 6, kPlateRight = 634, kPlateBottom = 42;
+constexpr Color kPlateFrame = 0x1E5A5A;
+constexpr Color kPlateFill = 0x3A9A9A;
+constexpr Color kPlateText = 0xFFFFFF;
+constexpr Color kPlateEdge = 0x0A2A2A;
+constexpr int kPlateTextPad = 6;
+constexpr int kTextHeight = 16;
+
+void DrawPlate(const char* label) {
+  static char fitted[512];
+  DrawBox(kPlateLeft, kPlateTop, kPlateRight, kPlateBottom, kPlateFrame, 1);
+  DrawBox(kPlateLeft + 2, kPlateTop + 2, kPlateRight - 2, kPlateBottom - 2, kPlateFill, 1);
+  ui::FitTextWithEllipsis(label, kPlateRight - kPlateLeft - 2 * kPlateTextPad, GetTextWidth, fitted, sizeof fitted);
+  const int x = (kPlateLeft + kPlateRight - GetTextWidth(fitted)) / 2;
+  DrawText(x, (kPlateTop + kPlateBottom - kTextHeight) / 2, fitted, kPlateText, kPlateEdge);
+}
+
 // The stage line comes from the host as the frame began, so the frame that leaves by Space still names
 // the stage it leaves.
 void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNumber, const char* stageLabel) {
   const Color blue = host.assets.blue;
+  if (host.plateLabel != nullptr) DrawPlate(host.plateLabel);
   if (stageLabel != nullptr) {
     DrawText(kHudX, 60, stageLabel, blue, 0);
   } else {
@@ -134,7 +154,8 @@ void DrawHud(const PlayField& field, const PlayHost& host, std::int32_t stageNum
   DrawTextFormat(kHudX, 120, blue, "%d", static_cast<int>(*host.shotsLeft));
   DrawText(kHudX, 160, ui::Text(ui::TextId::kHudScore), blue, 0);
   DrawTextFormat(kHudX, 180, blue, "%d", static_cast<int>(field.score));
-  DrawText(kHudX, 220, ui::Text(ui::TextId::kHudHighScore), blue, 0);
+  DrawText(kHudX, 220, host.highScoreLabel != nullptr ? host.highScoreLabel : ui::Text(ui::TextId::kHudHighScore),
+           blue, 0);
   DrawTextFormat(kHudX, 240, blue, "%d", static_cast<int>(host.highScore));
   DrawText(kHudX, 280, ui::Text(ui::TextId::kHudFireLeft), blue, 0);
   DrawText(kHudX, 300, ui::Text(ui::TextId::kHudFireRight), blue, 0);

@@ -107,6 +107,10 @@ struct PlayHost {
                                      // with no ball in play loses the stage
   bool shotsSpent = true;            // firing takes a shot and the clear's fall gives one back
   std::int32_t highScore = 0;        // shown by the HUD
+  const char* highScoreLabel = nullptr;  // when set, the HUD's heading over it instead of "ハイスコア"
+  const char* plateLabel = nullptr;  // when set, drawn on a plate of its own over the background's name plate
+                                     // at the HUD's top (fitted to it, ellipsised), for a stage the
+                                     // background's plate does not name
   std::int32_t* fade = nullptr;      // the brightness RunPlayFrame's FadeInStep ramps (required there)
   PlayAssets assets;
   PlayHook onSpace = nullptr;     // Space (or the pad's BACK) went down

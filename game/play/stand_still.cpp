@@ -14,10 +14,10 @@ constexpr Color kHintColor = 0xFFFFFF;
 constexpr Color kHintEdge = 0x101010;
 constexpr int kResumeHintY = 272;
 
-// A key or a pad button went down in this frame.
-bool AnyKeyPressed(const FrameInput& input) {
+// A key or a pad button went down in this frame; L, the page's language key, is not one that closes it.
+bool AnyKeyClosesHelp(const FrameInput& input) {
   for (int k = 0; k < kKeyCount; ++k) {
-    if (KeyPressed(input.keys, k)) return true;
+    if (k != Key::kL && KeyPressed(input.keys, k)) return true;
   }
   for (int b = 0; b < PadButton::kCount; ++b) {
     if (PadPressed(input, b)) return true;
@@ -76,7 +76,7 @@ FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope)
     view = FrameView::kAway;
   } else if (state.help != 0) {
     // The key or click that closes the help does nothing else: this frame still shows the help.
-    if (AnyKeyPressed(input) || clicked) {
+    if (AnyKeyClosesHelp(input) || clicked) {
       state.help = 0;
       if (LeftButtonDown(input)) {
         state.buttonSwallowed = 1;
@@ -95,6 +95,29 @@ FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope)
   if (view == FrameView::kScene || view == FrameView::kPaused) StepSoundKeys(state, input);
   SetHolding(state, state.paused != 0 || state.help != 0 || view == FrameView::kHelp);
   return view;
+}
+
+bool StepHelpEscape(StandStill& state, FrameInput& input) {
+  bool closed = false;
+  if (state.help != 0 && IsWindowActive() != 0 && KeyPressed(input.keys, Key::kEscape)) {
+    state.help = 0;
+    state.escapeSwallowed = 1;
+    closed = true;
+  }
+  if (state.escapeSwallowed != 0) {
+    if (KeyHeld(input.keys, Key::kEscape)) {
+      input.keys.count[Key::kEscape] = 0;
+    } else {
+      state.escapeSwallowed = 0;
+    }
+  }
+  return closed;
+}
+
+void SwallowEscape(StandStill& state, FrameInput& input) {
+  if (!KeyHeld(input.keys, Key::kEscape)) return;
+  state.escapeSwallowed = 1;
+  input.keys.count[Key::kEscape] = 0;
 }
 
 bool StepLanguageKey(const FrameInput& input, ui::TextId title) {

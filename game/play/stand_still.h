@@ -38,6 +38,7 @@ struct StandStill {
   std::int32_t holding = 0;          // 1: this program holds the platform's clock and sound
   std::int32_t lastButtons = 0;      // the mouse buttons of the frame before, to see a click
   std::int32_t buttonSwallowed = 0;  // 1: the click that closed the help reads as up until released
+  std::int32_t escapeSwallowed = 0;  // 1: the Escape that took a step back reads as up until released
 };
 
 // Frames the sound level indicator stays after a key: one second.
@@ -48,6 +49,15 @@ inline constexpr std::int32_t kIndicatorFrames = 60;
 // sound. May clear the left button of `input` (the click that closed the help, until it is released).
 FrameView StepStandStill(StandStill& state, FrameInput& input, PauseScope scope);
 
+// Called by a host's frame loop right after reading the frame's input, before it tests Escape for quitting:
+// Escape on the help page closes it (one step back) instead of ending the program, and an Escape that took a
+// step back (here or through SwallowEscape) reads as up in `input` until it is released, so the key still
+// held in the next frames quits nothing. True when Escape closed the help in this frame.
+bool StepHelpEscape(StandStill& state, FrameInput& input);
+// Called by a host whose screen Escape took one step back in this frame: from now on that Escape reads as up
+// in `input` until it is released. Both backends: the same.
+void SwallowEscape(StandStill& state, FrameInput& input);
+
 // Pauses a running play scene or resumes a paused one, as P does; takes effect from the next
 // StepStandStill. For hosts with another pause control (a pad's START).
 void TogglePause(StandStill& state);
@@ -56,7 +66,8 @@ void TogglePause(StandStill& state);
 // picture, with the help page (and the tile legend from `tileSheet`, kTileSheetCells handles) for kHelp.
 void DrawStillView(FrameView view, const ui::HelpPage& help, const int* tileSheet);
 
-// Called by a host's frame loop after StepStandStill returned kScene or kPaused: L switches the language at
+// Called by a host's frame loop after StepStandStill returned kScene, kPaused or kHelp (L keeps the help page
+// open, so its language key works where it is shown): L switches the language at
 // once (each table in turn: Japanese, English), has the platform remember it (RememberLanguage) and names
 // the window `title` in it. True when it switched, for a host that keeps texts made before (the staff roll).
 bool StepLanguageKey(const FrameInput& input, ui::TextId title);

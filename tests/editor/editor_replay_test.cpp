@@ -315,6 +315,33 @@ TEST(EditorReplayTest, EscapeWithUnsavedChangesAsksFirst) {
   }
 }
 
+// On the help page Escape closes the help, one step back: with unsaved changes no question opens over it, and
+// the key held on quits nothing. L switches the language and keeps the page open. Escape then asks as ever.
+TEST(EditorReplayTest, EscapeAndLOnTheHelpPageStayOnIt) {
+  const std::string dir = MakeWorkDir(false, true);
+  Script s;
+  s.Cell(3, 3).Press({"H"}).Wait(3).After("dump", "help.json");
+  s.Press({"L"}).Wait(3).After("dump", "switched.json");
+  s.Line("at " + std::to_string(s.frame) + "\nkey ESCAPE down");
+  s.Wait(20).After("dump", "closed.json");
+  s.Line("at " + std::to_string(s.frame) + "\nkey ESCAPE up");
+  s.Wait(3).Press({"ESCAPE"}).Wait(5);
+  s.Line("close " + std::to_string(s.frame));
+  const ReplayRun run = RunReplay("editor", s.text, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const nlohmann::json help = ReadJsonFile(dir, "help.json");
+  ASSERT_EQ(help["help"], 1);
+  ASSERT_EQ(help["dirty"], 1);
+  const nlohmann::json switched = ReadJsonFile(dir, "switched.json");
+  EXPECT_EQ(switched["help"], 1) << "L keeps the help open";
+  EXPECT_EQ(switched["language"], "en");
+  const nlohmann::json closed = ReadJsonFile(dir, "closed.json");
+  EXPECT_EQ(closed["help"], 0);
+  const std::vector<nlohmann::json> questions = EventsOfType(run, "question");
+  ASSERT_EQ(questions.size(), 1u) << "only the Escape after the help asks";
+  EXPECT_GT(questions[0]["frame"].get<int>(), closed["frame"].get<int>());
+}
+
 // A closed window asks too; キャンセル keeps the editor running until Escape (no answer: いいえ) ends it.
 TEST(EditorReplayTest, ClosingTheWindowWithUnsavedChangesAsksFirst) {
   const std::string dir = MakeWorkDir(false, true);

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a stage set file (listed by the game and, when trusted, played) and as the
-// sets' progress file; what either reader takes must write back to the same bytes.
+// sets' progress file; what either reader takes must write back to the same bytes (a version 1 progress file to
+// version 2 bytes that read back the same).
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -23,11 +24,28 @@ std::uint8_t g_again[kSetFileMaxBytes];
 std::vector<std::uint8_t> g_sealed;
 std::uint8_t g_progressAgain[game::kSetProgressMaxBytes];
 
+game::SetProgress g_progressReread;
+
+// A version 2 file writes back byte for byte; a version 1 file is written as version 2 that reads back the same.
 void CheckProgress(const std::uint8_t* data, std::size_t size) {
   game::SetProgress progress{};
   if (!game::DecodeSetProgress(data, size, progress)) return;
-  if (game::EncodeSetProgress(progress, g_progressAgain, sizeof g_progressAgain) != size) std::abort();
-  if (std::memcmp(g_progressAgain, data, size) != 0) std::abort();
+  const std::size_t written = game::EncodeSetProgress(progress, g_progressAgain, sizeof g_progressAgain);
+  if (written != 16 + static_cast<std::size_t>(progress.count) * game::kSetProgressEntryBytes + 4) std::abort();
+  if (data[8] == game::kSetProgressVersion) {
+    if (written != size || std::memcmp(g_progressAgain, data, size) != 0) std::abort();
+    return;
+  }
+  g_progressReread = game::SetProgress{};
+  if (!game::DecodeSetProgress(g_progressAgain, written, g_progressReread)) std::abort();
+  if (g_progressReread.count != progress.count) std::abort();
+  for (int i = 0; i < progress.count; ++i) {
+    const game::SetProgressEntry& a = progress.entries[i];
+    const game::SetProgressEntry& b = g_progressReread.entries[i];
+    if (std::strcmp(a.name, b.name) != 0 || a.cleared != b.cleared || a.best != b.best ||
+        a.resumeScore != b.resumeScore || a.resumeScore != 0)
+      std::abort();
+  }
 }
 
 // Whether the reader takes the bytes; what it takes must be a set that writes back to the same bytes.

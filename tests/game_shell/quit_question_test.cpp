@@ -99,8 +99,9 @@ TEST(GameQuitQuestion, YesWritesWhatF3Writes) {
   EXPECT_EQ(ReadBytes(SavePath(viaQuestion)), SaveBytes(7, 3, 4500, 1));
 }
 
-// Play changes the record too: a shot fired on stage 1 is progress (shots left) the question offers to keep.
-TEST(GameQuitQuestion, AShotFiredIsUnsavedProgress) {
+// A shot fired changes the record (the dump's `unsaved`), but fewer shots are nothing a player would keep:
+// Escape ends at once and the file keeps its shots.
+TEST(GameQuitQuestion, AShotFiredIsUnsavedButNotAskedAbout) {
   const std::string dir = MakeWorkDir(true, true);
   WriteBytes(SavePath(dir), SaveBytes(10, 1, 0, 1));
   const ReplayRun run = RunReplay("game",
@@ -116,8 +117,75 @@ TEST(GameQuitQuestion, AShotFiredIsUnsavedProgress) {
   const json fired = ReadJsonFile(dir, "fired.json");
   ASSERT_EQ(fired["shots"], 9);
   EXPECT_EQ(fired["unsaved"], 1);
-  EXPECT_EQ(EventsOfType(run, "question").size(), 1u);
-  EXPECT_EQ(ReadBytes(SavePath(dir)), SaveBytes(9, 1, 0, 1));
+  EXPECT_TRUE(EventsOfType(run, "question").empty());
+  EXPECT_EQ(ReadBytes(SavePath(dir)), SaveBytes(10, 1, 0, 1));
+  EXPECT_EQ(run.events.back()["frame"], 80);
+}
+
+// A game over locks stage 2 again and refills the shots: the record fell behind the file, and Escape (or a
+// closed window) ends without asking, so the better progress in the file is never written over.
+TEST(GameQuitQuestion, ARecordThatFellBehindIsNotOffered) {
+  struct Case {
+    const char* name;
+    const char* ending;
+  };
+  const Case cases[] = {
+      {"Escape", "at 20\nkey ESCAPE down\n"},
+      {"close", "close 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeWorkDir(true, true);
+    // No shots left: stage 2's first frame ends in the game over.
+    WriteBytes(SavePath(dir), SaveBytes(0, 2, 300, 0));
+    const ReplayRun run = RunReplay("game",
+                                    std::string("answer yes\nat 2\nkey RETURN down\nat 3\nkey RETURN up\n"
+                                                "at 4\nkey B down\nat 5\nkey B up\ndump 15 over.json\n") +
+                                        c.ending,
+                                    dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const json over = ReadJsonFile(dir, "over.json");
+    ASSERT_EQ(over["unlocked"], 1) << "the game over locked stage 2 again";
+    ASSERT_EQ(over["shots"], 10);
+    EXPECT_EQ(over["unsaved"], 1) << "the record differs from the file";
+    EXPECT_TRUE(EventsOfType(run, "question").empty());
+    EXPECT_EQ(ReadBytes(SavePath(dir)), SaveBytes(0, 2, 300, 0));
+    EXPECT_EQ(run.events.back()["frame"], 20);
+  }
+}
+
+// Ahead in one thing and behind in another: the question is asked, and はい keeps the better of each.
+class QuitMerge : public ShellTest {};
+
+TEST_F(QuitMerge, YesNeverWritesLessThanTheFileHeld) {
+  struct Case {
+    const char* name;
+    game::SaveData stored;
+    game::SaveData now;
+    bool asked;
+    game::SaveData written;
+  };
+  const Case cases[] = {
+      {"higher high score, a stage locked again", {4, 3, 100, 0}, {10, 2, 250, 0}, true, {10, 3, 250, 0}},
+      {"another mode, a lower high score in memory", {4, 3, 900, 0}, {4, 3, 100, 1}, true, {4, 3, 900, 1}},
+      {"more stages unlocked", {4, 3, 100, 0}, {4, 4, 100, 0}, true, {4, 4, 100, 0}},
+      {"only behind", {4, 3, 100, 0}, {10, 2, 100, 0}, false, {4, 3, 100, 0}},
+      {"only fewer shots", {4, 3, 100, 0}, {3, 3, 100, 0}, false, {4, 3, 100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPlatform();
+    const game::SaveData& s = c.stored;
+    WriteBytes(SavePath(dir_), SaveBytes(s.shotsLeft, s.stagesUnlocked, s.highScore, s.controlMode));
+    game::g_shell.stored = c.stored;
+    game::g_save = c.now;
+    EXPECT_EQ(game::HasProgressWorthKeeping(), c.asked);
+    HeadlessQueueAnswer(QuestionAnswer::kYes);
+    EXPECT_TRUE(game::ConfirmQuit());
+    EXPECT_EQ(LoggedEvents("question").size(), c.asked ? 1u : 0u);
+    const game::SaveData& w = c.written;
+    EXPECT_EQ(ReadBytes(SavePath(dir_)), SaveBytes(w.shotsLeft, w.stagesUnlocked, w.highScore, w.controlMode));
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Area {
   int x, y, w, h;
 };
 // The title's lowest rows, the band with the start hint, which the title picture at (0, 0) does not reach.
-constexpr Area kHintBand{170, 441, 470, 39};  // right of the language key's line
+constexpr Area kHintBand{170, 441, 380, 39};  // between the language key and the help key on their line
 // The select's lower left, with the screen's name: no text of the select and no ball far up right reach it.
 constexpr Area kSelectName{30, 325, 370, 75};
 

@@ -87,7 +87,7 @@ TEST(GameDump, HoldsEveryKeyFromItsField) {
   EXPECT_EQ(d["muted"], 1);
   EXPECT_EQ(d["unsaved"], 1) << "the record differs from the one last read or written (none: all zero)";
   EXPECT_EQ(d["language"], "ja");
-  EXPECT_EQ(d.size(), 29u) << "no key beyond the format's, the sets' one, unsaved and language";
+  EXPECT_EQ(d.size(), 30u) << "no key beyond the format's, the sets' two, unsaved and language";
 }
 
 TEST(GameDump, EmptyPoolGivesEmptyBallList) {

@@ -90,6 +90,9 @@ constexpr Box kBoxes[] = {
     {TextId::kSetListEmpty1, kSetList},
     {TextId::kSetListEmpty2, kSetList},
     {TextId::kSetListKeys, kSetList},
+    {TextId::kHudSetBest, kHud},
+    {TextId::kHudBackToSets, kHud},
+    {TextId::kHelpKeyHint, 120},  // the title's line end and the set list's heading end
     {TextId::kPanelHeading, kSetPanel},
     {TextId::kPanelEmpty, kSetPanel},
     {TextId::kPanelKeys1, kSetPanel},
@@ -120,7 +123,7 @@ constexpr TextId kHelpKeyTexts[] = {
     TextId::kKeyF3,        TextId::kKeySound,       TextId::kKeyUpDown,    TextId::kKeySpace,    TextId::kKeyP,
     TextId::kKeyFire,      TextId::kKeyMousePaddle, TextId::kKeyLeftRight, TextId::kKeyLeftClick,
     TextId::kKeyRightClick, TextId::kKeyPalette,    TextId::kKeyAddErase,  TextId::kKeyTopButtons,
-    TextId::kKeyUndoRedo,  TextId::kKeyF6,          TextId::kKeyEditorSound,
+    TextId::kKeyUndoRedo,  TextId::kKeyF6,          TextId::kKeyEditorSound, TextId::kKeySpaceEsc,
 };
 constexpr TextId kHelpWhatTexts[] = {
     TextId::kHelpToSelect,    TextId::kHelpOpenHelp,     TextId::kHelpMute,        TextId::kHelpVolume,
@@ -130,7 +133,7 @@ constexpr TextId kHelpWhatTexts[] = {
     TextId::kHelpFire,        TextId::kHelpMovePaddle,   TextId::kHelpSteer,       TextId::kHelpPause,
     TextId::kHelpOpenHelpPaused, TextId::kHelpPaint,     TextId::kHelpPick,        TextId::kHelpPalette,
     TextId::kHelpAddErase,    TextId::kHelpButtons,      TextId::kHelpUndo,        TextId::kHelpSets,
-    TextId::kHelpEditorSound, TextId::kHelpQuitEditor,
+    TextId::kHelpEditorSound, TextId::kHelpQuitEditor,   TextId::kHelpSetPage,
 };
 constexpr TextId kHelpScenes[] = {TextId::kHelpSceneTitle, TextId::kHelpSceneSelect, TextId::kStageSets,
                                   TextId::kHelpScenePlay, TextId::kHelpSceneEditor};
@@ -171,6 +174,12 @@ TEST_F(StringsFit, EveryPlacedTextFitsItsBoxInEveryLanguage) {
     ExpectFits("volume", line, 160);
     std::snprintf(line, sizeof line, ui::Text(TextId::kHudStage), 99);
     ExpectFits("stage", line, kHud);
+    std::snprintf(line, sizeof line, ui::Text(TextId::kHudSetStage), 32, 32);
+    ExpectFits("set stage", line, kHud);
+    // The set list's heading: its name, the place "4096/4096" beside it, the help key at its right end.
+    std::snprintf(line, sizeof line, ui::Text(TextId::kSetListPosition), 4096, 4096);
+    ExpectFits("set list heading", std::string(ui::Text(TextId::kStageSets)) + "    " + line + "    " +
+                   ui::Text(TextId::kHelpKeyHint), kSetList);
     std::snprintf(line, sizeof line, ui::Text(TextId::kSetRowDetail), "Author", 99, 99, 99, 99999999);
     ExpectFits("set row", line, kSetList - 42);
     std::snprintf(line, sizeof line, ui::Text(TextId::kSetListMore), 999);
