@@ -76,6 +76,8 @@ void ResetAll() {
   g_script.keysTypeNothing = false;
   g_script.language = "ja";
   g_script.ticks.clear();
+  g_script.drops.clear();
+  ClearDroppedFiles();
   g_script.shots.clear();
   g_script.dumps.clear();
   g_script.eventsPath.clear();
@@ -120,6 +122,7 @@ void ApplyDueInput() {
     }
     ++g_run.nextInput;
   }
+  HandOverDueDrops();
 }
 
 void WriteFrameOutputs(int frame) {

@@ -55,6 +55,11 @@ std::size_t PrintableSequence(const unsigned char* text, std::size_t size, std::
 
 }  // namespace
 
+bool DropNameAllowed(const std::string& path) {
+  std::vector<std::string> names;
+  return RelativeNames(path, names);
+}
+
 bool OutputNameAllowed(const std::string& path) {
   std::vector<std::string> names;
   return !g_limits.confined || RelativeNames(path, names);

@@ -183,6 +183,16 @@ bool ParseFrame(const Word& word, int& out) {
   return true;
 }
 
+// drop "FILE": a file of the working folder dropped on the window from the `at` frame on. Only a relative
+// path without `..` is taken, so a script never hands the program a file from elsewhere.
+bool ParseDropLine(Parser& p, const std::vector<Word>& w) {
+  if (w.size() != 2 || !w[1].quoted || w[1].text.empty()) return p.reason = "expected: drop \"FILE\"", false;
+  if (!DropNameAllowed(w[1].text))
+    return p.reason = "a dropped file is named inside the working folder (a relative path without ..)", false;
+  p.script.drops.push_back({p.atFrame, w[1].text});
+  return true;
+}
+
 // Fills the script from one line's words; false with parser.reason set.
 bool ParseCommand(Parser& p, const std::vector<Word>& w) {
   const std::string& cmd = w[0].text;
@@ -323,6 +333,7 @@ bool ParseCommand(Parser& p, const std::vector<Word>& w) {
     p.script.typed.push_back({p.atFrame, w[1].text});
     return true;
   }
+  if (cmd == "drop") return ParseDropLine(p, w);
   if (cmd == "cancel") {
     if (n != 1) return p.reason = "expected: cancel", false;
     p.script.answers.push_back({true, std::string()});
@@ -448,6 +459,8 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   }
   std::stable_sort(g_script.inputs.begin(), g_script.inputs.end(),
                    [](const InputChange& a, const InputChange& b) { return a.frame < b.frame; });
+  std::stable_sort(g_script.drops.begin(), g_script.drops.end(),
+                   [](const DroppedFile& a, const DroppedFile& b) { return a.frame < b.frame; });
   std::stable_sort(g_script.typed.begin(), g_script.typed.end(),
                    [](const TypedText& a, const TypedText& b) { return a.frame < b.frame; });
   // Several `ticks` lines of one frame read as one, in script order.
