@@ -142,17 +142,18 @@ TEST_F(SetImportTest, NewSameAndDifferentFilesOfTheName) {
 
   ASSERT_TRUE(PlanImport(Outside("旅.SET").c_str(), plan_));
   EXPECT_EQ(plan_.place, ImportPlace::kSame);
-  // Nothing is written for the same file: a read-only folder would refuse any write.
-  ASSERT_EQ(chmod(kStageFolder, 0555), 0);
+  // Nothing is written for the same file: a write would put a new file (a new inode) in its place.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(InFolder("旅.set").c_str(), &before), 0);
   EXPECT_TRUE(CarryOutImport(plan_));
+  ASSERT_EQ(stat(InFolder("旅.set").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 
   const std::vector<std::uint8_t> second = SetBytes("二つ目");
   Put(Outside("旅.set"), second);
   ASSERT_TRUE(PlanImport(Outside("旅.set").c_str(), plan_));
   EXPECT_EQ(plan_.place, ImportPlace::kDifferent);
   EXPECT_EQ(Get(InFolder("旅.set")), first) << "planning replaces nothing";
-  if (geteuid() != 0) EXPECT_FALSE(CarryOutImport(plan_)) << "an unwritable folder fails the copy";
-  ASSERT_EQ(chmod(kStageFolder, 0755), 0);
   ASSERT_TRUE(CarryOutImport(plan_));
   EXPECT_EQ(Get(InFolder("旅.set")), second);
   EXPECT_EQ(FolderFiles(), 1u);

@@ -71,13 +71,20 @@ std::size_t StageFolderFiles(const std::string& workDir) {
   return n;
 }
 
+// A working folder with a save file, so the game starts on its title without a box of its own.
+std::string GameDir() {
+  const std::string dir = MakeWorkDir();
+  WriteBytes(dir + "/セーブデータ.pack", LittleEndianWords({10, 1, 0, 0}));
+  return dir;
+}
+
 const char* kDumpAtTwo = "dump 2 d.json\nclose 3\n";
 
 // Opened from outside: the set joins the folder and the list opens highlighting it; opened again it is the same
 // file, so nothing is asked or copied; a different set of that name is asked about, kept on いいえ and replaced
 // on はい.
 TEST(OpenFile, GameOpensASetFromOutsideOnceAndShowsItInTheList) {
-  const std::string dir = MakeWorkDir();
+  const std::string dir = GameDir();
   WriteBytes(dir + "/エディタデータ/aa.set", SetBytes("前からある", 3));
   const std::string outside = OutsideDir(dir);
   const std::string opened = outside + "/旅.set";
@@ -133,7 +140,7 @@ TEST(OpenFile, RefusedFilesSayWhyAndCopyNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = MakeWorkDir();
+    const std::string dir = GameDir();
     const std::string path = OutsideDir(dir) + "/" + c.name;
     WriteBytes(path, c.bytes);
     const ReplayRun run = RunReplayWith({"--open", path}, "game", kDumpAtTwo, dir);
@@ -147,7 +154,7 @@ TEST(OpenFile, RefusedFilesSayWhyAndCopyNothing) {
 
 // A set dropped on the game's title opens the list on it; a stage file dropped is copied and said so.
 TEST(OpenFile, GameTakesDroppedFiles) {
-  const std::string dir = MakeWorkDir();
+  const std::string dir = GameDir();
   fs::create_directories(dir + "/incoming");
   const std::vector<unsigned char> set = SetBytes("落とした", 3);
   const std::vector<unsigned char> stage = StageBytes(5, 3);
@@ -176,19 +183,21 @@ TEST(OpenFile, EditorTakesDroppedSetsAndStages) {
   const std::vector<unsigned char> stage = StageBytes(30, 4);
   WriteBytes(dir + "/incoming/panel.set", set);
   WriteBytes(dir + "/incoming/grid.dat", stage);
-  const std::string script = ScriptClick(2, 87, 87) +
-                             "at 5\ndrop \"incoming/grid.dat\"\nanswer cancel\n"
-                             "dump 6 a.json\n"
-                             "at 8\ndrop \"incoming/grid.dat\"\nanswer no\n"
-                             "dump 9 b.json\n"
-                             "at 11\ndrop \"incoming/panel.set\"\n"
-                             "dump 12 c.json\nclose 13\n";
-  const ReplayRun run = RunReplay("editor", script, dir);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const nlohmann::json cancelled = ReadJsonFile(dir, "a.json");
-  EXPECT_EQ(cancelled["dirty"], 1) << "キャンセル keeps the painted grid";
+  const ReplayRun cancelled =
+      RunReplay("editor", ScriptClick(2, 87, 87) + "at 5\ndrop \"incoming/grid.dat\"\nanswer cancel\ndump 6 a.json\nclose 7\n", dir);
+  ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
+  const nlohmann::json kept = ReadJsonFile(dir, "a.json");
+  EXPECT_EQ(kept["dirty"], 1) << "キャンセル keeps the painted grid";
+  EXPECT_EQ(kept["fileName"], "");
   EXPECT_FALSE(fs::exists(dir + "/エディタデータ/grid.dat")) << "nothing is copied before the question";
 
+  const std::string script = ScriptClick(2, 87, 87) +
+                             "at 5\ndrop \"incoming/grid.dat\"\nanswer no\n"
+                             "dump 6 b.json\n"
+                             "at 8\ndrop \"incoming/panel.set\"\n"
+                             "dump 9 c.json\nclose 10\n";
+  const ReplayRun run = RunReplay("editor", script, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   const nlohmann::json opened = ReadJsonFile(dir, "b.json");
   EXPECT_EQ(opened["dirty"], 0);
   EXPECT_EQ(opened["fileName"], "grid.dat");
@@ -203,16 +212,16 @@ TEST(OpenFile, EditorTakesDroppedSetsAndStages) {
   EXPECT_EQ(panel["set"]["title"], "エディタへ");
   EXPECT_EQ(panel["set"]["stages"].size(), 2u);
   EXPECT_EQ(ReadBytes(dir + "/エディタデータ/panel.set"), set);
-  EXPECT_EQ(EventsOfType(run, "question").size(), 2u);
+  EXPECT_EQ(EventsOfType(run, "question").size(), 1u) << "only the grid's unsaved changes are asked about";
 }
 
 // The `drop` line names a file of the working folder: anything else stops the runner with exit code 2.
 TEST(OpenFile, DropLineStaysInsideTheWorkingFolder) {
-  const std::string dir = MakeWorkDir();
+  const std::string dir = GameDir();
   const std::string outside = OutsideDir(dir);
   WriteBytes(outside + "/far.set", SetBytes("遠く", 3));
   fs::create_symlink(outside + "/far.set", dir + "/link.set");
-  for (const std::string line : {"drop \"/" + outside.substr(1) + "/far.set\"", std::string("drop \"../far.set\""),
+  for (const std::string& line : {"drop \"" + outside + "/far.set\"", std::string("drop \"../far.set\""),
                                  std::string("drop \"link.set\""), std::string("drop link.set"),
                                  std::string("drop \"\"")}) {
     SCOPED_TRACE(line);
