@@ -183,13 +183,21 @@ bool ParseFrame(const Word& word, int& out) {
   return true;
 }
 
+constexpr std::size_t kMaxDropLines = 1000;
+
 // drop "FILE": a file of the working folder dropped on the window from the `at` frame on. Only a relative
 // path without `..` is taken, so a script never hands the program a file from elsewhere.
 bool ParseDropLine(Parser& p, const std::vector<Word>& w) {
   if (w.size() != 2 || !w[1].quoted || w[1].text.empty()) return p.reason = "expected: drop \"FILE\"", false;
   if (!DropNameAllowed(w[1].text))
     return p.reason = "a dropped file is named inside the working folder (a relative path without ..)", false;
-  p.script.drops.push_back({p.atFrame, w[1].text});
+  // Kept in frame order as they come (script order within a frame), for the frames to hand over; a bound on
+  // their number keeps the ordered insertion quick on any script.
+  std::vector<DroppedFile>& drops = p.script.drops;
+  if (drops.size() >= kMaxDropLines) return p.reason = "more than 1000 drop lines", false;
+  const auto at = std::upper_bound(drops.begin(), drops.end(), p.atFrame,
+                                   [](int frame, const DroppedFile& d) { return frame < d.frame; });
+  drops.insert(at, {p.atFrame, w[1].text});
   return true;
 }
 
@@ -459,8 +467,6 @@ bool HeadlessLoadScript(const char* path, char* error, int errorSize) {
   }
   std::stable_sort(g_script.inputs.begin(), g_script.inputs.end(),
                    [](const InputChange& a, const InputChange& b) { return a.frame < b.frame; });
-  std::stable_sort(g_script.drops.begin(), g_script.drops.end(),
-                   [](const DroppedFile& a, const DroppedFile& b) { return a.frame < b.frame; });
   std::stable_sort(g_script.typed.begin(), g_script.typed.end(),
                    [](const TypedText& a, const TypedText& b) { return a.frame < b.frame; });
   // Several `ticks` lines of one frame read as one, in script order.

@@ -73,7 +73,7 @@ grep -qx "MimeType=application/x-nubera-stage-set;" "$thumbnailer" || fail "$thu
 exec_word=$(sed -n 's/^Exec=\([^ ]*\) .*/\1/p' "$thumbnailer")
 [ -x "$prefix/bin/$exec_word" ] || fail "$thumbnailer runs '$exec_word', which is not installed in bin/"
 if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null; then
-  update-mime-database "$prefix/share/mime" || fail "update-mime-database $prefix/share/mime"
+  XDG_DATA_DIRS="$prefix/share:/usr/share" update-mime-database "$prefix/share/mime" || fail "update-mime-database $prefix/share/mime"
   cp "$shipped" "$work/campaign.set"
   cp "$shipped" "$work/renamed.bin"
   printf 'plain words\n' >"$work/words.bin"
@@ -172,5 +172,13 @@ for man in "$prefix"/share/man/man6/*.6; do
     grep -q "$name" "$work/man.txt" || fail "man -l $man renders no page naming $name"
   fi
 done
+
+# The launcher starts the program in the player's folder, so a file named from elsewhere reaches it as an
+# absolute path (the program itself is swapped for one that prints what it was given; this is the last check).
+stub="$prefix/libexec/nubera-shooter/nubera-editor"
+printf '#!/bin/sh\nfor a in "$@"; do echo "[$a]"; done\n' >"$stub"
+mkdir -p "$work/from"
+got=$(cd "$work/from" && XDG_DATA_HOME="$work/data" "$prefix/bin/nubera-editor" --scale 2 trip.set /abs/b.DAT | tr -d '\n')
+[ "$got" = "[--scale][2][$work/from/trip.set][/abs/b.DAT]" ] || fail "the launcher hands on '$got'"
 
 finish install_tree
