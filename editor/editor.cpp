@@ -376,6 +376,7 @@ bool RunEditorFrame() {
     FlipScreen();
     return true;
   }
+  if (!g_test.active) OpenDroppedFiles();
   // F6 shows the set panel in place of the grid, and the grid again; a stroke on the grid ends first.
   if (!g_test.active && KeyPressed(e.input.keys, Key::kF6)) {
     CloseCarriedStroke();

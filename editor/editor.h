@@ -209,6 +209,16 @@ bool IsDirty();
 // first when there is no file to save to). False to stay: キャンセル, or a save that was cancelled or failed.
 bool ConfirmLeavingChanges(const char* caption);
 
+// Called by the Open command and by a stage file opened or dropped (open_file.cpp): the stage folder's file
+// NAME.dat becomes the current file and fills the grid, as Open does (a box says whether it could be read).
+void OpenStageNamed(const char* name);
+
+// ---- Files opened on the command line or dropped on the window (open_file.cpp) -----------------------
+// Called by RunEditorFrame while editing (not in a test play): each file waiting (TakeDroppedFile) is checked
+// (ui/file_import.h); a stage file is opened after the question about unsaved changes, a set is shown in the
+// set panel after the question about the set's changes; either is copied into the stage folder first.
+void OpenDroppedFiles();
+
 // ---- Test play (test_play.cpp) ---------------------------------------------------------------------
 // Called by the toolbar (F5, the test button): from the next frame on, the stage being edited is played.
 void StartTestPlay();
@@ -223,6 +233,8 @@ bool IsSetDirty();
 // Before quitting (caption "終了") or importing another set ("読み込み"): when the set has changes, asks "ステージセットの変更を書き出しますか？";
 // true to go on (nothing changed, いいえ, or はい and the set was exported), false to stay.
 bool ConfirmLeavingSet(const char* caption);
+// The stage folder's set NAME.set into the panel, shown, as I imports it (a box says whether it could be read).
+void OpenSetInPanel(const char* name);
 // Called by ResetEditorState: no set, the panel closed.
 void ResetSetPanel();
 // Called by the test play when a stage of a set played as a whole is cleared: true when the next stage

@@ -151,17 +151,7 @@ void RunOpen() {
   if (!ConfirmLeavingChanges(ui::Text(ui::TextId::kCaptionOpen))) return;
   char typed[kInputTextBufferSize];
   if (!AskForName(ui::Text(ui::TextId::kOpenPrompt), ui::Text(ui::TextId::kOpenLabel), typed)) return;
-  TakeFileName(typed);
-  // A failed read leaves the record untouched; a short file replaces only its leading part.
-  if (!g_file.pathUsable || !ReadStageFile(g_file.filePath, g_editor.stage)) {
-    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kOpenErrorText), MessageIcon::kError);
-    return;
-  }
-  g_file.pathOwned = true;
-  DropRectStroke();
-  CommitStageChange();
-  MarkStageSaved();
-  ShowMessageBox(ui::Text(ui::TextId::kCaptionOpen), ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
+  OpenStageNamed(typed);
 }
 
 // Ctrl+N, Ctrl+S, Ctrl+O and Ctrl+Shift+S act as the buttons and Save As (Ctrl+S too before the stage has
@@ -181,6 +171,20 @@ Command ShortcutCommand() {
 }
 
 }  // namespace
+
+void OpenStageNamed(const char* name) {
+  TakeFileName(name);
+  // A failed read leaves the record untouched; a short file replaces only its leading part.
+  if (!g_file.pathUsable || !ReadStageFile(g_file.filePath, g_editor.stage)) {
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(kOpenErrorText), MessageIcon::kError);
+    return;
+  }
+  g_file.pathOwned = true;
+  DropRectStroke();
+  CommitStageChange();
+  MarkStageSaved();
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionOpen), ui::Text(ui::TextId::kEditorOpened), MessageIcon::kInformation);
+}
 
 bool IsDirty() { return std::memcmp(&g_editor.stage, &g_file.saved, sizeof(EditorStageFile)) != 0; }
 

@@ -322,6 +322,20 @@ void RunSetPanel() {
   }
 }
 
+void OpenSetInPanel(const char* name) {
+  char path[kFilePathSize];
+  if (!MakeSetPath(name, path, sizeof path) || ReadStageSetFile(path, g_set.set) != SetReadResult::kRead) {
+    ShowMessageBox(ui::Text(ui::TextId::kCaptionError), ui::Text(ui::TextId::kPanelImportFailed), MessageIcon::kError);
+    return;
+  }
+  std::memset(g_set.fileName, 0, sizeof g_set.fileName);
+  std::memcpy(g_set.fileName, name, std::strlen(name));
+  g_set.cursor = 0;
+  g_set.open = true;
+  MarkSetKept();
+  ShowMessageBox(ui::Text(ui::TextId::kCaptionImport), ui::Text(ui::TextId::kPanelImported), MessageIcon::kInformation);
+}
+
 bool IsSetDirty() { return std::memcmp(&g_set.set, &g_setKept, sizeof(StageSet)) != 0; }
 
 bool ConfirmLeavingSet(const char* caption) {

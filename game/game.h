@@ -220,4 +220,12 @@ void ChooseStageMap(int n);
 // ---- Replay dump (dump.cpp): the state keys of the replay format, as one JSON object --------------------
 void WriteGameDump(std::FILE* out, int frame);
 
+// ---- Files opened on the command line or dropped on the window (open_file.cpp) -----------------------
+// Called by the frame loop before a scene runs: each file waiting (TakeDroppedFile) is checked and copied
+// into the stage folder (ui/file_import.h); a set opened on the title, the stage select or the set list
+// opens the set list on it, elsewhere a box says where it went, as for a stage file.
+void OpenDroppedFiles();
+// The set list's highlight on the listed set of that file name (without ".set"); unchanged when not listed.
+void HighlightListedSet(const char* fileName);
+
 }  // namespace game

@@ -165,6 +165,7 @@ int GameMain() {
       if (g_shell.scene == kSceneSetRoll) FillSetRollText();
     }
     if (view == play::FrameView::kScene) {
+      OpenDroppedFiles();
       RunScene();
     } else {
       play::DrawStillView(view, HelpPageOf(g_shell.scene), g_assets.tileSheet);

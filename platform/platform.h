@@ -341,6 +341,8 @@ struct StartOptions {
   // The language when neither --lang nor the player's settings name one (the program layer's choice: the
   // desktop's); null: Japanese.
   const char* defaultLanguage = nullptr;
+  const char* openPath = nullptr;    // FILE: a stage set or stage file to open (the program layer hands it to
+                                     // OpenFileAtStart; the window ignores it)
 };
 inline constexpr int kMaxWindowScale = 8;
 // Called by the program layer's start (program/command_line.cpp; never by the replay runner) before
@@ -379,6 +381,19 @@ void SetSettingsStore(SettingsStore store);
 // volume is. Headless: nothing.
 void RememberLanguage(const char* code);
 
+
+// ---- Files opened or dropped on the window ------------------------------------------------------------
+inline constexpr int kDroppedPathBytes = 4096;  // longer paths are refused, never cut
+inline constexpr int kMaxDroppedFiles = 8;       // files waiting at once; more dropped meanwhile are forgotten
+// Called by the program layer's start (a file named on the command line) before PlatformInit, and by the
+// replay runner's --open: the file waits as if dropped on the window before the first frame. False when the
+// path is longer than kDroppedPathBytes - 1 or the queue is full. Both backends: the same.
+bool OpenFileAtStart(const char* path);
+// Called by both programs' frames, once a frame where they can act on a file: 1 and the path (UTF-8, zero
+// ended, at most size bytes) of the earliest file opened or dropped on the window and not yet taken, else 0.
+// SDL: a file dropped from the file manager (an absolute path). Headless: the script's `drop "FILE"` lines
+// from their frame on (FILE relative to the working folder).
+int TakeDroppedFile(char* path, int size);
 
 // ---- The program layer's needs (program/: the window programs' command line and --play) ----------------
 // Called by the program layer's start (program/command_line.cpp) before PlatformInit, with the replay

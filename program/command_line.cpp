@@ -8,6 +8,7 @@
 #include "common/printable_text.h"
 #include "common/binary_file.h"
 #include "program/desktop_language.h"
+#include "common/set_import.h"
 #include "program/recorder.h"
 #include "program/settings.h"
 
@@ -35,7 +36,7 @@ const char* FileOption(const char* arg) {
 
 void PrintUsage(std::FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
-               "Usage: %s [OPTION]...\n"
+               "Usage: %s [OPTION]... [FILE]\n"
                "%s: %s\n"
                "\n"
                "  --fullscreen   start in full screen (F11 or Alt+Return switches)\n"
@@ -48,6 +49,9 @@ void PrintUsage(std::FILE* out, const ProgramInfo& info) {
                "  --play FILE    show the recording FILE in the window (Escape stops it)\n"
                "  --help         show this help and exit\n"
                "  --version      show the version and exit\n"
+               "\n"
+               "FILE, a stage set (.set) or a stage file (.dat), is copied into the stage folder (a different file\n"
+               "of its name is replaced only when you say so) and opened.\n"
                "\n"
                "The volume, the mute, full screen, the window's scale and the language the player sets are\n"
                "kept in $XDG_CONFIG_HOME/nubera-shooter/settings.ini (else ~/.config/nubera-shooter/); the\n"
@@ -99,10 +103,21 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, StartOptio
         return CommandLineAction::kRefused;
       }
       read.language = value;
+    } else if (arg[0] != '-' && HasImportExtension(arg)) {
+      if (read.openPath != nullptr) {
+        refused = {"only one file can be opened", arg};
+        return CommandLineAction::kRefused;
+      }
+      read.openPath = arg;
     } else {
-      refused = {"unknown option", arg};
+      refused = {arg[0] == '-' ? "unknown option" : "opens only a stage set (.set) or a stage file (.dat)", arg};
       return CommandLineAction::kRefused;
     }
+  }
+  if (read.openPath != nullptr && (read.recordPath != nullptr || read.playPath != nullptr)) {
+    // A recording starts from the stage folder as it is; its replay would not have the file.
+    refused = {"a file cannot be opened with --record or --play", read.openPath};
+    return CommandLineAction::kRefused;
   }
   if (read.recordPath != nullptr && read.playPath != nullptr) {
     refused = {"--record and --play cannot be given together", "--play"};
@@ -140,6 +155,10 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& info, int (*pro
   SetSettingsStore(SettingsFileStore());
   SetRecorder(recording::RecorderToFiles());
   if (options.playPath != nullptr) return PlayRecording(options.playPath, info);
+  if (options.openPath != nullptr && !OpenFileAtStart(options.openPath)) {
+    std::fprintf(stderr, "%s: the file's path is too long to open\n", info.command);
+    return 2;
+  }
   SetRecordedProgram(info.replayName != nullptr ? info.replayName : "game", info.dump);
   return programMain();
 }

@@ -19,10 +19,11 @@ struct ProgramInfo {
 enum class CommandLineAction { kRun, kHelp, kVersion, kRefused };
 
 // Reads argv[1..argc-1] into `options`: --fullscreen, --window, --scale N (or --scale=N, N 1..8), --mute,
-// --record FILE, --play FILE (or --record=FILE, --play=FILE; FILE points into argv), --help, --version. A
+// --record FILE, --play FILE (or --record=FILE, --play=FILE; FILE points into argv), --help, --version, and
+// one FILE ending in .set or .dat (any case) to open (options.openPath, into argv). A
 // later --fullscreen or --window wins over an earlier one. kRefused for anything else, for --mute with
-// --record (a recording starts from the default sound level, as its replay does) and for --record with
-// --play, with `problem` saying what and `word` the argument refused; `options` is then left as it was.
+// --record (a recording starts from the default sound level, as its replay does), for --record with
+// --play, and for a FILE with either of them or after another FILE, with `problem` saying what and `word` the argument refused; `options` is then left as it was.
 struct CommandLineProblem {
   const char* problem = nullptr;
   const char* word = nullptr;

@@ -13,6 +13,8 @@ packages=(
 )
 if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev xvfb xauth x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev xdotool wmctrl openbox imagemagick groff-base man-db)
+  # The stage set's file type, checked in an installed prefix (xdg-mime asks mimetype outside a desktop).
+  packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 fi
 
 missing=()

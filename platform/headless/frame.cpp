@@ -77,6 +77,8 @@ void ResetAll() {
   g_script.keysTypeNothing = false;
   g_script.language = "ja";
   g_script.ticks.clear();
+  g_script.drops.clear();
+  ClearDroppedFiles();
   g_script.shots.clear();
   g_script.dumps.clear();
   g_script.eventsPath.clear();
@@ -121,6 +123,7 @@ void ApplyDueInput() {
     }
     ++g_run.nextInput;
   }
+  HandOverDueDrops();
 }
 
 void WriteFrameOutputs(int frame) {

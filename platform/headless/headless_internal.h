@@ -44,6 +44,12 @@ struct TypedText {
   std::string text;
 };
 
+// A `drop "FILE"` line: FILE (relative, inside the working folder) is dropped when frame `frame` begins.
+struct DroppedFile {
+  int frame;
+  std::string path;
+};
+
 // One value of a `ticks` line: the clock reads of `frame` return these in script order.
 struct TickValue {
   int frame;
@@ -71,6 +77,7 @@ struct Script {
   bool keysTypeNothing = false;                 // `keys type nothing`: a live line input's text comes from `type`
   std::string language = "ja";                  // `language CODE`: the run's language from its first frame
   std::vector<TickValue> ticks;                 // sorted by frame, script order kept within a frame
+  std::vector<DroppedFile> drops;               // `drop` lines, sorted by frame
   std::vector<FrameOutput> shots;
   std::vector<FrameOutput> dumps;
   std::string eventsPath;
@@ -90,6 +97,7 @@ struct Run {
   std::size_t nextRand;
   std::size_t nextAnswer;
   std::size_t nextQuestionAnswer;
+  std::size_t nextDrop;   // first `drop` line not yet handed to the program
   std::size_t nextTyped;  // first `type` line not yet handed to a dialog or passed over
   // The clock reads of the frame being run that a `ticks` line gives: its values are
   // Script::ticks[tickFirst..tickEnd), and tickCalls of them have been read. tickFrame -1: not looked up yet.
@@ -129,6 +137,11 @@ extern Limits g_limits;
 // file, a stage or set file of the stage folder or a file of the assets (the player's, which an output would
 // replace).
 const char* OutputNameProblem(const std::string& path);
+// A `drop` line's file: a relative path without `..` (whatever the confinement of outputs).
+bool DropNameAllowed(const std::string& path);
+// Called at each frame's start (ApplyDueInput): the `drop` lines due by the current frame go to the program's
+// queue (TakeDroppedFile). A file that resolves outside the working folder through a link stops the runner.
+void HandOverDueDrops();
 // Creates (or empties) an output file for writing. Under confinement every folder on the way and the file
 // itself are opened without following links, and only a regular file is written; never blocks on a FIFO.
 // nullptr (errno set) when it cannot be.

@@ -81,6 +81,11 @@ bool ReachesPlayersFile(const std::string& path) {
 
 }  // namespace
 
+bool DropNameAllowed(const std::string& path) {
+  std::vector<std::string> names;
+  return RelativeNames(path, names);
+}
+
 const char* OutputNameProblem(const std::string& path) {
   std::vector<std::string> names;
   const bool relative = RelativeNames(path, names);

@@ -200,6 +200,25 @@ bool ActClose(Parser& p, const Args& a, bool again, bool signal) {
   return true;
 }
 
+constexpr std::size_t kMaxDropLines = 1000;
+
+// drop "FILE": a file of the working folder dropped on the window from the `at` frame on. Only a relative
+// path without `..` is taken, so a script never hands the program a file from elsewhere.
+bool ActDrop(Parser& p, const Args& a) {
+  const std::string& file = *a.text[0];
+  if (file.empty()) return Refuse(p, "expected: drop \"FILE\"");
+  if (!DropNameAllowed(file))
+    return Refuse(p, "a dropped file is named inside the working folder (a relative path without ..)");
+  // Kept in frame order as they come (script order within a frame), for the frames to hand over; a bound on
+  // their number keeps the ordered insertion quick on any script.
+  std::vector<DroppedFile>& drops = p.script.drops;
+  if (drops.size() >= kMaxDropLines) return Refuse(p, "more than 1000 drop lines");
+  const auto at = std::upper_bound(drops.begin(), drops.end(), p.atFrame,
+                                   [](int frame, const DroppedFile& d) { return frame < d.frame; });
+  drops.insert(at, {p.atFrame, file});
+  return true;
+}
+
 bool AddOutput(std::vector<FrameOutput>& outputs, const Args& a) {
   outputs.push_back({static_cast<int>(a.value[0]), *a.text[1], false});
   return true;
@@ -317,6 +336,7 @@ const Form kForms[] = {
        p.script.typed.push_back({p.atFrame, *a.text[0]});
        return true;
      }},
+    {"drop", 1, {{ArgKind::kText}}, false, "expected: drop \"FILE\"", ActDrop},
     {"shot", 2, {kFrameArg, {ArgKind::kOutput}}, false, "expected: shot F FILE.png",
      [](Parser& p, const Args& a) { return AddOutput(p.script.shots, a); }},
     {"dump", 2, {kFrameArg, {ArgKind::kOutput}}, false, "expected: dump F FILE.json",

@@ -92,6 +92,13 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       KeepFramedTyping(e.text.text);
       break;
+    case SDL_DROPFILE:
+      // Only reported: what a dropped file means is the program's to say (TakeDroppedFile).
+      if (e.drop.file != nullptr) {
+        QueueDroppedFile(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:

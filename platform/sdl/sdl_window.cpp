@@ -328,6 +328,8 @@ int PlatformInit() {
   // The window opens at scale 1, where it surely fits; its frame is known once it is shown, and only then
   // can the largest size whose window and frame fit the desktop be chosen. Full screen comes after, so the
   // window has that size when the player leaves full screen.
+  // The window takes files from the file manager only when it says so as it is made.
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   s.window.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                               SDL_WINDOW_RESIZABLE);
   if (s.window.window == nullptr) {

@@ -53,3 +53,9 @@ enum class PictureFormat { kPng, kBmp, kJpeg };
 // The format and size of a PNG, BMP or JPEG picture from its header alone. False when the bytes are none of
 // these or the header is cut short; a side of 0 or less is no picture either.
 bool ReadPictureHeader(const std::uint8_t* data, std::size_t size, PictureFormat* format, int* width, int* height);
+
+// Files waiting for TakeDroppedFile: the SDL backend queues each file dropped on the window, the headless one
+// each `drop` line at its frame. False when the path is empty, too long or the queue is full (it is not kept).
+// ClearDroppedFiles: the headless reset.
+bool QueueDroppedFile(const char* path);
+void ClearDroppedFiles();

@@ -51,7 +51,9 @@ for path in ./usr/bin/nubera-shooter ./usr/bin/nubera-editor ./usr/libexec/nuber
   ./usr/share/applications/nubera-shooter.desktop ./usr/share/applications/nubera-editor.desktop \
   ./usr/share/icons/hicolor/256x256/apps/nubera-shooter.png ./usr/share/icons/hicolor/16x16/apps/nubera-editor.png \
   ./usr/share/man/man6/nubera-shooter.6 ./usr/share/man/man6/nubera-editor.6 \
-  ./usr/share/metainfo/org.example.nubera_shooter.metainfo.xml; do
+  ./usr/share/metainfo/org.example.nubera_shooter.metainfo.xml \
+  ./usr/share/mime/packages/nubera-shooter.xml ./usr/bin/nubera-thumbnailer \
+  ./usr/share/thumbnailers/nubera-shooter.thumbnailer; do
   grep -qxF "$path" "$work/contents.txt" || fail "the package lacks $path"
 done
 

@@ -27,7 +27,9 @@ for program in nubera-shooter nubera-editor; do
   grep -Eq '@[A-Z_]+@' "$launcher" && fail "$launcher still holds an unreplaced @VARIABLE@"
   desktop="$prefix/share/applications/$program.desktop"
   [ -f "$desktop" ] || fail "no menu entry $desktop"
-  grep -qx "Exec=$program" "$desktop" || fail "$desktop does not start $program"
+  # %f: the file a file manager opens with it (a stage set), handed to the launcher.
+  grep -qx "Exec=$program %f" "$desktop" || fail "$desktop does not start $program with the file opened"
+  grep -qx "MimeType=application/x-nubera-stage-set;" "$desktop" || fail "$desktop does not open stage sets"
   grep -qx "Icon=$program" "$desktop" || fail "$desktop does not name the icon $program"
   for size in 16 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$program.png"
@@ -60,6 +62,37 @@ cmp -s "$shipped" "$here/../../assets/sets/はじめてのセット.set" || fail
 # Nothing of the build's working folder but the archive and the set: no loose asset folder, no save file, no stages.
 [ -e "$prefix/share/nubera-shooter/イメージパック" ] && fail "the loose asset folder was installed"
 [ -n "$(find "$prefix" -name 'セーブデータ.pack')" ] && fail "a save file was installed"
+
+# The stage set's file type: the description installed, and in the database built from it a set file is named
+# by its glob and, renamed, by its magic at offset 0; a file of neither is not.
+mime_xml="$prefix/share/mime/packages/nubera-shooter.xml"
+[ -f "$mime_xml" ] || fail "no file type description $mime_xml"
+thumbnailer="$prefix/share/thumbnailers/nubera-shooter.thumbnailer"
+[ -f "$thumbnailer" ] || fail "no thumbnailer entry $thumbnailer"
+grep -qx "MimeType=application/x-nubera-stage-set;" "$thumbnailer" || fail "$thumbnailer does not name stage sets"
+exec_word=$(sed -n 's/^Exec=\([^ ]*\) .*/\1/p' "$thumbnailer")
+[ -x "$prefix/bin/$exec_word" ] || fail "$thumbnailer runs '$exec_word', which is not installed in bin/"
+if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null; then
+  XDG_DATA_DIRS="$prefix/share:/usr/share" update-mime-database "$prefix/share/mime" || fail "update-mime-database $prefix/share/mime"
+  cp "$shipped" "$work/campaign.set"
+  cp "$shipped" "$work/renamed.bin"
+  printf 'plain words\n' >"$work/words.bin"
+  for file in campaign.set renamed.bin words.bin; do
+    want=application/x-nubera-stage-set
+    [ "$file" = words.bin ] && want=
+    got=$(XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CURRENT_DESKTOP= xdg-mime query filetype "$work/$file")
+    if [ -n "$want" ]; then
+      [ "$got" = "$want" ] || fail "xdg-mime names $file '$got', want $want"
+    else
+      [ "$got" != application/x-nubera-stage-set ] || fail "xdg-mime names $file a stage set"
+    fi
+  done
+  # The thumbnailer as a file manager runs it: a PNG of the asked size.
+  "$prefix/bin/$exec_word" -s 128 "$work/campaign.set" "$work/thumb.png" || fail "the installed thumbnailer failed"
+  [ "$(identify -format '%wx%h' "$work/thumb.png" 2>/dev/null)" = 128x128 ] || fail "the thumbnail is not 128x128"
+else
+  echo "note: update-mime-database or xdg-mime not installed, the file type not checked"
+fi
 
 if command -v desktop-file-validate >/dev/null; then
   for desktop in "$prefix"/share/applications/*.desktop; do
@@ -139,5 +172,13 @@ for man in "$prefix"/share/man/man6/*.6; do
     grep -q "$name" "$work/man.txt" || fail "man -l $man renders no page naming $name"
   fi
 done
+
+# The launcher starts the program in the player's folder, so a file named from elsewhere reaches it as an
+# absolute path (the program itself is swapped for one that prints what it was given; this is the last check).
+stub="$prefix/libexec/nubera-shooter/nubera-editor"
+printf '#!/bin/sh\nfor a in "$@"; do echo "[$a]"; done\n' >"$stub"
+mkdir -p "$work/from"
+got=$(cd "$work/from" && XDG_DATA_HOME="$work/data" "$prefix/bin/nubera-editor" --scale 2 trip.set /abs/b.DAT | tr -d '\n')
+[ "$got" = "[--scale][2][$work/from/trip.set][/abs/b.DAT]" ] || fail "the launcher hands on '$got'"
 
 finish install_tree

@@ -461,6 +461,41 @@ TEST(ParseCommandLine, RecordAndPlay) {
   }
 }
 
+// One stage set or stage file may be named to open; any other word, a second file, or a file with --record or
+// --play is refused (a recording's replay would not have the file).
+TEST(ParseCommandLine, OpensOneSetOrStageFile) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandLineAction action;
+    const char* open;
+  };
+  const Case cases[] = {
+      {{"/home/a/旅.set"}, CommandLineAction::kRun, "/home/a/旅.set"},
+      {{"--mute", "stages/boss.DAT"}, CommandLineAction::kRun, "stages/boss.DAT"},
+      {{"x.Set", "--window"}, CommandLineAction::kRun, "x.Set"},
+      {{}, CommandLineAction::kRun, nullptr},
+      {{"a.set", "b.set"}, CommandLineAction::kRefused, nullptr},
+      {{"notes.txt"}, CommandLineAction::kRefused, nullptr},
+      {{"a.set", "--record", "r.rec"}, CommandLineAction::kRefused, nullptr},
+      {{"--play", "r.rec", "a.dat"}, CommandLineAction::kRefused, nullptr},
+      {{"--record", "a.set"}, CommandLineAction::kRun, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"nubera-shooter"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    StartOptions options;
+    CommandLineProblem refused;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    if (c.action == CommandLineAction::kRun) {
+      EXPECT_STREQ(options.openPath, c.open) << line;
+    } else {
+      EXPECT_NE(refused.problem, nullptr) << line;
+    }
+  }
+}
+
 // --lang takes a language that has a table, alone or joined with '='; anything else is refused (exit 2).
 TEST(ParseCommandLine, LangTakesJapaneseOrEnglish) {
   struct LangCase {

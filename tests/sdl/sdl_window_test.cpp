@@ -232,6 +232,32 @@ TEST_F(SdlWindow, KeyEventsReachReadKeyboardByPlatformNumber) {
   EXPECT_EQ(IsKeyDown(-5), 0);
 }
 
+// Files dropped from the file manager are only reported, in the order they came, each once; a drop beyond what
+// the window keeps is forgotten rather than growing anything.
+TEST_F(SdlWindow, DroppedFilesAreReportedInOrderOnce) {
+  char path[kDroppedPathBytes];
+  while (TakeDroppedFile(path, sizeof path) != 0) {
+  }
+  for (int i = 0; i < kMaxDroppedFiles + 2; ++i) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    const std::string name = "/home/player/ダウンロード/set" + std::to_string(i) + ".set";
+    e.drop.file = SDL_strdup(name.c_str());
+    SDL_PushEvent(&e);
+  }
+  ASSERT_EQ(ProcessMessage(), 0);
+  for (int i = 0; i < kMaxDroppedFiles; ++i) {
+    ASSERT_EQ(TakeDroppedFile(path, sizeof path), 1) << i;
+    EXPECT_EQ(std::string(path), "/home/player/ダウンロード/set" + std::to_string(i) + ".set");
+  }
+  EXPECT_EQ(TakeDroppedFile(path, sizeof path), 0);
+  // A path longer than the caller's room is not cut into another name.
+  ASSERT_TRUE(OpenFileAtStart("/a/much/longer/path/than/eight.set"));
+  char small[8];
+  EXPECT_EQ(TakeDroppedFile(small, sizeof small), 0);
+  EXPECT_EQ(TakeDroppedFile(path, sizeof path), 0);
+}
+
 TEST_F(SdlWindow, ATapBetweenTwoFramesReadsAsDownForOneFrame) {
   PushKey(SDL_SCANCODE_X, true);
   PushKey(SDL_SCANCODE_X, false);
