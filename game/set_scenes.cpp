@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/play/set_look.h"
+#include "ui/fit_text.h"
 #include "ui/text_layout.h"
 #include "ui/ui_text.h"
 
@@ -172,7 +173,7 @@ void FillSetRollText() {
 
 void FormatSetRow(const SetListEntry& entry, int cleared, int best, int width, char (&title)[3 * kSetTextBytes],
                   char (&detail)[3 * kSetTextBytes + 128]) {
-  ui::FitTextWithEllipsis(entry.title[0] != '\0' ? entry.title : ui::Text(ui::TextId::kSetNoTitle), width,
+  ui::FitText(entry.title[0] != '\0' ? entry.title : ui::Text(ui::TextId::kSetNoTitle), width,
                           GetTextWidth, title, sizeof title);
   const int stages = static_cast<int>(entry.count);
   std::snprintf(detail, sizeof detail, ui::Text(ui::TextId::kSetRowDetail), entry.author, stages, cleared, stages,
@@ -181,7 +182,7 @@ void FormatSetRow(const SetListEntry& entry, int cleared, int best, int width, c
   // The counts always show: the author gives up what the line lacks.
   std::snprintf(detail, sizeof detail, ui::Text(ui::TextId::kSetRowDetail), "", stages, cleared, stages, best);
   char author[3 * kSetTextBytes];
-  ui::FitTextWithEllipsis(entry.author, width - GetTextWidth(detail), GetTextWidth, author, sizeof author);
+  ui::FitText(entry.author, width - GetTextWidth(detail), GetTextWidth, author, sizeof author);
   std::snprintf(detail, sizeof detail, ui::Text(ui::TextId::kSetRowDetail), author, stages, cleared, stages, best);
 }
 

@@ -281,42 +281,4 @@ int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int
   return count;
 }
 
-bool FitTextWithEllipsis(const char* text, int maxWidth, TextWidthFn width, char* out, int outSize) {
-  static constexpr char kEllipsis[] = "\xE2\x80\xA6";  // U+2026, a character code page 932 can show
-  if (outSize <= 0) return false;
-  // Whole characters only: a cut never leaves half of one.
-  std::size_t length = 0;
-  const std::size_t textBytes = std::strlen(text);
-  while (length < textBytes) {
-    std::size_t next = length + 1;
-    while (next < textBytes && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    if (next + 1 > static_cast<std::size_t>(outSize)) break;
-    length = next;
-  }
-  std::memcpy(out, text, length);
-  out[length] = '\0';
-  if (length == textBytes && width(out) <= maxWidth) return false;
-  // Shorter and shorter beginnings, each with the ellipsis, until one fits.
-  for (;;) {
-    while (length > 0 && length + sizeof kEllipsis > static_cast<std::size_t>(outSize)) {
-      do {
-        --length;
-      } while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80);
-    }
-    if (length + sizeof kEllipsis > static_cast<std::size_t>(outSize)) {
-      out[0] = '\0';
-      return true;
-    }
-    std::memcpy(out + length, kEllipsis, sizeof kEllipsis);
-    if (width(out) <= maxWidth) return true;
-    if (length == 0) {
-      out[0] = '\0';
-      return true;
-    }
-    do {
-      --length;
-    } while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80);
-  }
-}
-
 }  // namespace ui

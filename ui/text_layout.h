@@ -28,11 +28,4 @@ bool RemoveLastCharacter(char* text);
 using TextWidthFn = int (*)(const char* utf8);
 int WrapText(const char* text, int maxWidth, TextWidthFn width, int* starts, int* lengths, int maxLines);
 
-// Fits one line into maxWidth pixels as `width` measures it (GetTextWidth where it is drawn): the text as it
-// is when it fits, else its longest beginning of whole characters followed by "…" that fits (only "…" when
-// nothing more does, nothing when not even that does). Writes into out, which holds outSize bytes with the
-// zero. Called by the game's set list and its play screen for names of any length; allocates nothing.
-// Returns true when the text was shortened.
-bool FitTextWithEllipsis(const char* text, int maxWidth, TextWidthFn width, char* out, int outSize);
-
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/play/play_internal.h"
+#include "ui/fit_text.h"
 #include "ui/text_layout.h"
 #include "ui/ui_text.h"
 
@@ -135,7 +136,7 @@ void DrawPlate(const char* label) {
   static char fitted[512];
   DrawBox(kPlateLeft, kPlateTop, kPlateRight, kPlateBottom, kPlateFrame, 1);
   DrawBox(kPlateLeft + 2, kPlateTop + 2, kPlateRight - 2, kPlateBottom - 2, kPlateFill, 1);
-  ui::FitTextWithEllipsis(label, kPlateRight - kPlateLeft - 2 * kPlateTextPad, GetTextWidth, fitted, sizeof fitted);
+  ui::FitText(label, kPlateRight - kPlateLeft - 2 * kPlateTextPad, GetTextWidth, fitted, sizeof fitted);
   const int x = (kPlateLeft + kPlateRight - GetTextWidth(fitted)) / 2;
   DrawText(x, (kPlateTop + kPlateBottom - kTextHeight) / 2, fitted, kPlateText, kPlateEdge);
 }

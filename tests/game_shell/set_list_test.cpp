@@ -13,6 +13,7 @@
 #include "tests/game_shell/shell_fixture.h"
 #include "tests/support/events.h"
 #include "tests/support/replay_harness.h"
+#include "ui/fit_text.h"
 #include "ui/text_layout.h"
 #include "ui/ui_text.h"
 
@@ -357,13 +358,18 @@ TEST_F(SetLabels, NamesAtTheirLimitFitTheRowInEveryLanguage) {
   ui::SetLanguage("ja");
 }
 
+// True when ui::FitText had to shorten the text.
+static bool Shortened(const char* text, int maxWidth, char* out, int outSize) {
+  return std::strcmp(ui::FitText(text, maxWidth, GetTextWidth, out, outSize), text) != 0;
+}
+
 TEST_F(SetLabels, FittingKeepsWholeCharactersAndCutsOnlyWhatMust) {
   char out[64];
   const char* text = "ヌベラシューター";
   const int whole = GetTextWidth(text);
-  EXPECT_FALSE(ui::FitTextWithEllipsis(text, whole, GetTextWidth, out, sizeof out));
+  EXPECT_FALSE(Shortened(text, whole, out, sizeof out));
   EXPECT_STREQ(out, text);
-  EXPECT_TRUE(ui::FitTextWithEllipsis(text, whole - 1, GetTextWidth, out, sizeof out));
+  EXPECT_TRUE(Shortened(text, whole - 1, out, sizeof out));
   EXPECT_LE(GetTextWidth(out), whole - 1);
   // As much as fits, then the ellipsis: one character more would not fit.
   const std::string fitted = out;
@@ -373,13 +379,13 @@ TEST_F(SetLabels, FittingKeepsWholeCharactersAndCutsOnlyWhatMust) {
   EXPECT_EQ(std::string(text).compare(0, kept.size(), kept), 0) << "a beginning of the text";
   const std::string longer = std::string(text).substr(0, kept.size() + 3) + "…";
   EXPECT_GT(GetTextWidth(longer.c_str()), whole - 1);
-  EXPECT_TRUE(ui::FitTextWithEllipsis(text, GetTextWidth("…"), GetTextWidth, out, sizeof out));
+  EXPECT_TRUE(Shortened(text, GetTextWidth("…"), out, sizeof out));
   EXPECT_STREQ(out, "…");
-  EXPECT_TRUE(ui::FitTextWithEllipsis(text, 1, GetTextWidth, out, sizeof out));
+  EXPECT_TRUE(Shortened(text, 1, out, sizeof out));
   EXPECT_STREQ(out, "");
   // A buffer too small for the text cuts it at a whole character, with room for the ellipsis.
   char small[8];
-  EXPECT_TRUE(ui::FitTextWithEllipsis(text, 1000, GetTextWidth, small, sizeof small));
+  EXPECT_TRUE(Shortened(text, 1000, small, sizeof small));
   EXPECT_STREQ(small, "ヌ…");
 }
 
