@@ -7,11 +7,11 @@
 // can flock it), would let another user keep the player out. Folders are walked one name at a time, so a path
 // of any length works.
 //
-// The user-wide lock follows the environment, so two starts with different runtime folders would not meet
-// there. The working folder has a lock of its own, named by the folder's device and inode, kept in the state
-// folder first (the home folder rarely differs between two starts of one user): two programs of the user never
-// run at once on one save file and stage folder. It is removed when the program ends, so the state folder does
-// not fill with the locks of folders long gone.
+// The user-wide lock follows the environment, so two starts with different runtime or home folders would not
+// meet there. The working folder has a lock of its own, named by the folder's device and inode, in the state
+// folder of the home the password database gives the account, which no environment variable changes: two
+// programs of the user never run at once on one save file and stage folder. It is removed when the program
+// ends, so the state folder does not fill with the locks of folders long gone.
 //
 // Each lock holds the id of the process that took it, so a refused start says who holds it.
 #include <fcntl.h>
@@ -75,25 +75,9 @@ int PrivateRuntimeFolder(std::string& folderPath) {
   return -1;
 }
 
-// The user's own state folder of the programs, made when missing; -1 (and why in `why`) when there is none or
-// it is not private.
-int PrivateStateFolder(std::string& folderPath, std::string& why) {
-  std::string state;
-  const char* stateHome = std::getenv("XDG_STATE_HOME");
-  if (stateHome != nullptr && stateHome[0] == '/') {
-    state = stateHome;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] != '/') {
-      why = "no runtime folder (XDG_RUNTIME_DIR) and no home folder to keep it in";
-      return -1;
-    }
-    state = std::string(home) + "/.local/state";
-  }
+// The programs' folder in the state folder `state`, made when missing; -1 (and why in `why`) when it cannot be
+// opened or is not private.
+int PrivateFolderIn(const std::string& state, std::string& folderPath, std::string& why) {
   folderPath = state + "/" + kStateFolderName;
   const int fd = OpenFolder(folderPath, true);
   if (fd < 0) {
@@ -106,6 +90,32 @@ int PrivateStateFolder(std::string& folderPath, std::string& why) {
     return -1;
   }
   return fd;
+}
+
+// The user's home folder as the password database names it, whatever the environment says; empty when none.
+std::string AccountHome() {
+  const passwd* pw = getpwuid(getuid());
+  return pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
+}
+
+// The user's own state folder of the programs ($XDG_STATE_HOME, else $HOME/.local/state, else the account's),
+// made when missing; -1 (and why in `why`) when there is none or it is not private.
+int PrivateStateFolder(std::string& folderPath, std::string& why) {
+  std::string state;
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  if (stateHome != nullptr && stateHome[0] == '/') {
+    state = stateHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    const std::string account = AccountHome();
+    if (home == nullptr || home[0] != '/') home = account.empty() ? nullptr : account.c_str();
+    if (home == nullptr) {
+      why = "no runtime folder (XDG_RUNTIME_DIR) and no home folder to keep it in";
+      return -1;
+    }
+    state = std::string(home) + "/.local/state";
+  }
+  return PrivateFolderIn(state, folderPath, why);
 }
 
 // Why a lock could not be taken, in words for stderr.
@@ -165,7 +175,9 @@ int TakeLockFile(int folder, const std::string& folderPath, const char* name, bo
   return -1;
 }
 
-// The working folder's lock: "folder-<device>-<inode>.lock" in the user's state folder (else the runtime folder).
+// The working folder's lock: "folder-<device>-<inode>.lock" in the state folder of the account's home (the
+// password database's, so no environment variable moves it), else of $XDG_STATE_HOME or $HOME, else in the
+// runtime folder.
 // False only when another program holds it; a place or file system that cannot keep it leaves the user-wide
 // lock alone in charge.
 bool TakeFolderLock(SdlRunState& run) {
@@ -173,7 +185,9 @@ bool TakeFolderLock(SdlRunState& run) {
   if (stat(".", &work) != 0) return true;
   std::string folderPath;
   std::string why;
-  int folder = PrivateStateFolder(folderPath, why);
+  const std::string account = AccountHome();
+  int folder = account.empty() ? -1 : PrivateFolderIn(account + "/.local/state", folderPath, why);
+  if (folder < 0) folder = PrivateStateFolder(folderPath, why);
   if (folder < 0) folder = PrivateRuntimeFolder(folderPath);
   if (folder < 0) return true;
   std::snprintf(run.folderLockName, sizeof run.folderLockName, "folder-%llx-%llx.lock",

@@ -825,21 +825,22 @@ case "$case_name" in
     ;;
 
   folder_lock)
-    # The working folder's lock is a file of the user's own in the user's private state folder, named by the
-    # folder: another user holding the folder itself under flock stops no start; two starts of the user with
-    # different runtime folders still meet there, and the refusal names the process that holds the lock.
+    # The working folder's lock is a file of the user's own in the private state folder of the account's home,
+    # named by the folder: another user holding the folder itself under flock stops no start; two starts of the
+    # user with different runtime and home folders still meet there, and the refusal names the process that
+    # holds the lock.
     export HOME="$work/home"
-    unset XDG_STATE_HOME
     mkdir -p "$HOME"
+    states="$(getent passwd "$(id -u)" | cut -d: -f6)/.local/state/nubera-shooter"
     start_probe first || exit 1
-    lock=$(find "$HOME/.local/state/nubera-shooter" -name 'folder-*.lock' 2>/dev/null | head -n1)
+    lock=$(find "$states" -name "folder-*-$(printf '%x' "$(stat -c '%i' "$work")").lock" 2>/dev/null | head -n1)
     [ -n "$lock" ] || fail "no lock of the working folder in the user's state folder"
     [ -n "$lock" ] && [ "$(stat -c '%a %u' "$lock")" != "600 $(id -u)" ] &&
       fail "the folder lock is $(stat -c '%a %u' "$lock"), want the user's own 600"
     other="$work/runtime2"
     mkdir -p "$other"
     chmod 700 "$other"
-    second=$(cd "$work" && XDG_RUNTIME_DIR="$other" timeout 10 "$probe" 2>&1 >/dev/null)
+    second=$(cd "$work" && XDG_RUNTIME_DIR="$other" HOME="$work/home2" timeout 10 "$probe" 2>&1 >/dev/null)
     code=$?
     [ "$code" -eq 255 ] || fail "a second start in the folder with another runtime folder ended with $code, want 255"
     grep -q "already running in this working folder: process $probe_pid holds the lock $lock" <<<"$second" ||
@@ -856,7 +857,7 @@ case "$case_name" in
       pids+=("$holder")
       wait_for_line "$work/holder.out" '^held$' 5 || fail "the other user never held the folder: $(cat "$work/holder.out")"
       start_probe beside_a_stranger || exit 1
-      lock=$(find "$HOME/.local/state/nubera-shooter" -name 'folder-*.lock' | head -n1)
+      lock=$(find "$states" -name "folder-*-$(printf '%x' "$(stat -c '%i' "$work")").lock" | head -n1)
       setpriv --reuid nobody --regid nogroup --clear-groups sh -c "exec 9<'$lock'" 2>/dev/null &&
         fail "another user can open the folder lock"
       finish_probe beside_a_stranger
