@@ -56,9 +56,14 @@ if [ "$session" = editor_closed_twice ]; then
   second=$(grep '^close ' "$rec" | tail -n1 | cut -d' ' -f2)
   shots=$work/shots
   mkdir -p "$shots"
-  cp "$rec" "$work/replay/shots.rec"
-  for ((f = second + 1; f <= frame; f++)); do echo "shot $f ../shots/$f.png"; done >>"$work/replay/shots.rec"
-  (cd "$work/replay" && "$bin/nubera-replay" --outputs-anywhere "$program" shots.rec) >"$work/shots.out" 2>&1 ||
+  # A fresh copy of the folder as the recording started: the run above saved mine.dat, and a save over a file
+  # that is not the stage's own asks first, so a second run in that folder would take another road.
+  cp -a "$work/recorded/$session/folder" "$work/replay-shots"
+  mkdir -p "$work/replay-shots/エディタデータ"
+  ln -s "$image_pack" "$work/replay-shots/イメージパック"
+  cp "$rec" "$work/replay-shots/shots.rec"
+  for ((f = second + 1; f <= frame; f++)); do echo "shot $f ../shots/$f.png"; done >>"$work/replay-shots/shots.rec"
+  (cd "$work/replay-shots" && "$bin/nubera-replay" --outputs-anywhere "$program" shots.rec) >"$work/shots.out" 2>&1 ||
     fail "nubera-replay with shots failed: $(cat "$work/shots.out")"
   same=
   for png in "$shots"/*.png; do
