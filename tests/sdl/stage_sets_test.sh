@@ -89,6 +89,11 @@ if start_program "$editor" editor && shows_scene edhaikei01.png "the editor"; th
   press Return  # the "imported" message
   wait_for_colour "$shots/stage_sets_editor_panel.png" 300 123 "$set_row" 10 ||
     fail "the imported set's first stage is not highlighted in the panel"
+  # The panel is a screen of the editor's own: Escape goes back to the editing, and quits nothing.
+  press Escape
+  panel_gone() { ! picture_pixel_is "$work/poll.png" 300 300 "$set_panel"; }
+  shoot_until 10 "$work/poll.png" panel_gone || fail "Escape on the set panel does not go back to the editing"
+  has_ended "$prog_pid" && fail "Escape on the set panel ended the editor"
   # Just imported: nothing to export, so Escape ends the editor without a question.
   end_with_escape editor "$prog_pid" "$work/editor.err"
 fi
