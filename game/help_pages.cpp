@@ -47,6 +47,18 @@ constexpr ui::HelpLine kPlayLines[] = {
     {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
 };
 
+// A set's stage: Space goes back to the set list, not the stage select.
+constexpr ui::HelpLine kSetPlayLines[] = {
+    {ui::TextId::kKeyFire, ui::TextId::kHelpFire},
+    {ui::TextId::kKeyMousePaddle, ui::TextId::kHelpMovePaddle},
+    {ui::TextId::kKeyLeftRight, ui::TextId::kHelpSteer},
+    {ui::TextId::kKeySpace, ui::TextId::kHelpBackToSets},
+    {ui::TextId::kKeyP, ui::TextId::kHelpPause},
+    {ui::TextId::kKeyH, ui::TextId::kHelpOpenHelpPaused},
+    {ui::TextId::kKeySound, ui::TextId::kHelpSound},
+    {ui::TextId::kKeyEsc, ui::TextId::kHelpQuitGame},
+};
+
 template <int N>
 constexpr ui::HelpPage Page(ui::TextId scene, const ui::HelpLine (&lines)[N]) {
   static_assert(N <= ui::kHelpLinesMax);
@@ -57,6 +69,7 @@ constexpr ui::HelpPage kTitlePage = Page(ui::TextId::kHelpSceneTitle, kTitleLine
 constexpr ui::HelpPage kSelectPage = Page(ui::TextId::kHelpSceneSelect, kSelectLines);
 constexpr ui::HelpPage kSetListPage = Page(ui::TextId::kStageSets, kSetListLines);
 constexpr ui::HelpPage kPlayPage = Page(ui::TextId::kHelpScenePlay, kPlayLines);
+constexpr ui::HelpPage kSetPlayPage = Page(ui::TextId::kHelpScenePlay, kSetPlayLines);
 
 bool IsPlayScene(std::int32_t scene) {
   return IsBuiltInStageScene(scene) || scene == kSceneEditorStage || scene == kSceneSetStage;
@@ -71,6 +84,7 @@ play::PauseScope PauseScopeOf(std::int32_t scene) {
 }
 
 const ui::HelpPage& HelpPageOf(std::int32_t scene) {
+  if (scene == kSceneSetStage) return kSetPlayPage;
   if (IsPlayScene(scene)) return kPlayPage;
   if (scene == kSceneSelect) return kSelectPage;
   if (scene == kSceneSetList) return kSetListPage;

@@ -50,4 +50,19 @@ TEST(GameHelpKeys, EscapeClosesTheHelpAndLKeepsItOpen) {
   }
 }
 
+// Space on a set's stage goes back to the set list, and its help page says so; the built-in stages' page keeps
+// the stage select.
+TEST(GameHelpKeys, ASetsStageSaysSpaceGoesBackToTheSetList) {
+  const auto spaceLine = [](std::int32_t scene) {
+    const ui::HelpPage& page = game::HelpPageOf(scene);
+    for (int i = 0; i < page.lineCount; ++i) {
+      if (page.lines[i].keys == ui::TextId::kKeySpace) return page.lines[i].what;
+    }
+    return ui::TextId::kKeySpace;
+  };
+  EXPECT_EQ(spaceLine(game::kSceneSetStage), ui::TextId::kHelpBackToSets);
+  EXPECT_EQ(spaceLine(game::SceneOfStage(1)), ui::TextId::kHelpBackToSelect);
+  EXPECT_EQ(spaceLine(game::kSceneEditorStage), ui::TextId::kHelpBackToSelect);
+}
+
 }  // namespace

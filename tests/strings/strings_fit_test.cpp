@@ -133,7 +133,7 @@ constexpr TextId kHelpWhatTexts[] = {
     TextId::kHelpFire,        TextId::kHelpMovePaddle,   TextId::kHelpSteer,       TextId::kHelpPause,
     TextId::kHelpOpenHelpPaused, TextId::kHelpPaint,     TextId::kHelpPick,        TextId::kHelpPalette,
     TextId::kHelpAddErase,    TextId::kHelpButtons,      TextId::kHelpUndo,        TextId::kHelpSets,
-    TextId::kHelpEditorSound, TextId::kHelpQuitEditor,   TextId::kHelpSetPage,
+    TextId::kHelpEditorSound, TextId::kHelpQuitEditor,   TextId::kHelpSetPage,     TextId::kHelpBackToSets,
 };
 constexpr TextId kHelpScenes[] = {TextId::kHelpSceneTitle, TextId::kHelpSceneSelect, TextId::kStageSets,
                                   TextId::kHelpScenePlay, TextId::kHelpSceneEditor};
