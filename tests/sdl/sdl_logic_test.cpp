@@ -379,6 +379,16 @@ TEST(ChooseWindowScale, LargestWholeScaleWhoseWindowAndFrameFit) {
 
 namespace {
 
+// Parses PROGRAM ARGS...; `line` names the arguments for the failure messages.
+CommandLineAction ParseArgs(const char* program, const std::vector<const char*>& args, StartOptions& options,
+                            CommandLineProblem& refused, std::string& line) {
+  std::vector<const char*> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  line.clear();
+  for (const char* a : args) line += std::string(a) + " ";
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused);
+}
+
 struct CommandLineCase {
   std::vector<const char*> args;
   CommandLineAction action;
@@ -407,13 +417,10 @@ TEST(ParseCommandLine, OptionsHelpVersionAndRefusals) {
       {{"--mute", "stage1"}, CommandLineAction::kRefused, -1, 0, -1},
   };
   for (const CommandLineCase& c : cases) {
-    std::vector<const char*> argv = {"nubera-shooter"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
     StartOptions options{5, 5, 5};
     CommandLineProblem refused;
-    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    std::string line;
+    EXPECT_EQ(ParseArgs("nubera-shooter", c.args, options, refused, line), c.action) << line;
     if (c.action == CommandLineAction::kRun) {
       EXPECT_EQ(options.fullscreen, c.fullscreen) << line;
       EXPECT_EQ(options.scale, c.scale) << line;
@@ -448,13 +455,10 @@ TEST(ParseCommandLine, RecordAndPlay) {
       {{"--record", "a.rec", "--play", "b.rec"}, CommandLineAction::kRefused, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"nubera-editor"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
     StartOptions options;
     CommandLineProblem refused;
-    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    std::string line;
+    EXPECT_EQ(ParseArgs("nubera-editor", c.args, options, refused, line), c.action) << line;
     if (c.action != CommandLineAction::kRun) continue;
     EXPECT_STREQ(options.recordPath, c.record) << line;
     EXPECT_STREQ(options.playPath, c.play) << line;
@@ -481,13 +485,10 @@ TEST(ParseCommandLine, OpensOneSetOrStageFile) {
       {{"--record", "a.set"}, CommandLineAction::kRun, nullptr},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"nubera-shooter"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
     StartOptions options;
     CommandLineProblem refused;
-    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    std::string line;
+    EXPECT_EQ(ParseArgs("nubera-shooter", c.args, options, refused, line), c.action) << line;
     if (c.action == CommandLineAction::kRun) {
       EXPECT_STREQ(options.openPath, c.open) << line;
     } else {
@@ -516,13 +517,10 @@ TEST(ParseCommandLine, LangTakesJapaneseOrEnglish) {
       {{"--language", "en"}, CommandLineAction::kRefused, nullptr},
   };
   for (const LangCase& c : cases) {
-    std::vector<const char*> argv = {"nubera-editor"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
     StartOptions options;
     CommandLineProblem refused;
-    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, refused), c.action) << line;
+    std::string line;
+    EXPECT_EQ(ParseArgs("nubera-editor", c.args, options, refused, line), c.action) << line;
     if (c.action == CommandLineAction::kRun) {
       EXPECT_STREQ(options.language, c.language) << line;
     } else {
